@@ -1,0 +1,28 @@
+# sdkdemo_add_library(name [DEPS ...]): a static library of every .cpp in the
+# calling folder and its subfolders, with the repository root as include root.
+function(sdkdemo_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(pattern ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)
+endfunction()
+
+# sdkdemo_add_test(name SOURCES ... LIBS ... [GUI]): a GoogleTest executable
+# registered with CTest. GUI tests get a main that starts JUCE's message loop.
+function(sdkdemo_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest project_warnings)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE test_support_gui)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
