@@ -1,2 +1,0 @@
-// temporary: app_lib needs one source until the main component lands
-namespace { [[maybe_unused]] int placeholder = 0; }
