@@ -15,7 +15,7 @@ class CtezfCcf_If;
 // Detected processor extension: -1 before detection, 0 for the portable routines.
 typedef int UsedCPUExtension_t;
 
-enum tezVecLibVersion_t
+enum tezVecLibVersion_t : int
 {
     kVecLibVersionMajor = 0,
     kVecLibVersionMinor = 1,
