@@ -1,23 +1,27 @@
 #include "beat_engine/CkaDENZResult.h"
 
 #include "beat_engine/kaDENZErrors.h"
+#include "dsp/tezAllocator.h"
 
-#include <cstdlib>
+#include <climits>
+#include <cstddef>
 #include <new>
 
 namespace
 {
-void* allocateAligned(size_t bytes)
+constexpr tezAlloc::MemoryAlignment_t kAlignment = 8;
+
+// Throws std::bad_alloc, also for sizes the allocator cannot express.
+void* allocateAligned(std::size_t bytes)
 {
-    void* memory = std::malloc(bytes > 0 ? bytes : 1);
-    if (memory == nullptr)
+    if (bytes > (std::size_t) INT_MAX)
         throw std::bad_alloc();
-    return memory;
+    return tezAllocator::malloc((int) bytes, kAlignment);
 }
 
 void freeAligned(void* memory)
 {
-    std::free(memory);
+    tezAllocator::free(memory);
 }
 
 bool isKnownParam(CkaDENZResultIf::BeatParam_t param)
@@ -54,7 +58,7 @@ int CkaDENZResultIf::DestroyInstance(CkaDENZResultIf*& result)
 
 CkaDENZResult::BeatArray::BeatArray(int numBeats)
     : iNumBeats(numBeats),
-      pfBeats(static_cast<float*>(allocateAligned(sizeof(float) * (size_t) numBeats * kParamsPerBeat)))
+      pfBeats(static_cast<float*>(allocateAligned(sizeof(float) * (std::size_t) numBeats * kParamsPerBeat)))
 {
 }
 
