@@ -1,5 +1,6 @@
 #include "dsp/tezVecLib.h"
 
+#include "dsp/CtezfFFTGen.h"
 #include "dsp/tezVecLib_Gen.h"
 
 #include <mutex>
@@ -43,6 +44,8 @@ tezfCompConj_I_t tezfCompConj_I = tezfCompConj_I_Gen;
 tezfCompToReal_t tezfCompAbs = tezfCompAbs_Gen;
 tezfCompToReal_t tezfCompPhase = tezfCompPhase_Gen;
 tezfCompVecVec_I_t tezfCompDiv_I = tezfCompDiv_I_Gen;
+tezfFFTCreateInstance_t tezfFFTCreateInstance = tezfFFTCreateInstance_Gen;
+tezfFFTDestroyInstance_t tezfFFTDestroyInstance = tezfFFTDestroyInstance_Gen;
 
 namespace
 {
@@ -88,6 +91,8 @@ void selectPortableRoutines()
     tezfCompAbs = tezfCompAbs_Gen;
     tezfCompPhase = tezfCompPhase_Gen;
     tezfCompDiv_I = tezfCompDiv_I_Gen;
+    tezfFFTCreateInstance = tezfFFTCreateInstance_Gen;
+    tezfFFTDestroyInstance = tezfFFTDestroyInstance_Gen;
 }
 }
 

@@ -1,0 +1,226 @@
+#include "chord_engine/IterativeHSS.h"
+
+#include "dsp/tezVecLib.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    const float kLn2 = 0.6931472f;
+}
+
+IterativeHSS::Config::Config (float minFrequency, int binsPerSemi, int bins)
+    : minFreq (minFrequency), binsPerSemitone (binsPerSemi), numBins (bins)
+{
+}
+
+float IterativeHSS::Config::computeBinFreq (int binIndex) const
+{
+    return minFreq * std::pow (2.0f, float (binIndex) / float (12 * binsPerSemitone));
+}
+
+float IterativeHSS::Config::freq2Index (float hz) const
+{
+    if (hz == 0.0f)
+        return std::numeric_limits<float>::lowest();
+    return std::log (hz / minFreq) * float (12 * binsPerSemitone) / kLn2;
+}
+
+void IterativeHSS::Config::computeIndexRanges()
+{
+    const float lastBin = float (numBins - 1);
+    lowestFundamentalBin = int (std::ceil (std::max (freq2Index (lowestFundamentalHz), 0.0f)));
+    highestFundamentalBin = int (std::floor (std::min (freq2Index (highestFundamentalHz), lastBin)));
+    highestPartialBin = int (std::floor (std::min (freq2Index (highestPartialHz), lastBin)));
+}
+
+float IterativeHSS::Config::uniformPartialWeights (int)          { return 1.0f; }
+float IterativeHSS::Config::oneOverPartialIndex (int p)          { return 1.0f / float (p + 1); }
+float IterativeHSS::Config::oneOverSquaredPartialIndex (int p)   { return 1.0f / float ((p + 1) * (p + 1)); }
+float IterativeHSS::Config::uniformReductionByHalf (int)         { return 0.5f; }
+float IterativeHSS::Config::oneOverSquaredPartialIndexReduction (int p)
+{
+    return 1.0f - 1.0f / float ((p + 1) * (p + 1));
+}
+
+IterativeHSS::IterativeHSS() = default;
+IterativeHSS::~IterativeHSS() = default;
+
+bool IterativeHSS::checkConfigParams (const Config& c) const
+{
+    // Written as negations so that NaN settings are refused too.
+    if (! (c.minFreq > 0.0f) || c.binsPerSemitone < 1 || c.numBins < 1)
+        return false;
+    if (! (c.lowestFundamentalHz >= 0.0f) || ! (c.highestFundamentalHz >= 0.0f)
+        || c.lowestFundamentalHz > c.highestFundamentalHz)
+        return false;
+    if (! (c.highestPartialHz > 0.0f) || c.highestFundamentalHz > c.highestPartialHz)
+        return false;
+    return c.numPartials > 0 && c.stopThreshold > 0.0f && c.maxIterations > 0;
+}
+
+int IterativeHSS::init (const Config& newConfig)
+{
+    if (! checkConfigParams (newConfig))
+        return kInvalidConfig;
+
+    Config c = newConfig;
+    c.computeIndexRanges();
+    if (c.partialWeight == nullptr)
+        c.partialWeight = &Config::oneOverPartialIndex;
+    if (c.reduction == nullptr)
+        c.reduction = &Config::uniformReductionByHalf;
+
+    const int numBins = c.numBins;
+    const int numPartials = c.numPartials;
+    residual.allocate (numBins, true);
+    salience.allocate (numBins, true);
+    harmonicResult.allocate (numBins, true);
+    partialWeights.allocate (numPartials, true);
+    partialReductions.allocate (numPartials, true);
+    partialOffsets.allocate (numPartials, true);
+    numPartialsPerBin.allocate (numBins, true);
+
+    const float binsPerOctave = float (12 * c.binsPerSemitone);
+    for (int p = 0; p < numPartials; ++p)
+    {
+        partialWeights[p] = std::max (0.0f, c.partialWeight (p));
+        partialReductions[p] = std::max (0.0f, c.reduction (p));
+        partialOffsets[p] = int (std::log (float (p + 1)) * binsPerOctave / kLn2 + 0.5f);
+    }
+
+    for (int k = c.lowestFundamentalBin; k <= c.highestFundamentalBin; ++k)
+    {
+        const int room = c.highestPartialBin - k;
+        const float d = std::pow (2.0f, float (room) / binsPerOctave) - 1.0f;
+        float e = std::ceil (d);
+        if (int (binsPerOctave * std::log (e + 1.0f) / kLn2 + 0.5f) != room)
+            e = std::floor (d);
+        numPartialsPerBin[k] = std::min (int (e) + 1, numPartials);
+    }
+
+    touchStart.allocate (numBins + 1, true);
+    int numTouches = 0;
+    for (int k = c.lowestFundamentalBin; k <= c.highestFundamentalBin; ++k)
+        for (int p = 0; p < numPartialsPerBin[k]; ++p)
+        {
+            ++touchStart[k + partialOffsets[p] + 1];
+            ++numTouches;
+        }
+    for (int b = 0; b < numBins; ++b)
+        touchStart[b + 1] += touchStart[b];
+    touchingFundamentals.allocate (numTouches, true);
+    Vector<int> fillPosition (touchStart);
+    for (int k = c.lowestFundamentalBin; k <= c.highestFundamentalBin; ++k)
+        for (int p = 0; p < numPartialsPerBin[k]; ++p)
+            touchingFundamentals[fillPosition[k + partialOffsets[p]]++] = k;
+    staleMark.allocate (numBins, true);
+    staleList.allocate (numBins, true);
+
+    config = c;
+    isInitialised = true;
+    return 0;
+}
+
+float IterativeHSS::computeSalience (int k) const
+{
+    float sum = 0.0f;
+    const int count = numPartialsPerBin[k];
+    for (int p = 0; p < count; ++p)
+        sum += residual[k + partialOffsets[p]] * partialWeights[p];
+    return sum;
+}
+
+int IterativeHSS::process (const Vector<float>& spectrum)
+{
+    if (! isInitialised)
+        return kInvalidConfig;
+
+    const int numBins = config.numBins;
+    const int available = std::min (spectrum.size(), numBins);
+    float total = 0.0f;
+    for (int i = 0; i < available; ++i)
+        total += spectrum[i];
+
+    tezfSetZero (harmonicResult.data(), numBins);
+    if (available == 0 || total == 0.0f)
+    {
+        tezfSetZero (residual.data(), numBins);
+        return 0;
+    }
+
+    tezfSetZero (residual.data(), numBins);
+    std::copy (spectrum.data(), spectrum.data() + available, residual.data());
+
+    const float limit = config.stopThreshold * total;
+    if (! (total > limit))
+        return 0;
+
+    // Salience of every fundamental; after each extraction only the fundamentals
+    // sharing a changed bin are summed again, with the same arithmetic.
+    tezfSetZero (salience.data(), numBins);
+    for (int k = config.lowestFundamentalBin; k <= config.highestFundamentalBin; ++k)
+        salience[k] = computeSalience (k);
+
+    for (int iteration = 0; iteration < config.maxIterations; ++iteration)
+    {
+        float maxSalience = 0.0f;
+        int best = 0;
+        tezfRealFindMax (salience.data(), &maxSalience, &best, numBins);
+
+        float removed = 0.0f;
+        const int count = numPartialsPerBin[best];
+        for (int p = 0; p < count; ++p)
+        {
+            const int bin = best + partialOffsets[p];
+            const float x = residual[bin];
+            residual[bin] = x * partialReductions[p];
+            removed += (1.0f - partialReductions[p]) * x;
+        }
+        harmonicResult[best] += removed;
+        total -= removed;
+        if (! (limit < total))
+            break;
+
+        int numStale = 0;
+        for (int p = 0; p < count; ++p)
+        {
+            const int bin = best + partialOffsets[p];
+            for (int t = touchStart[bin]; t < touchStart[bin + 1]; ++t)
+            {
+                const int k = touchingFundamentals[t];
+                if (staleMark[k] == 0)
+                {
+                    staleMark[k] = 1;
+                    staleList[numStale++] = k;
+                }
+            }
+        }
+        for (int s = 0; s < numStale; ++s)
+        {
+            const int k = staleList[s];
+            salience[k] = computeSalience (k);
+            staleMark[k] = 0;
+        }
+    }
+    return 0;
+}
+
+void IterativeHSS::copyTo (Vector<float>& out, const Vector<float>& from, int numValues)
+{
+    if (out.size() != numValues)
+        out.allocate (numValues, true);
+    std::copy (from.data(), from.data() + numValues, out.data());
+}
+
+int IterativeHSS::getResult (Vector<float>& out) const
+{
+    copyTo (out, harmonicResult, config.numBins);
+    return 0;
+}
+
+void IterativeHSS::getResidualSpectrum (Vector<float>& out) const
+{
+    copyTo (out, residual, config.numBins);
+}
