@@ -1,4 +1,7 @@
+#include "app/MainAppWindow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 
 class sdkDemoApplication : public juce::JUCEApplication
 {
@@ -6,8 +9,24 @@ public:
     const juce::String getApplicationName() override { return "SDK Demo"; }
     const juce::String getApplicationVersion() override { return "1.0.0"; }
     bool moreThanOneInstanceAllowed() override { return true; }
-    void initialise(const juce::String&) override {}
-    void shutdown() override {}
+
+    void initialise(const juce::String&) override
+    {
+        // The parameter framework's shared update timers start here once it exists.
+        mainWindow = std::make_unique<MainAppWindow>();
+    }
+
+    void shutdown() override
+    {
+        // ...and stop here, before the window goes.
+        mainWindow = nullptr;
+    }
+
+    void anotherInstanceStarted(const juce::String&) override {}
+    void systemRequestedQuit() override { quit(); }
+
+private:
+    std::unique_ptr<MainAppWindow> mainWindow;
 };
 
 START_JUCE_APPLICATION(sdkDemoApplication)
