@@ -59,6 +59,8 @@ public:
     // Position in seconds picked by the last click.
     double getNewPlayPosition() const { return newPlayPosition; }
     bool isCursorVisible() const { return currentPositionMarker.isVisible(); }
+    // True once the background loader has read the whole waveform.
+    bool isWaveformFullyLoaded() const { return audioThumbnail.isFullyLoaded(); }
 
     // Bounds of cue point i's drawn parts, for layout checks; empty outside the list.
     juce::Rectangle<float> getLineRectangle(int i) const;
