@@ -1,0 +1,83 @@
+#pragma once
+#include "beat_engine/BeatRecords.h"
+#include "beat_engine/CkaDENZResultIf.h"
+
+// The beat tracking engine: audio blocks in; beats, tempo, meter and first downbeat out.
+// Feed the whole stream through PreAnalysis, close it with FinishPreAnalysis, run Process
+// and copy the outcome with GetResult. One object is used by one thread at a time.
+// Functions answer an error code of kaDENZ::Error_t unless stated otherwise.
+class CkaDENZ_If
+{
+public:
+    enum ekaDENZVersion_t : int
+    {
+        kEngineClassic = 0,  // CkaDENZ
+        kEngineV3 = 1        // CkaDENZ3, the one the application uses
+    };
+
+    enum Version_t : int
+    {
+        kMajor = 0,
+        kMinor = 1,
+        kPatch = 2,
+        kBuild = 3
+    };
+
+    // Which beat set to read: the tracked beats, or the constant-tempo grid fitted to them.
+    enum eTempoModes_t : int
+    {
+        kTempoModeVariable = 0,
+        kTempoModeStatic = 1
+    };
+
+    static int GetVersion(Version_t component);
+    static const char* GetBuildDate();
+
+    // Sets out to null first. Window length: seconds per downbeat analysis window
+    // (1..300; the classic engine ignores it). Refuses an unknown variant or a bad
+    // window length with kInvalidParamError, a failed creation with kMemError.
+    static int CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels,
+                              ekaDENZVersion_t variant, float windowLengthSeconds);
+    // kInvalidParamError for null; otherwise destroys and nulls.
+    static int DestroyInstance(CkaDENZ_If*& engine);
+
+    // Forgets all audio and results.
+    virtual int Reset() = 0;
+    // One block: numFrames samples per channel, one pointer per channel.
+    virtual int PreAnalysis(const float* const* channels, int numFrames) = 0;
+    // End of stream. With fewer than 4 onsets the analysis stays unfinished.
+    virtual int FinishPreAnalysis(bool useDownbeatTempo) = 0;
+    virtual bool IsBPMEstimateReady() const = 0;
+    // The initial tempo folded into 65..180 BPM (0 stays 0).
+    virtual float CalculateInitialBPMEstimate() = 0;
+    // Hands out the finished pre-analysis for storage; kNotReadyError before it finished.
+    virtual int GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid,
+                                     int* numGrid, float* trackerState, int* downbeatPos,
+                                     int* barPeriod) const = 0;
+    // Restores a stored pre-analysis instead of feeding audio.
+    virtual int SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets,
+                                     const stBeatGrid* grid, int numGrid, float trackerState,
+                                     int downbeatPos, int barPeriod) = 0;
+    virtual float GetInitialBPMEstimate() const = 0;
+    virtual int SetInitialBPMEstimate(float bpm) = 0;
+    // Tracks the beats. tempoHint 0: no hint; startPos 0: start at the downbeat found.
+    virtual int Process(float tempoHint, int startPos, bool reseedAfterBackwardPass, bool adaptTempo) = 0;
+    virtual int GetNumBeatMarks(eTempoModes_t mode) const = 0;
+    virtual float GetOverallTempo(eTempoModes_t mode) const = 0;
+    // Beat marks per bar (two marks per beat of the tempo); 0 when unknown.
+    virtual int GetTimeSignatureIdx(eTempoModes_t mode) const = 0;
+    // Index, modulo beatsPerBar (0: GetTimeSignatureIdx), of the beat at the first downbeat.
+    virtual int GetFirstDownBeatEstimate(int beatsPerBar, eTempoModes_t mode) const = 0;
+    // kInvalidParamError unless 0 <= i < GetNumBeatMarks(mode).
+    virtual int GetBeatMark(stBeatInfo* out, int i, eTempoModes_t mode) const = 0;
+    // Favours meters with a multiple of 4 marks per bar (version-3 engine only).
+    virtual void SetBeatMusicOpt(bool on) = 0;
+    // Empties the result, then fills it with the beats of the chosen set.
+    virtual int GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const = 0;
+
+    virtual ~CkaDENZ_If() = default;
+
+protected:
+    // GetResult for every variant: beat positions become seconds at sampleRate.
+    int fillResult(CkaDENZResultIf* result, eTempoModes_t mode, int sampleRate) const;
+};

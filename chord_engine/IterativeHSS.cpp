@@ -1,0 +1,224 @@
+#include "chord_engine/IterativeHSS.h"
+
+#include "dsp/tezVecLib.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    const float kLn2 = 0.6931472f;
+}
+
+IterativeHSS::Config::Config (float minFrequency, int binsPerSemi, int bins)
+    : minFreq (minFrequency), binsPerSemitone (binsPerSemi), numBins (bins)
+{
+}
+
+float IterativeHSS::Config::computeBinFreq (int binIndex) const
+{
+    return minFreq * std::pow (2.0f, float (binIndex) / float (12 * binsPerSemitone));
+}
+
+float IterativeHSS::Config::freq2Index (float hz) const
+{
+    if (hz == 0.0f)
+        return std::numeric_limits<float>::lowest();
+    return std::log (hz / minFreq) * float (12 * binsPerSemitone) / kLn2;
+}
+
+void IterativeHSS::Config::computeIndexRanges()
+{
+    const float lastBin = float (numBins - 1);
+    lowestFundamentalBin = int (std::ceil (std::max (freq2Index (lowestFundamentalHz), 0.0f)));
+    highestFundamentalBin = int (std::floor (std::min (freq2Index (highestFundamentalHz), lastBin)));
+    highestPartialBin = int (std::floor (std::min (freq2Index (highestPartialHz), lastBin)));
+}
+
+float IterativeHSS::Config::uniformPartialWeights (int)          { return 1.0f; }
+float IterativeHSS::Config::oneOverPartialIndex (int p)          { return 1.0f / float (p + 1); }
+float IterativeHSS::Config::oneOverSquaredPartialIndex (int p)   { return 1.0f / float ((p + 1) * (p + 1)); }
+float IterativeHSS::Config::uniformReductionByHalf (int)         { return 0.5f; }
+float IterativeHSS::Config::oneOverSquaredPartialIndexReduction (int p)
+{
+    return 1.0f - 1.0f / float ((p + 1) * (p + 1));
+}
+
+IterativeHSS::IterativeHSS() = default;
+IterativeHSS::~IterativeHSS() = default;
+
+bool IterativeHSS::checkConfigParams (const Config& c) const
+{
+    // Written as negations so that NaN settings are refused too.
+    if (! (c.minFreq > 0.0f) || c.binsPerSemitone < 1 || c.numBins < 1)
+        return false;
+    if (! (c.lowestFundamentalHz >= 0.0f) || ! (c.highestFundamentalHz >= 0.0f)
+        || c.lowestFundamentalHz > c.highestFundamentalHz)
+        return false;
+    if (! (c.highestPartialHz > 0.0f) || c.highestFundamentalHz > c.highestPartialHz)
+        return false;
+    return c.numPartials > 0 && c.stopThreshold > 0.0f && c.maxIterations > 0;
+}
+
+int IterativeHSS::init (const Config& newConfig)
+{
+    if (! checkConfigParams (newConfig))
+        return kInvalidConfig;
+
+    Config c = newConfig;
+    c.computeIndexRanges();
+    if (c.partialWeight == nullptr)
+        c.partialWeight = &Config::oneOverPartialIndex;
+    if (c.reduction == nullptr)
+        c.reduction = &Config::uniformReductionByHalf;
+
+    const int numBins = c.numBins;
+    const int numPartials = c.numPartials;
+    residual.allocate (numBins, true);
+    salience.allocate (numBins, true);
+    harmonicResult.allocate (numBins, true);
+    partialWeights.allocate (numPartials, true);
+    partialReductions.allocate (numPartials, true);
+    partialOffsets.allocate (numPartials, true);
+    numPartialsPerBin.allocate (numBins, true);
+
+    const float binsPerOctave = float (12 * c.binsPerSemitone);
+    for (int p = 0; p < numPartials; ++p)
+    {
+        partialWeights[p] = std::max (0.0f, c.partialWeight (p));
+        partialReductions[p] = std::max (0.0f, c.reduction (p));
+        partialOffsets[p] = int (std::log (float (p + 1)) * binsPerOctave / kLn2 + 0.5f);
+    }
+
+    for (int k = c.lowestFundamentalBin; k <= c.highestFundamentalBin; ++k)
+    {
+        const int room = c.highestPartialBin - k;
+        const float d = std::pow (2.0f, float (room) / binsPerOctave) - 1.0f;
+        float e = std::ceil (d);
+        if (int (binsPerOctave * std::log (e + 1.0f) / kLn2 + 0.5f) != room)
+            e = std::floor (d);
+        numPartialsPerBin[k] = std::min (int (e) + 1, numPartials);
+    }
+
+    lastFundamentalOfPartial.allocate (numPartials, true);
+    partialsFallWithFundamental = true;
+    for (int k = c.lowestFundamentalBin + 1; k <= c.highestFundamentalBin; ++k)
+        if (numPartialsPerBin[k] > numPartialsPerBin[k - 1])
+            partialsFallWithFundamental = false;
+    for (int p = 0; p < numPartials; ++p)
+    {
+        int last = c.lowestFundamentalBin - 1;
+        for (int k = c.lowestFundamentalBin; k <= c.highestFundamentalBin; ++k)
+            if (numPartialsPerBin[k] > p)
+                last = k;
+        lastFundamentalOfPartial[p] = last;
+    }
+
+    config = c;
+    isInitialised = true;
+    return 0;
+}
+
+float IterativeHSS::computeSalience (int k) const
+{
+    float sum = 0.0f;
+    const int count = numPartialsPerBin[k];
+    for (int p = 0; p < count; ++p)
+        sum += residual[k + partialOffsets[p]] * partialWeights[p];
+    return sum;
+}
+
+void IterativeHSS::computeAllSaliences()
+{
+    const int lowest = config.lowestFundamentalBin;
+    const int highest = config.highestFundamentalBin;
+    if (! partialsFallWithFundamental)
+    {
+        for (int k = lowest; k <= highest; ++k)
+            salience[k] = computeSalience (k);
+        return;
+    }
+
+    float* __restrict sums = salience.data();
+    for (int k = lowest; k <= highest; ++k)
+        sums[k] = 0.0f;
+    for (int p = 0; p < config.numPartials; ++p)
+    {
+        const int last = lastFundamentalOfPartial[p];
+        const float weight = partialWeights[p];
+        const float* __restrict partial = residual.data() + partialOffsets[p];
+        for (int k = lowest; k <= last; ++k)
+            sums[k] += partial[k] * weight;
+    }
+}
+
+int IterativeHSS::process (const Vector<float>& spectrum)
+{
+    if (! isInitialised)
+        return kInvalidConfig;
+
+    const int numBins = config.numBins;
+    const int available = std::min (spectrum.size(), numBins);
+    float total = 0.0f;
+    for (int i = 0; i < available; ++i)
+        total += spectrum[i];
+
+    tezfSetZero (harmonicResult.data(), numBins);
+    if (available == 0 || total == 0.0f)
+    {
+        tezfSetZero (residual.data(), numBins);
+        return 0;
+    }
+
+    tezfSetZero (residual.data(), numBins);
+    std::copy (spectrum.data(), spectrum.data() + available, residual.data());
+
+    const float limit = config.stopThreshold * total;
+    if (! (total > limit))
+        return 0;
+
+    tezfSetZero (salience.data(), numBins);
+    computeAllSaliences();
+
+    for (int iteration = 0; iteration < config.maxIterations; ++iteration)
+    {
+        float maxSalience = 0.0f;
+        int best = 0;
+        tezfRealFindMax (salience.data(), &maxSalience, &best, numBins);
+
+        float removed = 0.0f;
+        const int count = numPartialsPerBin[best];
+        for (int p = 0; p < count; ++p)
+        {
+            const int bin = best + partialOffsets[p];
+            const float x = residual[bin];
+            residual[bin] = x * partialReductions[p];
+            removed += (1.0f - partialReductions[p]) * x;
+        }
+        harmonicResult[best] += removed;
+        total -= removed;
+        if (! (limit < total))
+            break;
+
+        computeAllSaliences();
+    }
+    return 0;
+}
+
+void IterativeHSS::copyTo (Vector<float>& out, const Vector<float>& from, int numValues)
+{
+    if (out.size() != numValues)
+        out.allocate (numValues, true);
+    std::copy (from.data(), from.data() + numValues, out.data());
+}
+
+int IterativeHSS::getResult (Vector<float>& out) const
+{
+    copyTo (out, harmonicResult, config.numBins);
+    return 0;
+}
+
+void IterativeHSS::getResidualSpectrum (Vector<float>& out) const
+{
+    copyTo (out, residual, config.numBins);
+}

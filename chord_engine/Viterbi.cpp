@@ -1,0 +1,341 @@
+#include "chord_engine/Viterbi.h"
+
+#include "dsp/tezVecLib.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+void checkSize(int value, const char* name)
+{
+    if (value < 0)
+        throw std::invalid_argument(std::string("Viterbi: got ") + name + " " + std::to_string(value) + ", but it can not be < 0");
+}
+
+bool isFiniteAndNotNegative(float x)
+{
+    return x >= 0.0f && x <= 3.402823466e38f;
+}
+
+// Products at or above this are normal floats far from the subnormal range, so two
+// factors that differ by more than a few ulps can not round to the same product.
+const float kSmallestSafeProduct = 7.8886091e-31f; // 2^-100
+
+// Relative distance below the largest factor within which products may still tie.
+const float kTieMargin = 1.0f - 1.0f / 65536.0f;
+} // namespace
+
+Viterbi::Viterbi(int numStates, int numFrames, int observationSize, bool normalise)
+{
+    checkSize(numStates, "numStates");
+    checkSize(numFrames, "numFrames");
+    checkSize(observationSize, "observationSize");
+    if (numStates > 0 && numFrames > INT_MAX / numStates)
+        throw std::bad_alloc();
+
+    m_iNumStates = numStates;
+    m_iNumFrames = numFrames;
+    m_iObservationSize = observationSize;
+    m_bNormalise = normalise;
+    m_Emissions.allocate(numFrames * numStates);
+    m_StateProbabilities.allocate(numFrames * numStates);
+    m_BackPointers.allocate(numFrames * numStates);
+    m_StartProbabilities.allocate(numStates);
+    m_StartProbabilities.fill(1.0f);
+    m_Observation.allocate(observationSize);
+    m_Work.allocate(numStates);
+    m_Scaled.allocate(numStates);
+    m_Candidates.allocate(numStates);
+    m_RunnerUpCandidates.allocate(numStates);
+}
+
+void Viterbi::setStartProbabilities(const Vector<float>& startProbabilities)
+{
+    m_StartProbabilities.copyFrom(startProbabilities);
+}
+
+bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emission, StateTransition& transition)
+{
+    if (observations.getNumFrames() > 0 && observations.getDimension() < m_iObservationSize)
+        return false;
+    if (observations.getNumFrames() < m_iNumFrames)
+        m_iNumFrames = observations.getNumFrames();
+
+    const int numStates = m_iNumStates;
+    const int numFrames = m_iNumFrames;
+
+    for (int frame = 0; frame < numFrames; ++frame)
+    {
+        if (m_iObservationSize > 0)
+            std::memcpy(m_Observation.data(), observations.getFrame(frame), sizeof(float) * static_cast<size_t>(m_iObservationSize));
+        float* emissions = m_Emissions.data() + frame * numStates;
+        for (int state = 0; state < numStates; ++state)
+            emissions[state] = emission.getProbability(state, frame, m_Observation);
+    }
+
+    if (numFrames > 0 && numStates > 0)
+    {
+        float* w = m_Work.data();
+        std::memcpy(w, m_Emissions.data(), sizeof(float) * static_cast<size_t>(numStates));
+        normaliseInPlace(w);
+        float* first = m_StateProbabilities.data();
+        for (int state = 0; state < numStates; ++state)
+            first[state] = w[state] * m_StartProbabilities[state];
+    }
+
+    auto* frameDescriptions = m_bUseFrameDescriptions ? dynamic_cast<UniformFrameTransitions*>(&transition) : nullptr;
+
+    for (int frame = 1; frame < numFrames && numStates > 0; ++frame)
+    {
+        float* w = m_Work.data();
+        std::memcpy(w, m_Emissions.data() + frame * numStates, sizeof(float) * static_cast<size_t>(numStates));
+        normaliseInPlace(w);
+
+        auto kind = UniformFrameTransitions::kGeneral;
+        float stayProbability = 0.0f;
+        float changeProbability = 0.0f;
+        if (frameDescriptions != nullptr)
+            kind = frameDescriptions->describeFrame(frame, stayProbability, changeProbability);
+
+        // The shortcuts rely on every product being a finite, non-negative float.
+        const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
+        if (kind != UniformFrameTransitions::kGeneral
+            && !(isUsableForShortcut(previous) && isUsableForShortcut(w)
+                 && isFiniteAndNotNegative(stayProbability) && isFiniteAndNotNegative(changeProbability)))
+            kind = UniformFrameTransitions::kGeneral;
+
+        if (kind == UniformFrameTransitions::kStayOnly)
+            decodeStayOnlyFrame(frame, w);
+        else if (kind == UniformFrameTransitions::kStayOrChange)
+            decodeStayOrChangeFrame(frame, w, stayProbability, changeProbability);
+        else
+            decodeFrameByAskingEveryTransition(frame, w, transition);
+
+        float* current = m_StateProbabilities.data() + frame * numStates;
+        float plainSum = 0.0f;
+        for (int state = 0; state < numStates; ++state)
+            plainSum += current[state];
+        if (plainSum != 0.0f)
+            normaliseInPlace(current);
+        else
+            std::memcpy(current, previous, sizeof(float) * static_cast<size_t>(numStates));
+    }
+
+    m_bProcessed = true;
+    return true;
+}
+
+void Viterbi::normaliseInPlace(float* values) const
+{
+    if (!m_bNormalise)
+        return;
+    double sum = 0.0;
+    for (int state = 0; state < m_iNumStates; ++state)
+        sum += std::fabs(values[state]);
+    const float scale = 1.0f / static_cast<float>(sum);
+    for (int state = 0; state < m_iNumStates; ++state)
+        values[state] *= scale;
+}
+
+bool Viterbi::isUsableForShortcut(const float* values) const
+{
+    for (int state = 0; state < m_iNumStates; ++state)
+        if (!isFiniteAndNotNegative(values[state]))
+            return false;
+    return true;
+}
+
+void Viterbi::decodeFrameByAskingEveryTransition(int frame, const float* emissions, StateTransition& transition)
+{
+    const int numStates = m_iNumStates;
+    const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
+    float* current = m_StateProbabilities.data() + frame * numStates;
+    int* backPointers = m_BackPointers.data() + frame * numStates;
+    float* candidates = m_Scaled.data();
+
+    for (int to = 0; to < numStates; ++to)
+    {
+        for (int from = 0; from < numStates; ++from)
+            candidates[from] = transition.getProbability(from, to, frame) * previous[from] * emissions[to];
+        tezfRealFindMax(candidates, &current[to], &backPointers[to], numStates);
+    }
+}
+
+// Staying has probability 1 and every change 0: each state can only come from itself.
+// Every changing candidate is +0, so when staying gives 0 too the last state wins the tie.
+void Viterbi::decodeStayOnlyFrame(int frame, const float* emissions)
+{
+    const int numStates = m_iNumStates;
+    const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
+    float* current = m_StateProbabilities.data() + frame * numStates;
+    int* backPointers = m_BackPointers.data() + frame * numStates;
+
+    for (int to = 0; to < numStates; ++to)
+    {
+        const float stay = 1.0f * previous[to] * emissions[to];
+        current[to] = stay;
+        backPointers[to] = stay > 0.0f ? to : numStates - 1;
+    }
+}
+
+// Every change has the same probability, so the best source of a change into state j is
+// the best scaled previous probability of another state. Multiplying by emissions[j]
+// rounds monotonically but may turn nearby values into ties, which the find-max rule
+// settles for the later index; so all values close to the best are kept as candidates
+// and compared exactly as the plain evaluation would compare them.
+void Viterbi::decodeStayOrChangeFrame(int frame, const float* emissions, float stayProbability, float changeProbability)
+{
+    const int numStates = m_iNumStates;
+    const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
+    float* current = m_StateProbabilities.data() + frame * numStates;
+    int* backPointers = m_BackPointers.data() + frame * numStates;
+    float* scaled = m_Scaled.data();
+
+    int bestIndex = 0;
+    for (int from = 0; from < numStates; ++from)
+    {
+        scaled[from] = changeProbability * previous[from];
+        if (scaled[from] > scaled[bestIndex])
+            bestIndex = from;
+    }
+    const float best = scaled[bestIndex];
+    float runnerUp = -1.0f;
+    for (int from = 0; from < numStates; ++from)
+        if (from != bestIndex && scaled[from] > runnerUp)
+            runnerUp = scaled[from];
+
+    // Candidates when the best state is a change source, and when it is the target itself.
+    int numCandidates = 0;
+    int numRunnerUpCandidates = 0;
+    for (int from = 0; from < numStates; ++from)
+    {
+        if (scaled[from] >= best * kTieMargin)
+            m_Candidates[numCandidates++] = from;
+        if (from != bestIndex && scaled[from] >= runnerUp * kTieMargin)
+            m_RunnerUpCandidates[numRunnerUpCandidates++] = from;
+    }
+
+    for (int to = 0; to < numStates; ++to)
+    {
+        const float w = emissions[to];
+        const float stay = stayProbability * previous[to] * w;
+        if (w == 0.0f)
+        {
+            // Every candidate is +0: the last state wins the tie.
+            current[to] = 0.0f;
+            backPointers[to] = numStates - 1;
+            continue;
+        }
+
+        float changeValue = -1.0f;
+        int changeIndex = -1;
+        const bool bestIsTarget = to == bestIndex;
+        const float topFactor = bestIsTarget ? runnerUp : best;
+        if (numStates > 1 && topFactor * w >= kSmallestSafeProduct)
+        {
+            const int* list = bestIsTarget ? m_RunnerUpCandidates.data() : m_Candidates.data();
+            const int count = bestIsTarget ? numRunnerUpCandidates : numCandidates;
+            for (int c = 0; c < count; ++c)
+            {
+                const int from = list[c];
+                if (from == to)
+                    continue;
+                const float value = scaled[from] * w;
+                if (value >= changeValue)
+                {
+                    changeValue = value;
+                    changeIndex = from;
+                }
+            }
+        }
+        else
+        {
+            for (int from = 0; from < numStates; ++from)
+            {
+                if (from == to)
+                    continue;
+                const float value = scaled[from] * w;
+                if (value >= changeValue)
+                {
+                    changeValue = value;
+                    changeIndex = from;
+                }
+            }
+        }
+
+        if (changeIndex < 0 || stay > changeValue)
+        {
+            current[to] = stay;
+            backPointers[to] = to;
+        }
+        else if (stay < changeValue)
+        {
+            current[to] = changeValue;
+            backPointers[to] = changeIndex;
+        }
+        else
+        {
+            current[to] = stay;
+            backPointers[to] = to > changeIndex ? to : changeIndex;
+        }
+    }
+}
+
+bool Viterbi::getPath(Vector<int>& path) const
+{
+    if (!m_bProcessed)
+        return false;
+    if (path.size() != m_iNumFrames)
+        path.allocate(m_iNumFrames);
+    if (m_iNumFrames == 0 || m_iNumStates == 0)
+        return true;
+
+    float bestValue = 0.0f;
+    int state = 0;
+    tezfRealFindMax(m_StateProbabilities.data() + (m_iNumFrames - 1) * m_iNumStates, &bestValue, &state, m_iNumStates);
+    path[m_iNumFrames - 1] = state;
+    for (int frame = m_iNumFrames - 1; frame > 0; --frame)
+    {
+        state = m_BackPointers[frame * m_iNumStates + state];
+        path[frame - 1] = state;
+    }
+    return true;
+}
+
+std::vector<Viterbi::StateSequenceElement> Viterbi::getStateSequence() const
+{
+    std::vector<StateSequenceElement> runs;
+    Vector<int> path;
+    if (!getPath(path))
+        return runs;
+    for (int frame = 0; frame < path.size(); ++frame)
+    {
+        if (runs.empty() || runs.back().iState != path[frame])
+            runs.push_back(StateSequenceElement { frame, 1, path[frame] });
+        else
+            ++runs.back().iNumFrames;
+    }
+    return runs;
+}
+
+float Viterbi::getAverageEmissionProbability(const StateSequenceElement& run) const
+{
+    if (run.iNumFrames < 1)
+        return 0.0f;
+    float sumOfLogs = 0.0f;
+    for (int frame = run.iStartFrame; frame < run.iStartFrame + run.iNumFrames; ++frame)
+        sumOfLogs += std::log(m_Emissions[frame * m_iNumStates + run.iState]);
+    return std::exp(sumOfLogs / static_cast<float>(run.iNumFrames));
+}
+
+void Viterbi::getStateProbabilities(float** rows) const
+{
+    for (int frame = 0; frame < m_iNumFrames; ++frame)
+        if (m_iNumStates > 0)
+            std::memcpy(rows[frame], m_StateProbabilities.data() + frame * m_iNumStates, sizeof(float) * static_cast<size_t>(m_iNumStates));
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "chord_engine/CTimeSeries.h"
+#include "dsp/Vector.h"
+
+#include <vector>
+
+// Most likely state path of a hidden Markov model with time-dependent transitions
+// (Rabiner, "A tutorial on hidden Markov models", 1989, section III.B), in the linear
+// domain: each frame's emission vector and state-probability vector are scaled to unit L1
+// norm to stay in range. The three frames-by-states matrices (emissions, state
+// probabilities, back pointers) are its only large storage. One thread at a time.
+class Viterbi
+{
+public:
+    // Probability of one observation frame given a state.
+    class Obs2Emission
+    {
+    public:
+        virtual ~Obs2Emission() = default;
+        virtual float getProbability(int state, int frame, const Vector<float>& observation) = 0;
+    };
+
+    // Probability of moving from one state to another at a frame. process() asks for
+    // frames 1 .. T-1 in order, and within a frame with the source state running fastest.
+    class StateTransition
+    {
+    public:
+        virtual ~StateTransition() = default;
+        virtual float getProbability(int fromState, int toState, int frame) = 0;
+    };
+
+    // A transition model may also implement this to tell, frame by frame, that all its
+    // transitions take one of two values. process() then skips the S x S calls for that
+    // frame and gives the same results, bit for bit, as when it asks every transition.
+    class UniformFrameTransitions
+    {
+    public:
+        enum FrameKind_t
+        {
+            kGeneral = 0,       // ask getProbability for every transition
+            kStayOnly = 1,      // 1 for staying, 0 for every change
+            kStayOrChange = 2   // stayProbability for staying, changeProbability for every change
+        };
+
+        virtual ~UniformFrameTransitions() = default;
+        // Called once per frame, before any getProbability call for that frame.
+        virtual FrameKind_t describeFrame(int frame, float& stayProbability, float& changeProbability) = 0;
+    };
+
+    // One run of equal states: frames iStartFrame .. iStartFrame + iNumFrames - 1.
+    struct StateSequenceElement
+    {
+        int iStartFrame = 0;
+        int iNumFrames = 0;
+        int iState = 0;
+    };
+
+    // Allocates the matrices for numStates states and up to numFrames frames of
+    // observationSize values. Throws std::bad_alloc; sizes below 0 throw
+    // std::invalid_argument naming the argument.
+    Viterbi(int numStates, int numFrames, int observationSize, bool normalise);
+    Viterbi(const Viterbi&) = delete;
+    Viterbi& operator=(const Viterbi&) = delete;
+    virtual ~Viterbi() = default;
+
+    // Copies getNumStates() start probabilities (all 1.0 by default).
+    void setStartProbabilities(const Vector<float>& startProbabilities);
+
+    // Decodes the series: frames beyond its length are dropped from the model. Returns
+    // false (nothing decoded) when a frame holds fewer values than the observation size.
+    bool process(const CTimeSeries<float>& observations, Obs2Emission& emission, StateTransition& transition);
+
+    // When false, process() asks the transition model for every transition even if it
+    // describes its frames; the results are the same, only slower.
+    void setUseFrameDescriptions(bool use) { m_bUseFrameDescriptions = use; }
+
+    // State of every frame; false (path untouched) before process().
+    bool getPath(Vector<int>& path) const;
+    // Runs of equal states in frame order; empty before process().
+    std::vector<StateSequenceElement> getStateSequence() const;
+    // Geometric mean of the raw emissions of run.iState over the run's frames (0 when
+    // any of them is 0). The run must lie inside the decoded frames.
+    float getAverageEmissionProbability(const StateSequenceElement& run) const;
+    // Raw emission of state at frame, as the emission model returned it.
+    float getEmission(int frame, int state) const { return m_Emissions[frame * m_iNumStates + state]; }
+
+    int getNumStates() const { return m_iNumStates; }
+    int getObsSeqLenth() const { return m_iNumFrames; }
+    // Copies the normalised state probabilities: rows[f] receives getNumStates() values.
+    void getStateProbabilities(float** rows) const;
+
+private:
+    void normaliseInPlace(float* values) const;
+    void decodeFrameByAskingEveryTransition(int frame, const float* emissions, StateTransition& transition);
+    void decodeStayOnlyFrame(int frame, const float* emissions);
+    void decodeStayOrChangeFrame(int frame, const float* emissions, float stayProbability, float changeProbability);
+    bool isUsableForShortcut(const float* values) const;
+
+    bool m_bProcessed = false;
+    int m_iNumStates = 0;
+    int m_iNumFrames = 0;
+    int m_iObservationSize = 0;
+    bool m_bNormalise = false;
+    Vector<float> m_Emissions;          // frames x states, row-major
+    Vector<float> m_StateProbabilities; // frames x states
+    Vector<int> m_BackPointers;         // frames x states
+    Vector<float> m_StartProbabilities;
+    Vector<float> m_Observation;
+    Vector<float> m_Work;
+    // Small per-frame scratch for the shortcuts (states values each).
+    Vector<float> m_Scaled;
+    Vector<int> m_Candidates;
+    Vector<int> m_RunnerUpCandidates;
+    bool m_bUseFrameDescriptions = true;
+};

@@ -1,0 +1,90 @@
+#include "beat_engine/CkaDENZResultIf.h"
+#include "beat_engine/kaDENZErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+struct ResultDeleter
+{
+    void operator()(CkaDENZResultIf* result) const { CkaDENZResultIf::DestroyInstance(result); }
+};
+using ResultPtr = std::unique_ptr<CkaDENZResultIf, ResultDeleter>;
+
+ResultPtr makeResult()
+{
+    CkaDENZResultIf* result = nullptr;
+    EXPECT_EQ(CkaDENZResultIf::CreateInstance(result), kaDENZ::kNoError);
+    return ResultPtr(result);
+}
+}
+
+TEST(CkaDENZResult, StartsEmptyAndStoresBeats)
+{
+    auto result = makeResult();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetNumBeatMarks(), 0);
+    EXPECT_FLOAT_EQ(result->GetOverallTempo(), 0.0f);
+    EXPECT_FALSE(result->SetBeat(0, 1.0f, 2.0f, 3.0f));
+
+    ASSERT_TRUE(result->SetNumBeats(2));
+    EXPECT_TRUE(result->SetBeat(0, 0.5f, 120.0f, 0.9f));
+    EXPECT_TRUE(result->SetBeat(1, 1.0f, 121.0f, 0.8f));
+    EXPECT_FALSE(result->SetBeat(2, 1.5f, 122.0f, 0.7f));
+    EXPECT_FLOAT_EQ(result->GetBeatParam(1, CkaDENZResultIf::kBeatTimeSec), 1.0f);
+    EXPECT_FLOAT_EQ(result->GetBeatParam(1, CkaDENZResultIf::kBeatTempoBpm), 121.0f);
+    EXPECT_FLOAT_EQ(result->GetBeatParam(1, CkaDENZResultIf::kBeatConfidence), 0.8f);
+    EXPECT_FLOAT_EQ(result->GetBeatParam(2, CkaDENZResultIf::kBeatTimeSec), 0.0f);
+}
+
+TEST(CkaDENZResult, RefusedValuesKeepWhatWasStored)
+{
+    auto result = makeResult();
+    ASSERT_TRUE(result->SetNumBeats(1));
+    ASSERT_TRUE(result->SetBeat(0, 2.0f, 90.0f, 0.5f));
+    EXPECT_FALSE(result->SetNumBeats(0));
+    EXPECT_FALSE(result->SetNumBeats(-3));
+    EXPECT_EQ(result->GetNumBeatMarks(), 1);
+    EXPECT_FLOAT_EQ(result->GetBeatParam(0, CkaDENZResultIf::kBeatTimeSec), 2.0f);
+
+    EXPECT_TRUE(result->SetOverallTempo(100.0f));
+    EXPECT_FALSE(result->SetOverallTempo(0.0f));
+    EXPECT_FALSE(result->SetOverallTempo(-5.0f));
+    EXPECT_FLOAT_EQ(result->GetOverallTempo(), 100.0f);
+    EXPECT_TRUE(result->SetTimeSignatureIdx(8));
+    EXPECT_FALSE(result->SetTimeSignatureIdx(-1));
+    EXPECT_EQ(result->GetTimeSignatureIdx(), 8);
+    EXPECT_TRUE(result->SetFirstDownbeatIdx(3));
+    EXPECT_FALSE(result->SetFirstDownbeatIdx(-2));
+    EXPECT_EQ(result->GetFirstDownBeatIdx(), 3);
+
+    result->ResetInstance();
+    EXPECT_EQ(result->GetNumBeatMarks(), 0);
+    EXPECT_FLOAT_EQ(result->GetOverallTempo(), 0.0f);
+    EXPECT_EQ(result->GetTimeSignatureIdx(), 0);
+    EXPECT_EQ(result->GetFirstDownBeatIdx(), 0);
+}
+
+TEST(CkaDENZResult, NegativeIndexAndUnknownParameterAreRefused)
+{
+    auto result = makeResult();
+    ASSERT_TRUE(result->SetNumBeats(3));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(result->SetBeat(i, 1.0f, 1.0f, 1.0f));
+    EXPECT_FALSE(result->SetBeat(-1, 7.0f, 7.0f, 7.0f));
+    EXPECT_FLOAT_EQ(result->GetBeatParam(-1, CkaDENZResultIf::kBeatTimeSec), 0.0f);
+    for (int param : { -1, 3, 1000 })
+        EXPECT_FLOAT_EQ(result->GetBeatParam(1, static_cast<CkaDENZResultIf::BeatParam_t>(param)), 0.0f) << param;
+}
+
+TEST(CkaDENZResult, DestroyNullsTheHandle)
+{
+    CkaDENZResultIf* result = nullptr;
+    EXPECT_EQ(CkaDENZResultIf::DestroyInstance(result), kaDENZ::kNoError);
+    ASSERT_EQ(CkaDENZResultIf::CreateInstance(result), kaDENZ::kNoError);
+    ASSERT_NE(result, nullptr);
+    CkaDENZResultIf::DestroyInstance(result);
+    EXPECT_EQ(result, nullptr);
+}
