@@ -1,4 +1,5 @@
 #include "app/MainAppWindow.h"
+#include "controllable/api/ParameterType.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -12,13 +13,15 @@ public:
 
     void initialise(const juce::String&) override
     {
-        // The parameter framework's shared update timers start here once it exists.
+        // Parameter changes made off the message thread reach their listeners through
+        // these timers; they run before any window exists.
+        tezControllableAPI::ParameterType::initTimersForAllTypes();
         mainWindow = std::make_unique<MainAppWindow>();
     }
 
     void shutdown() override
     {
-        // ...and stop here, before the window goes.
+        tezControllableAPI::ParameterType::stopTimersForAllTypes();
         mainWindow = nullptr;
     }
 
