@@ -42,7 +42,7 @@ public:
 
     T get() const
     {
-        T x = *rawValue;
+        T x = GenericParameterValue<T>::loadRaw(rawValue);
         if (hasModifiers)
             for (int index = 0; index < recordedValues.size(); ++index)
                 if (auto* modifier = modifiers.getUnchecked(index).get())
@@ -56,8 +56,16 @@ public:
 
     void set(const T& value)
     {
+        if (store(value) && finalParameter != nullptr)
+            finalParameter->informChangeListeners(true, false);
+    }
+
+    // set() without the announcement, for callers that must announce later
+    // (outside a lock of their own); answers whether the number changed.
+    bool store(const T& value)
+    {
         if (rawValue == nullptr)
-            return;
+            return false;
         T v = value;
         if (hasModifiers)
             for (int index = 0; index < recordedValues.size(); ++index)
@@ -67,12 +75,11 @@ public:
                     modifier->modifyOnSet(recordedValues.getUnchecked(index), v, &out);
                     v = out;
                 }
-        const T previous = *rawValue;
-        *rawValue = v;
+        const T previous = GenericParameterValue<T>::loadRaw(rawValue);
+        GenericParameterValue<T>::storeRaw(rawValue, v);
         if (hasChoices)
             recordedValues.getLast()->updateChoiceIndex();
-        if (GenericParameterValue<T>::differs(previous, v) && finalParameter != nullptr)
-            finalParameter->informChangeListeners(true, false);
+        return GenericParameterValue<T>::differs(previous, v);
     }
 
 protected:
