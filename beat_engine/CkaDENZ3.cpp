@@ -532,41 +532,9 @@ float CkaDENZ3::GetOverallTempo(eTempoModes_t mode) const
 {
     if (mode == kTempoModeStatic)
         return m_fStaticTempo;
-    CBeatMarks& beats = m_aBeats[0];
-    const int count = beats.GetNumOfMarks();
-    if (count == 0)
-        return 0.0f;
     stBeatInfoEntry* marks = nullptr;
-    beats.GetMarkBuffer(marks);
-    float lowest = 500.0f, highest = 0.0f;
-    for (int m = 0; m < count; ++m)
-    {
-        lowest = std::min(lowest, marks[m].fTempo);
-        highest = std::max(highest, marks[m].fTempo);
-    }
-    const int numBins = std::max(1, (int) ((highest - lowest) / 10.0f + 1.5f));
-    std::vector<int> histogram((size_t) numBins, 0);
-    for (int m = 0; m < count; ++m)
-    {
-        const int bin = (int) ((marks[m].fTempo - lowest) / 10.0f + 0.5f);
-        if (bin >= 0 && bin < numBins)
-            ++histogram[(size_t) bin];
-    }
-    int fullest = 0;
-    for (int b = 1; b < numBins; ++b)
-        if (histogram[(size_t) b] > histogram[(size_t) fullest])
-            fullest = b;
-    const float from = lowest + 10.0f * (float) fullest - 5.0f;
-    const float to = lowest + 10.0f * (float) fullest + 15.0f;
-    float sum = 0.0f;
-    int inRange = 0;
-    for (int m = 0; m < count; ++m)
-        if (marks[m].fTempo >= from && marks[m].fTempo <= to)
-        {
-            sum += marks[m].fTempo;
-            ++inRange;
-        }
-    return inRange > 0 ? sum / (float) inRange : 0.0f;
+    m_aBeats[0].GetMarkBuffer(marks);
+    return histogramTempo(marks, m_aBeats[0].GetNumOfMarks());
 }
 
 int CkaDENZ3::FoldMarksPerBar(int n)
