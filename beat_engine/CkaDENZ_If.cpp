@@ -1,5 +1,6 @@
 #include "beat_engine/CkaDENZ_If.h"
 
+#include "beat_engine/CkaDENZ3.h"
 #include "beat_engine/kaDENZErrors.h"
 
 #include <cmath>
@@ -29,10 +30,12 @@ int CkaDENZ_If::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels
         return kaDENZ::kInvalidParamError;
     if (! std::isfinite(windowLengthSeconds) || windowLengthSeconds < 1.0f || windowLengthSeconds > 300.0f)
         return kaDENZ::kInvalidParamError;
-    (void) sampleRate;
-    (void) numChannels;
-    // The engine variants are not built yet: no engine, and callers test the handle.
-    return kaDENZ::kNoError;
+    if (variant == kEngineClassic)
+        return kaDENZ::kNoError;
+    // Any failure of the variant's own creation, a bad rate or channel count included.
+    return CkaDENZ3::CreateInstance(out, sampleRate, numChannels, windowLengthSeconds) == kaDENZ::kNoError
+               ? kaDENZ::kNoError
+               : kaDENZ::kMemError;
 }
 
 int CkaDENZ_If::DestroyInstance(CkaDENZ_If*& engine)

@@ -100,23 +100,19 @@ int IterativeHSS::init (const Config& newConfig)
         numPartialsPerBin[k] = std::min (int (e) + 1, numPartials);
     }
 
-    touchStart.allocate (numBins + 1, true);
-    int numTouches = 0;
-    for (int k = c.lowestFundamentalBin; k <= c.highestFundamentalBin; ++k)
-        for (int p = 0; p < numPartialsPerBin[k]; ++p)
-        {
-            ++touchStart[k + partialOffsets[p] + 1];
-            ++numTouches;
-        }
-    for (int b = 0; b < numBins; ++b)
-        touchStart[b + 1] += touchStart[b];
-    touchingFundamentals.allocate (numTouches, true);
-    Vector<int> fillPosition (touchStart);
-    for (int k = c.lowestFundamentalBin; k <= c.highestFundamentalBin; ++k)
-        for (int p = 0; p < numPartialsPerBin[k]; ++p)
-            touchingFundamentals[fillPosition[k + partialOffsets[p]]++] = k;
-    staleMark.allocate (numBins, true);
-    staleList.allocate (numBins, true);
+    lastFundamentalOfPartial.allocate (numPartials, true);
+    partialsFallWithFundamental = true;
+    for (int k = c.lowestFundamentalBin + 1; k <= c.highestFundamentalBin; ++k)
+        if (numPartialsPerBin[k] > numPartialsPerBin[k - 1])
+            partialsFallWithFundamental = false;
+    for (int p = 0; p < numPartials; ++p)
+    {
+        int last = c.lowestFundamentalBin - 1;
+        for (int k = c.lowestFundamentalBin; k <= c.highestFundamentalBin; ++k)
+            if (numPartialsPerBin[k] > p)
+                last = k;
+        lastFundamentalOfPartial[p] = last;
+    }
 
     config = c;
     isInitialised = true;
@@ -130,6 +126,30 @@ float IterativeHSS::computeSalience (int k) const
     for (int p = 0; p < count; ++p)
         sum += residual[k + partialOffsets[p]] * partialWeights[p];
     return sum;
+}
+
+void IterativeHSS::computeAllSaliences()
+{
+    const int lowest = config.lowestFundamentalBin;
+    const int highest = config.highestFundamentalBin;
+    if (! partialsFallWithFundamental)
+    {
+        for (int k = lowest; k <= highest; ++k)
+            salience[k] = computeSalience (k);
+        return;
+    }
+
+    float* __restrict sums = salience.data();
+    for (int k = lowest; k <= highest; ++k)
+        sums[k] = 0.0f;
+    for (int p = 0; p < config.numPartials; ++p)
+    {
+        const int last = lastFundamentalOfPartial[p];
+        const float weight = partialWeights[p];
+        const float* __restrict partial = residual.data() + partialOffsets[p];
+        for (int k = lowest; k <= last; ++k)
+            sums[k] += partial[k] * weight;
+    }
 }
 
 int IterativeHSS::process (const Vector<float>& spectrum)
@@ -157,11 +177,8 @@ int IterativeHSS::process (const Vector<float>& spectrum)
     if (! (total > limit))
         return 0;
 
-    // Salience of every fundamental; after each extraction only the fundamentals
-    // sharing a changed bin are summed again, with the same arithmetic.
     tezfSetZero (salience.data(), numBins);
-    for (int k = config.lowestFundamentalBin; k <= config.highestFundamentalBin; ++k)
-        salience[k] = computeSalience (k);
+    computeAllSaliences();
 
     for (int iteration = 0; iteration < config.maxIterations; ++iteration)
     {
@@ -183,26 +200,7 @@ int IterativeHSS::process (const Vector<float>& spectrum)
         if (! (limit < total))
             break;
 
-        int numStale = 0;
-        for (int p = 0; p < count; ++p)
-        {
-            const int bin = best + partialOffsets[p];
-            for (int t = touchStart[bin]; t < touchStart[bin + 1]; ++t)
-            {
-                const int k = touchingFundamentals[t];
-                if (staleMark[k] == 0)
-                {
-                    staleMark[k] = 1;
-                    staleList[numStale++] = k;
-                }
-            }
-        }
-        for (int s = 0; s < numStale; ++s)
-        {
-            const int k = staleList[s];
-            salience[k] = computeSalience (k);
-            staleMark[k] = 0;
-        }
+        computeAllSaliences();
     }
     return 0;
 }

@@ -71,6 +71,7 @@ public:
 
 private:
     float computeSalience (int fundamentalBin) const;
+    void computeAllSaliences();
     static void copyTo (Vector<float>& out, const Vector<float>& from, int numValues);
 
     Config config { 1.0f, 1, 1 };
@@ -80,9 +81,11 @@ private:
     Vector<int> partialOffsets;
     Vector<float> partialReductions;
     Vector<int> numPartialsPerBin;
-    // The fundamentals whose counted partials include bin b are
-    // touchingFundamentals[touchStart[b] .. touchStart[b + 1] - 1]; after an
-    // extraction only their saliences are summed again.
-    Vector<int> touchStart, touchingFundamentals;
-    Vector<int> staleMark, staleList;   // scratch of process
+    // Counted partials never increase with the fundamental, so partial p is
+    // counted exactly for the fundamentals lowestFundamentalBin ..
+    // lastFundamentalOfPartial[p]; the salience pass then runs over contiguous
+    // ranges, partial by partial, which adds in the same order as a sum per
+    // fundamental and so gives identical floats.
+    Vector<int> lastFundamentalOfPartial;
+    bool partialsFallWithFundamental = false;
 };

@@ -4,7 +4,15 @@
 
 #include "music_theory/AlphabeticPitchClass.h"
 #include "music_theory/ChordType.h"
+#include "music_theory/ChromaticScale.h"
+#include "music_theory/Clef.h"
+#include "music_theory/ClefType.h"
+#include "music_theory/DiatonicScale.h"
 #include "music_theory/Interval.h"
+#include "music_theory/KeyType.h"
+#include "music_theory/Mode.h"
+#include "music_theory/Numeral.h"
+#include "music_theory/PentatonicScale.h"
 #include "music_theory/PitchClass.h"
 #include "music_theory/ScaleDegree.h"
 
@@ -117,5 +125,69 @@ const ScaleDegree ScaleDegree::IV (4);
 const ScaleDegree ScaleDegree::V (5);
 const ScaleDegree ScaleDegree::VI (6);
 const ScaleDegree ScaleDegree::VII (7);
+
+//==============================================================================
+// Numerals: degree and semitones above the tonic
+const Numeral Numeral::I       (ScaleDegree::I, 0);
+const Numeral Numeral::IIFlat  (ScaleDegree::II, 1);
+const Numeral Numeral::II      (ScaleDegree::II, 2);
+const Numeral Numeral::IIIFlat (ScaleDegree::III, 3);
+const Numeral Numeral::III     (ScaleDegree::III, 4);
+const Numeral Numeral::IV      (ScaleDegree::IV, 5);
+const Numeral Numeral::IVSharp (ScaleDegree::IV, 6);
+const Numeral Numeral::VFlat   (ScaleDegree::V, 6);
+const Numeral Numeral::V       (ScaleDegree::V, 7);
+const Numeral Numeral::VIFlat  (ScaleDegree::VI, 8);
+const Numeral Numeral::VI      (ScaleDegree::VI, 9);
+const Numeral Numeral::VIIFlat (ScaleDegree::VII, 10);
+const Numeral Numeral::VII     (ScaleDegree::VII, 11);
+
+//==============================================================================
+// Modes
+const Mode Mode::ionian     ("ionian",     Numeral::I, Numeral::II,     Numeral::III,     Numeral::IV,      Numeral::V,     Numeral::VI,     Numeral::VII);
+const Mode Mode::dorian     ("dorian",     Numeral::I, Numeral::II,     Numeral::IIIFlat, Numeral::IV,      Numeral::V,     Numeral::VI,     Numeral::VIIFlat);
+const Mode Mode::phrygian   ("phrygian",   Numeral::I, Numeral::IIFlat, Numeral::IIIFlat, Numeral::IV,      Numeral::V,     Numeral::VIFlat, Numeral::VIIFlat);
+const Mode Mode::lydian     ("lydian",     Numeral::I, Numeral::II,     Numeral::III,     Numeral::IVSharp, Numeral::V,     Numeral::VI,     Numeral::VII);
+const Mode Mode::mixolydian ("mixolydian", Numeral::I, Numeral::II,     Numeral::III,     Numeral::IV,      Numeral::V,     Numeral::VI,     Numeral::VIIFlat);
+const Mode Mode::aeolian    ("aeolian",    Numeral::I, Numeral::II,     Numeral::IIIFlat, Numeral::IV,      Numeral::V,     Numeral::VIFlat, Numeral::VIIFlat);
+const Mode Mode::locrian    ("locrian",    Numeral::I, Numeral::IIFlat, Numeral::IIIFlat, Numeral::IV,      Numeral::VFlat, Numeral::VIFlat, Numeral::VIIFlat);
+
+//==============================================================================
+// Diatonic scales
+const DiatonicScale DiatonicScale::major         ("maj",     Numeral::I, Numeral::II, Numeral::III,     Numeral::IV, Numeral::V, Numeral::VI,     Numeral::VII);
+const DiatonicScale DiatonicScale::aeolicMinor   ("min",     Numeral::I, Numeral::II, Numeral::IIIFlat, Numeral::IV, Numeral::V, Numeral::VIFlat, Numeral::VIIFlat);
+const DiatonicScale DiatonicScale::harmonicMinor ("harmmin", Numeral::I, Numeral::II, Numeral::IIIFlat, Numeral::IV, Numeral::V, Numeral::VIFlat, Numeral::VII);
+const DiatonicScale DiatonicScale::melodicMinor  ("melomin", Numeral::I, Numeral::II, Numeral::IIIFlat, Numeral::IV, Numeral::V, Numeral::VI,     Numeral::VII);
+
+//==============================================================================
+// Pentatonic and chromatic scales
+const PentatonicScale PentatonicScale::major ("pentMaj", Numeral::I, Numeral::II, Numeral::III,     Numeral::V, Numeral::VI);
+const PentatonicScale PentatonicScale::minor ("pentMin", Numeral::I, Numeral::II, Numeral::IIIFlat, Numeral::V, Numeral::VIFlat);
+
+const ChromaticScale ChromaticScale::chromatic ("chromatic", { Numeral::I, Numeral::IIFlat, Numeral::II, Numeral::IIIFlat,
+                                                               Numeral::III, Numeral::IV, Numeral::IVSharp, Numeral::V,
+                                                               Numeral::VIFlat, Numeral::VI, Numeral::VIIFlat, Numeral::VII });
+
+//==============================================================================
+// Key types
+const KeyType KeyType::major ("maj", DiatonicScale::major);
+const KeyType KeyType::minor ("min", DiatonicScale::aeolicMinor);
+
+//==============================================================================
+// Clef types and clefs: reference pitch, then the staff line that carries it
+const ClefType ClefType::G (Pitch (PitchClass::G, 4));
+const ClefType ClefType::C (Pitch (PitchClass::C, 4));
+const ClefType ClefType::F (Pitch (PitchClass::F, 3));
+
+const Clef Clef::FrenchViolin (ClefType::G, 0);
+const Clef Clef::Treble       (ClefType::G, 1);
+const Clef Clef::Soprano      (ClefType::C, 0);
+const Clef Clef::MezzoSoprano (ClefType::C, 1);
+const Clef Clef::Alto         (ClefType::C, 2);
+const Clef Clef::Tenor        (ClefType::C, 3);
+const Clef Clef::BaritoneC    (ClefType::C, 4);
+const Clef Clef::BaritoneF    (ClefType::F, 2);
+const Clef Clef::Bass         (ClefType::F, 3);
+const Clef Clef::Subbass      (ClefType::F, 4);
 
 } // namespace mireo::MusicTheory

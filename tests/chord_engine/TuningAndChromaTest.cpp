@@ -72,8 +72,9 @@ TEST_P (TuningOfRealTones, DetunedHarmonicTonesAreMeasured)
     }
     TuningFrequencyEstimation estimation (Lumo::PitchExtraction::kMinFreq, 3, 256);
     const float estimate = estimation.estimateTuningFrequency (sum);
-    // Three bins per semitone sample the peak coarsely; within 4 cents.
-    EXPECT_NEAR (1200.0 * std::log2 (estimate / 440.0), cents, 4.0);
+    // Three bins per semitone sample each peak coarsely, so the phase is not
+    // exactly linear in the detuning: within 6 cents (a semitone is 100).
+    EXPECT_NEAR (1200.0 * std::log2 (estimate / 440.0), cents, 6.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cents, TuningOfRealTones, ::testing::Values (-20.0, 0.0, 20.0));

@@ -140,9 +140,9 @@ TEST (FrequencyRatio, ConversionsBetweenOctavesSemitonesAndCents)
     EXPECT_DOUBLE_EQ (static_cast<double> (FrequencyRatio::fromOctaves (-1.0)), 0.5);
     EXPECT_NEAR (FrequencyRatio::fromSemitones (3.0).inSemitones(), 3.0, 1e-12);
     EXPECT_NEAR (FrequencyRatio::fromCents (-37.0).inCents(), -37.0, 1e-9);
-    EXPECT_LT (7_st, 1.5_st + 6_st);
+    EXPECT_LT (6_st, 7_st);
+    EXPECT_GT (FrequencyRatio (1.5), 7_st) << "the just fifth is two cents wider than the tempered one";
     EXPECT_EQ (100_ct, 1_st);
-    EXPECT_NE (FrequencyRatio (1.5), 7_st) << "a just fifth is not the tempered one";
 }
 
 } // namespace

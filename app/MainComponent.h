@@ -1,0 +1,106 @@
+#pragma once
+#include "app/DemoLook.h"
+#include "display/TEZAudioThumbnail.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+// The window's content: Load, Play/Stop and the dictionary selector, the waveform
+// display, labels and logos, and playback of the current file on the default output
+// device (silent when there is none). A file comes in through Load or a drop and goes
+// through process(). Message thread only; the device thread meets it only inside the
+// transport.
+class MainComponent : public juce::Component,
+                      public juce::Button::Listener,
+                      public juce::ChangeListener,
+                      public juce::FileDragAndDropTarget,
+                      public juce::Timer,
+                      public juce::ComboBox::Listener
+{
+public:
+    MainComponent();
+    ~MainComponent() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked(juce::Button* button) override;
+    // True when the first dragged file has an accepted extension.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    // Only the first dropped file counts.
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    // Space toggles play/stop while Play is enabled. Always false: the key travels on.
+    bool keyPressed(const juce::KeyPress& key) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void comboBoxChanged(juce::ComboBox* box) override;
+    // Every 20 ms: play state and position to the display.
+    void timerCallback() override;
+
+    void switchPlayStop();
+    // Opens `fileName` (a full path) for playback and shows it; an empty name asks only
+    // for re-decoding the current result with the selected dictionary.
+    void process(juce::String fileName);
+    // Shows `message` in an error alert and returns the controls to "nothing loaded".
+    void displayAlertAndReset(juce::String message);
+    // Chord colour for x = root pitch class / 12 (-1/12 for no chord): blue through green
+    // to red, alpha 0.4.
+    juce::Colour getRGB(float position);
+    juce::String getAppNameVersion() const { return appNameVersion; }
+    static juce::Image getExternalImageFromMemory(const char* data, int size);
+
+    juce::AudioTransportSource& getTransportSource() { return *transportSource; }
+    juce::AudioDeviceManager& getDeviceManager() { return *deviceManager; }
+    TEZAudioThumbnail& getThumbnail() { return *thumbnail; }
+    juce::TextButton& getPlayButton() { return *playButton; }
+    juce::TextButton& getLoadButton() { return *loadButton; }
+    juce::ComboBox& getDictionaryBox() { return *dictionaryBox; }
+    juce::HyperlinkButton& getMakerLink() { return *makerLink; }
+    int getDictionaryType() const { return dictionaryType; }
+    bool getHasResult() const { return hasResult; }
+    // Where paint() draws the maker logo for the current size.
+    juce::Rectangle<int> getMakerLogoBounds() const;
+
+private:
+    // Stops, rewinds and forgets the last result before a new file comes in.
+    void prepareForNewFile();
+    // Points the transport and the display at `file`, read through `reader` (taken over).
+    void openFileForPlayback(const juce::File& file, std::unique_ptr<juce::AudioFormatReader> reader);
+
+    DemoLook lookAndFeel;
+    // The analysis chain and task of the last file join here with the analysis flow.
+    std::unique_ptr<juce::AudioDeviceManager> deviceManager;
+    std::unique_ptr<juce::AudioSourcePlayer> audioSourcePlayer;
+    std::unique_ptr<juce::AudioTransportSource> transportSource;
+    std::unique_ptr<juce::AudioFormatManager> formatManager;
+    // Owned by readerSource.
+    juce::AudioFormatReader* fileReader = nullptr;
+    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    std::unique_ptr<juce::File> currentFile;
+    // Deleted first in the destructor: it refers to formatManager.
+    std::unique_ptr<TEZAudioThumbnail> thumbnail;
+    std::unique_ptr<juce::TextButton> playButton;
+    std::unique_ptr<juce::TextButton> loadButton;
+    std::unique_ptr<juce::Label> aboutLabel;
+    std::unique_ptr<juce::Label> versionLabel;
+    std::unique_ptr<juce::Label> titleLabel;
+    std::unique_ptr<juce::ComboBox> dictionaryBox;
+    juce::Image makerLogo;
+    juce::Image productLogo;
+    // Invisible link over the maker logo.
+    std::unique_ptr<juce::HyperlinkButton> makerLink;
+    juce::int64 totalLength = 0;
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    int blockSize = 512;
+    juce::String appNameVersion;
+    // The chord engine's LumoIf::ChordDictionaryType: 1 = extended, 0 = major/minor.
+    int dictionaryType = 1;
+    bool hasResult = false;
+    float logoAspectRatio = 178.0f / 60.0f;
+    // Drawn width of the maker logo: 32 pixels high at its aspect ratio, truncated.
+    int logoWidth = 94;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainComponent)
+};

@@ -1,0 +1,88 @@
+#pragma once
+#include "beat_engine/CFIRFilter.h"
+#include "beat_engine/COnsetTracking.h"
+#include "dsp/Vector.h"
+
+class CtezfFFT_If;
+
+// Spectral-difference onset detector: energy rises confirmed in two consecutive frames,
+// smoothed, compared with a running mean and picked with an adaptive acceptance rule;
+// each onset sits at the steepest rise of the waveform's peak amplitude. At the end the
+// onsets are thinned by non-maximum suppression in 50 ms neighbourhoods and normalised.
+class COnsetTrackingIntern : public COnsetTracking
+{
+public:
+    // mode 0 keeps every onset until FinishProcessing thins them; mode 1 merges onsets
+    // closer than 50 ms while streaming. bands 1..10 with bands-1 edges in Hz; periodMs
+    // 0 means 6000. kSampleRateError below 11025 Hz, kChannelCountError below one
+    // channel, kInvalidParamError for other bad arguments, kMemError when out of memory.
+    static int CreateInstance(COnsetTracking*& out, int sampleRate, int numChannels, int mode, int numBands,
+                              const int* edgesHz, int periodMs);
+
+    ~COnsetTrackingIntern() override;
+
+    // Blocks longer than the input buffer's free room are analysed in parts.
+    int Process(const float* const* channels, int numFrames) override;
+    int FinishProcessing() override;
+    int Reset() override;
+
+    int GetFrameLength() const { return m_iFrameLength; }
+    int GetHopSize() const { return m_iHopSize; }
+
+private:
+    static constexpr int kMaxBlock = 32768;
+
+    struct Band
+    {
+        int firstBin = 0;
+        int endBin = 0;  // one past the last bin
+        tezOnsetTracking::CFIRFilter* pSmoother = nullptr;
+        Vector<float> afHistory;  // detection values, oldest first
+        float fMean = 0.0f;
+        float fValley = 0.0f;
+        float fLastStrength = 0.0f;
+        int iLastFrame = 0;
+        float fLastDetection = 0.0f;
+        float fAcceptedSum = 0.0f;
+        float fAcceptedCount = 0.0f;
+        float fRejectedSum = 0.0f;
+        float fRejectedCount = 0.0f;
+    };
+
+    COnsetTrackingIntern(int sampleRate, int numChannels, int mode, int numBands);
+    void create(const int* edgesHz, int periodMs);  // throws std::bad_alloc
+    void appendMono(const float* const* channels, int offset, int numFrames);
+    void runFrameLoop();
+    void analyseFrame();
+    float getGotoDistance(int firstBin, int lastBin) const;
+    // Answers the onset strength (0: none) with its position and peak amplitude.
+    float pickPeak(Band& band, int& onsetPosition, float& peakAmplitude);
+    void suppressNonMaxima();
+    void clearState();
+
+    int m_iSampleRate;
+    int m_iNumChannels;
+    int m_iMode;
+    int m_iNumBands;
+    int m_iFrameLength;
+    int m_iHopSize;
+    int m_iAmplitudeWindow;      // A, frames (50 ms)
+    int m_iMergeDistance;        // 50 ms in samples
+    int m_iMeanLength;           // O, frames (about 384 ms)
+    int m_iSmoothingTaps;        // S (about 96 ms)
+    int m_iSuppressionWindow;    // W, frames (about 120 ms)
+    int m_iRenormalisationSamples = 0;
+
+    Vector<float> m_afInput;     // mono, N + 32768
+    int m_iFill = 0;
+    int m_iFrameCount = 0;
+    int m_iSamplesSinceRenormalisation = 0;
+    Vector<float> m_afFrame;
+    Vector<float> m_afSpectrumTwoAgo, m_afSpectrumPrevious, m_afSpectrumCurrent;
+    Vector<float> m_afAmplitudes;  // peak amplitude per frame, oldest first
+    Vector<int> m_aiAmplitudePositions;
+    Vector<float> m_afSuppression;
+    Band m_aBands[10];
+    float m_fLastOnsetPeak = 0.0f;
+    CtezfFFT_If* m_pFFT = nullptr;
+};

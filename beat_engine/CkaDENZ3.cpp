@@ -1,0 +1,658 @@
+#include "beat_engine/CkaDENZ3.h"
+
+#include "beat_engine/CBeatTrackIf.h"
+#include "beat_engine/COnsetTrackingIntern.h"
+#include "beat_engine/kaDENZErrors.h"
+#include "dsp/tezVecLib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace
+{
+constexpr int kBeatListCapacity = 8192;
+constexpr int kAnalyseChunk = 1024;
+constexpr int kMinOnsetsToFinish = 4;
+constexpr int kMinOnsetsToTrack = 7;
+
+// Index of the mark nearest to position: walks forward while the distance does not grow,
+// so the later of two equally near marks wins.
+int nearestMark(const stBeatInfoEntry* marks, int count, int position)
+{
+    if (count < 2)
+        return 0;
+    int i = 0;
+    long long distance = std::llabs((long long) marks[0].iPosition - position);
+    while (i + 1 < count)
+    {
+        const long long next = std::llabs((long long) marks[i + 1].iPosition - position);
+        if (next > distance)
+            break;
+        distance = next;
+        ++i;
+    }
+    return i;
+}
+}
+
+int CkaDENZ3::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
+                             COnsetTracking* onsetTracker)
+{
+    out = nullptr;
+    if (sampleRate < 11025)
+        return kaDENZ::kSampleRateError;
+    if (numChannels < 1)
+        return kaDENZ::kChannelCountError;
+    if (! std::isfinite(windowSeconds) || windowSeconds < 1.0f || windowSeconds > 300.0f)
+        return kaDENZ::kInvalidParamError;
+    CkaDENZ3* engine = nullptr;
+    try
+    {
+        engine = new CkaDENZ3(sampleRate, numChannels, windowSeconds);
+        engine->create(onsetTracker);
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete engine;
+        return kaDENZ::kMemError;
+    }
+    out = engine;
+    return kaDENZ::kNoError;
+}
+
+CkaDENZ3::CkaDENZ3(int sampleRate, int numChannels, float windowSeconds)
+    : m_iSampleRate(sampleRate),
+      m_iNumChannels(numChannels),
+      m_fWindowSeconds(windowSeconds),
+      m_fOverlapSeconds(0.01f * windowSeconds),
+      m_iWindowLength((int) ((float) sampleRate * windowSeconds)),
+      m_iWindowShift((int) ((float) sampleRate * (windowSeconds - 0.01f * windowSeconds)))
+{
+    tezVecLibDispatcher(-1);
+    m_BestResult.iMeter = 8;
+}
+
+void CkaDENZ3::create(COnsetTracking* onsetTracker)
+{
+    const float fs = (float) m_iSampleRate;
+    m_afAudio.allocate((int) (fs * m_fWindowSeconds * 2.0f + 1.5f));
+    m_apChannelParts.allocate(m_iNumChannels);
+    for (CBeatMarks& beats : m_aBeats)
+        if (beats.GenerateInitialBuffers(kBeatListCapacity) != kaDENZ::kNoError)
+            throw std::bad_alloc();
+    if (CDownbeat::CreateInstance(m_pDownbeat, m_iSampleRate, 1, 0) != kaDENZ::kNoError)
+        throw std::bad_alloc();
+    if (onsetTracker != nullptr)
+    {
+        m_pOnsetTracker = onsetTracker;
+        m_bExternalOnsetTracker = true;
+    }
+    else if (COnsetTrackingIntern::CreateInstance(m_pOnsetTracker, m_iSampleRate, m_iNumChannels, 0, 1, nullptr, 0)
+             != kaDENZ::kNoError)
+    {
+        throw std::bad_alloc();
+    }
+}
+
+CkaDENZ3::~CkaDENZ3()
+{
+    if (m_pTracker != nullptr)
+        CBeatTrackIf::DestroyInstance(m_pTracker);
+    if (m_pDownbeat != nullptr)
+        CDownbeat::DestroyInstance(m_pDownbeat);
+    if (! m_bExternalOnsetTracker && m_pOnsetTracker != nullptr)
+        COnsetTracking::DestroyInstance(m_pOnsetTracker);
+}
+
+CBeatMarks& CkaDENZ3::beatList(eTempoModes_t mode) const
+{
+    return m_aBeats[mode == kTempoModeStatic ? 1 : 0];
+}
+
+int CkaDENZ3::Reset()
+{
+    m_pOnsetTracker->ResetOnsets();
+    m_pOnsetTracker->Reset();
+    m_pDownbeat->Reset();
+    for (CBeatMarks& beats : m_aBeats)
+        beats.Reset();
+    // As after creation: the tracker is made again when the next analysis finishes.
+    if (m_pTracker != nullptr)
+        CBeatTrackIf::DestroyInstance(m_pTracker);
+    std::fill(std::begin(m_aSavedState), std::end(m_aSavedState), stBeatGrid {});
+    m_fSavedExponent = 1.0f;
+    m_bFinished = m_bProcessed = false;
+    m_fInitialTempo = 0.0f;
+    m_fStiffness = 1.0f;
+    m_afAudio.clear();
+    m_iFill = 0;
+    m_iWindowStart = 0;
+    m_iDownbeatReference = 0;
+    m_BestResult = {};
+    m_fStaticTempo = 0.0f;
+    m_aiWindowStarts.clear();
+    return kaDENZ::kNoError;
+}
+
+void CkaDENZ3::analyseWindow()
+{
+    m_aiWindowStarts.push_back(m_iWindowStart);
+    COnsetMarks& onsets = m_pOnsetTracker->GetMarks();
+    stBeatInfoEntry* onsetBuffer = nullptr;
+    onsets.GetMarkBuffer(onsetBuffer);
+    m_pDownbeat->SetOnsetMarks(onsetBuffer, onsets.GetNumOfMarks());
+    if (m_pDownbeat->SetAnalysisBounds(m_iWindowStart, m_iWindowLength) != kaDENZ::kNoError)
+        return;
+    for (int offset = 0; offset < m_iWindowLength; offset += kAnalyseChunk)
+    {
+        const float* chunk = m_afAudio.data() + offset;
+        m_pDownbeat->Analyse(&chunk, std::min(kAnalyseChunk, m_iWindowLength - offset));
+    }
+    stDownbeatResult result {};
+    if (m_pDownbeat->Process() != kaDENZ::kNoError || m_pDownbeat->GetResults(&result) != kaDENZ::kNoError)
+        return;
+    if (m_bBeatMusic && result.iMeter % 4 == 0)
+        result.fPeriodScore *= 1.5f;
+    if (result.fPeriodScore * result.fPhaseScore > m_BestResult.fPeriodScore * m_BestResult.fPhaseScore
+        && result.iBarPeriod > 0)
+    {
+        m_BestResult = result;
+        m_fInitialTempo = (float) m_iSampleRate * 60.0f * (float) result.iMeter / (float) result.iBarPeriod;
+    }
+}
+
+void CkaDENZ3::preAnalysePart(const float* const* channels, int offset, int numFrames)
+{
+    for (int c = 0; c < m_iNumChannels; ++c)
+        m_apChannelParts[c] = channels[c] + offset;
+    m_pOnsetTracker->Process(m_apChannelParts.data(), numFrames);
+
+    const float windowBuffered = 1.5f * (float) m_iSampleRate * m_fWindowSeconds;
+    if ((float) (m_iFill + numFrames) > windowBuffered)
+    {
+        analyseWindow();
+        m_iWindowStart += m_iWindowShift;
+        m_iFill = std::max(0, m_iFill - m_iWindowShift);
+        float* audio = m_afAudio.data();
+        std::memmove(audio, audio + m_iWindowShift, sizeof(float) * (size_t) m_iFill);
+        std::memset(audio + m_iFill, 0, sizeof(float) * (size_t) (m_afAudio.size() - m_iFill));
+    }
+    float* target = m_afAudio.data() + m_iFill;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        float sum = 0.0f;
+        for (int c = 0; c < m_iNumChannels; ++c)
+            sum += m_apChannelParts[c][i];
+        target[i] = sum;
+    }
+    m_iFill += numFrames;
+}
+
+int CkaDENZ3::PreAnalysis(const float* const* channels, int numFrames)
+{
+    if (channels == nullptr || numFrames <= 0)
+        return kaDENZ::kNoError;
+    for (int c = 0; c < m_iNumChannels; ++c)
+        if (channels[c] == nullptr)
+            return kaDENZ::kNoError;
+    // Long blocks go in parts, so the audio buffer always has room after a window shift.
+    const int largestPart = std::max(1, std::min(32768, m_iWindowLength / 4));
+    for (int offset = 0; offset < numFrames; offset += largestPart)
+        preAnalysePart(channels, offset, std::min(largestPart, numFrames - offset));
+    return kaDENZ::kNoError;
+}
+
+bool CkaDENZ3::createTracker()
+{
+    if (m_pTracker != nullptr)
+        return true;
+    return CBeatTrackIf::CreateInstance(m_pTracker, &m_pOnsetTracker->GetMarks(), &m_aBeats[0], m_fInitialTempo,
+                                        m_iSampleRate)
+           == kaDENZ::kNoError;
+}
+
+int CkaDENZ3::FinishPreAnalysis(bool useDownbeatTempo)
+{
+    if (m_bFinished)
+        return kaDENZ::kNoError;
+    if (m_iFill > m_iWindowLength || m_iWindowStart == 0)
+    {
+        m_iFill = std::min(m_iFill, m_iWindowLength);
+        // Audio after the end of the stream is silence, not what the buffer held before.
+        std::memset(m_afAudio.data() + m_iFill, 0, sizeof(float) * (size_t) (m_afAudio.size() - m_iFill));
+        analyseWindow();
+    }
+    if (m_pOnsetTracker->GetNumOfOnsetMarks() < kMinOnsetsToFinish)
+        return kaDENZ::kNoError;
+
+    m_iDownbeatReference = m_BestResult.iDownbeatPos;
+    float tempo = 0.0f;
+    if (m_BestResult.iBarPeriod > 0 && useDownbeatTempo)
+    {
+        tempo = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
+        while (tempo > 165.0f)
+            tempo *= 0.5f;
+        while (tempo > 0.0f && tempo < 65.0f)
+            tempo *= 2.0f;
+    }
+    m_fInitialTempo = tempo;
+
+    m_pOnsetTracker->FinishProcessing();
+    if (m_pTracker != nullptr)
+        CBeatTrackIf::DestroyInstance(m_pTracker);
+    if (! createTracker())
+        return kaDENZ::kMemError;
+    m_pTracker->SetUseEnergyRatio(0.0f);
+    m_pTracker->SetBPMAdapt(1);
+    m_pTracker->PreProcessData();
+    m_pTracker->PreProcessData();
+    stBeatGrid* state = nullptr;
+    m_pTracker->GetState(&state, &m_fSavedExponent);
+    std::copy(state, state + 7, m_aSavedState);
+
+    m_bFinished = true;
+    if (m_fInitialTempo > 180.0f)
+        m_fInitialTempo *= 0.5f;
+    m_pTracker->SetUseEnergyRatio(0.05f);
+    for (CBeatMarks& beats : m_aBeats)
+        beats.Reset();
+    return kaDENZ::kNoError;
+}
+
+bool CkaDENZ3::IsBPMEstimateReady() const
+{
+    return m_BestResult.iBarPeriod != 0;
+}
+
+float CkaDENZ3::CalculateInitialBPMEstimate()
+{
+    float tempo = m_fInitialTempo;
+    if (! (tempo > 0.0f) || ! std::isfinite(tempo))
+        return 0.0f;
+    while (tempo > 180.0f)
+        tempo *= 0.5f;
+    while (tempo < 65.0f)
+        tempo *= 2.0f;
+    return tempo;
+}
+
+int CkaDENZ3::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid, int* numGrid,
+                                   float* trackerState, int* downbeatPos, int* barPeriod) const
+{
+    if (! m_bFinished)
+        return kaDENZ::kNotReadyError;
+    m_pOnsetTracker->GetMarks().GetMarkBuffer(onsets);
+    if (numOnsets != nullptr)
+        *numOnsets = m_pOnsetTracker->GetNumOfOnsetMarks();
+    grid = const_cast<stBeatGrid*>(m_aSavedState);
+    if (numGrid != nullptr)
+        *numGrid = 7;
+    if (trackerState != nullptr)
+        *trackerState = m_fSavedExponent;
+    if (downbeatPos != nullptr)
+        *downbeatPos = m_iDownbeatReference;
+    if (barPeriod != nullptr)
+        *barPeriod = m_BestResult.iBarPeriod;
+    return kaDENZ::kNoError;
+}
+
+int CkaDENZ3::SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
+                                   float trackerState, int downbeatPos, int barPeriod)
+{
+    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != 7 || ! std::isfinite(trackerState)
+        || barPeriod < 0)
+        return kaDENZ::kInvalidParamError;
+    const int status = m_pOnsetTracker->GetMarks().PutBuffers(onsets, numOnsets);
+    if (status != kaDENZ::kNoError)
+        return status;
+    if (! createTracker())
+        return kaDENZ::kMemError;
+    m_pTracker->Reset(m_fInitialTempo, grid, trackerState, 1, 0);
+    stBeatGrid* state = nullptr;
+    m_pTracker->GetState(&state, &m_fSavedExponent);
+    std::copy(state, state + 7, m_aSavedState);
+    m_bFinished = true;
+    m_iDownbeatReference = downbeatPos;
+    m_BestResult.iDownbeatPos = downbeatPos;
+    m_BestResult.iBarPeriod = barPeriod;
+    m_pTracker->SetUseEnergyRatio(0.05f);
+    return kaDENZ::kNoError;
+}
+
+float CkaDENZ3::GetInitialBPMEstimate() const
+{
+    return m_fInitialTempo;
+}
+
+int CkaDENZ3::SetInitialBPMEstimate(float bpm)
+{
+    if (! std::isfinite(bpm) || bpm < 0.0f)
+        return kaDENZ::kInvalidParamError;
+    if (! createTracker())
+        return kaDENZ::kMemError;
+    m_fInitialTempo = bpm;
+    m_pTracker->Reset(bpm, m_aSavedState, m_fSavedExponent, 1, 0);
+    return kaDENZ::kNoError;
+}
+
+void CkaDENZ3::seedTracker(float stiffness, int start)
+{
+    if (stiffness != 0.0f)
+    {
+        m_fStiffness = stiffness;
+        m_pTracker->Reset(m_fInitialTempo, stiffness, m_aSavedState, m_fSavedExponent, start);
+    }
+    else
+    {
+        m_pTracker->Reset(m_fInitialTempo, m_aSavedState, m_fSavedExponent, start, 1);
+    }
+}
+
+int CkaDENZ3::Process(float tempoHint, int startPos, bool reseedAfterBackwardPass, bool adaptTempo)
+{
+    if (! m_bFinished || m_pOnsetTracker->GetNumOfOnsetMarks() < kMinOnsetsToTrack)
+        return kaDENZ::kNoError;
+    if (! std::isfinite(tempoHint))
+        return kaDENZ::kInvalidParamError;
+    if (! createTracker())
+        return kaDENZ::kMemError;
+    m_bProcessed = true;
+    int start = startPos;
+    bool reseed = reseedAfterBackwardPass;
+    if (start == 0)
+    {
+        start = m_iDownbeatReference;
+        if (start != 0)
+            reseed = true;
+    }
+    m_iDownbeatReference = start;
+
+    seedTracker(tempoHint, start);
+    for (CBeatMarks& beats : m_aBeats)
+        beats.Reset();
+    m_pTracker->SetBPMAdapt(adaptTempo ? 1 : 0);
+    m_pTracker->ProcessDataBkwd();
+    if (reseed)
+        seedTracker(tempoHint, start);
+    else
+        for (CBeatMarks& beats : m_aBeats)
+            beats.Reset();
+    m_pTracker->ProcessData();
+    computeStaticBeatMarks();
+    return kaDENZ::kNoError;
+}
+
+void CkaDENZ3::computeStaticBeatMarks()
+{
+    CBeatMarks& variable = m_aBeats[0];
+    CBeatMarks& fixed = m_aBeats[1];
+    fixed.Reset();
+    m_fStaticTempo = 0.0f;
+    const float fs = (float) m_iSampleRate;
+    const float tempo = GetOverallTempo(kTempoModeVariable);
+    const int count = variable.GetNumOfMarks();
+    if (! (tempo > 0.0f) || count < 1)
+        return;
+    stBeatInfoEntry* marks = nullptr;
+    variable.GetMarkBuffer(marks);
+    const float tatum = fs * (60.0f / tempo) * 0.5f;
+    const float halfWidth = fs * 0.01f;
+    auto kernel = [halfWidth](float d) { return 1.0f - std::fabs(d) / halfWidth; };
+
+    float confidenceSum = 0.0f;
+    for (int j = 0; j < count; ++j)
+        confidenceSum += marks[j].fConfidence;
+    const float confidenceFloor = 0.99f * confidenceSum / (float) count;
+
+    // Nearest mark to a position; the earlier of two equally near marks.
+    auto nearestTo = [&](float position) {
+        int low = 0, high = count;
+        while (low < high)
+        {
+            const int middle = (low + high) / 2;
+            if ((float) marks[middle].iPosition < position)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low == count)
+            return count - 1;
+        if (low > 0 && std::fabs((float) marks[low - 1].iPosition - position) <= std::fabs((float) marks[low].iPosition - position))
+            return low - 1;
+        return low;
+    };
+    // How well the marks repeat after a lag of `lag` samples.
+    auto lagScore = [&](int lag) {
+        if (count < 2)
+            return 0.0f;
+        float score = 0.0f;
+        for (int j = 1; j < count; ++j)
+        {
+            const float target = (float) marks[j].iPosition + (float) lag;
+            const int nearest = nearestTo(target);
+            const float d = (float) marks[nearest].iPosition - target;
+            if (marks[nearest].fConfidence >= confidenceFloor && std::fabs(d) <= halfWidth)
+                score += kernel(d);
+        }
+        return score;
+    };
+
+    // Shrinking three-point search for the length of 32 tatums.
+    int low = (int) (0.99f * 32.0f * tatum);
+    int up = (int) (1.01f * 32.0f * tatum);
+    int middle = (low + up) / 2;
+    float reach = (float) (middle - low);
+    float scoreLow = lagScore(low), scoreMiddle = lagScore(middle), scoreUp = lagScore(up);
+    for (;;)
+    {
+        const float t = std::floor(0.75f * reach + 0.5f) + 0.1f;
+        if (scoreMiddle > scoreUp && scoreMiddle > scoreLow)
+        {
+            low = middle - (int) t;
+            up = middle + (int) t;
+            scoreLow = lagScore(low);
+            scoreUp = lagScore(up);
+        }
+        else
+        {
+            if (scoreLow > scoreUp && scoreLow > scoreMiddle)
+            {
+                up = middle;
+                middle = (low + middle) / 2;
+                scoreUp = lagScore(up);
+                scoreMiddle = lagScore(middle);
+            }
+            if (scoreUp > scoreLow && scoreUp > scoreMiddle)
+            {
+                low = middle;
+                middle = (middle + up) / 2;
+                scoreLow = lagScore(low);
+                scoreMiddle = lagScore(middle);
+            }
+        }
+        // The reach settles at 2.1; a pass that cannot shrink it any more ends the search.
+        const bool settled = t >= reach;
+        reach = t;
+        if (reach <= 2.0f || std::abs(low - middle) <= 2 || settled)
+            break;
+    }
+    const int barLength = middle;
+    const float refined = (float) barLength / 32.0f;
+    if (! (refined >= 1.0f))
+        return;
+    m_fStaticTempo = fs * (60.0f / refined) * 0.5f;
+
+    // Phase: the offset whose grid meets the marks best, counted from the downbeat's mark.
+    const int j0 = nearestMark(marks, count, m_iDownbeatReference);
+    const int firstGridMark = j0 - (int) ((float) m_iDownbeatReference / refined);
+    float bestOffset = -1.0f;
+    float bestScore = 0.0f;
+    for (int offset = 0; (float) offset < 1.0f + refined; ++offset)
+    {
+        float score = 0.0f;
+        for (int p = 1; p < count; ++p)
+        {
+            const int j = std::min(std::max(firstGridMark + p, 0), count - 1);
+            const int d = (int) ((float) marks[j].iPosition - (refined * (float) p + (float) offset) + 0.5f);
+            if (std::fabs((float) d) <= halfWidth)
+                score += kernel((float) d);
+        }
+        if (score > bestScore)
+        {
+            bestScore = score;
+            bestOffset = (float) offset;
+        }
+    }
+    if (bestOffset < 0.0f)
+        bestOffset = (float) barLength;
+
+    float start = bestOffset - 2.0f * refined;
+    while (start < 0.0f)
+        start += refined;
+    start = std::round(start);
+    const int lastVariable = marks[count - 1].iPosition;
+    for (int i = 0;; ++i)
+    {
+        const int position = (int) ((float) i * refined + start + 0.5f);
+        fixed.AddMark(position, 1.0f, m_fStaticTempo, 1.0f);
+        if (position >= lastVariable)
+            break;
+    }
+}
+
+int CkaDENZ3::GetNumBeatMarks(eTempoModes_t mode) const
+{
+    return m_bProcessed ? beatList(mode).GetNumOfMarks() : 0;
+}
+
+float CkaDENZ3::GetOverallTempo(eTempoModes_t mode) const
+{
+    if (mode == kTempoModeStatic)
+        return m_fStaticTempo;
+    CBeatMarks& beats = m_aBeats[0];
+    const int count = beats.GetNumOfMarks();
+    if (count == 0)
+        return 0.0f;
+    stBeatInfoEntry* marks = nullptr;
+    beats.GetMarkBuffer(marks);
+    float lowest = 500.0f, highest = 0.0f;
+    for (int m = 0; m < count; ++m)
+    {
+        lowest = std::min(lowest, marks[m].fTempo);
+        highest = std::max(highest, marks[m].fTempo);
+    }
+    const int numBins = std::max(1, (int) ((highest - lowest) / 10.0f + 1.5f));
+    std::vector<int> histogram((size_t) numBins, 0);
+    for (int m = 0; m < count; ++m)
+    {
+        const int bin = (int) ((marks[m].fTempo - lowest) / 10.0f + 0.5f);
+        if (bin >= 0 && bin < numBins)
+            ++histogram[(size_t) bin];
+    }
+    int fullest = 0;
+    for (int b = 1; b < numBins; ++b)
+        if (histogram[(size_t) b] > histogram[(size_t) fullest])
+            fullest = b;
+    const float from = lowest + 10.0f * (float) fullest - 5.0f;
+    const float to = lowest + 10.0f * (float) fullest + 15.0f;
+    float sum = 0.0f;
+    int inRange = 0;
+    for (int m = 0; m < count; ++m)
+        if (marks[m].fTempo >= from && marks[m].fTempo <= to)
+        {
+            sum += marks[m].fTempo;
+            ++inRange;
+        }
+    return inRange > 0 ? sum / (float) inRange : 0.0f;
+}
+
+int CkaDENZ3::FoldMarksPerBar(int n)
+{
+    if (n <= 0)
+        return 0;
+    while (n % 12 == 0)
+        n /= 3;
+    while (n > 10 && n % 2 == 0)
+        n /= 2;
+    return n;
+}
+
+int CkaDENZ3::GetTimeSignatureIdx(eTempoModes_t mode) const
+{
+    if (! m_bFinished || m_BestResult.iBarPeriod <= 0)
+        return 0;
+    CBeatMarks& beats = beatList(mode);
+    const int count = beats.GetNumOfMarks();
+    if (count == 0)
+        return 0;
+    stBeatInfoEntry* marks = nullptr;
+    beats.GetMarkBuffer(marks);
+    int i0 = 0;
+    if (count >= 2)
+    {
+        long long distance = std::llabs((long long) marks[0].iPosition - m_iDownbeatReference);
+        while (i0 + 1 < count)
+        {
+            const long long next = std::llabs((long long) marks[i0 + 1].iPosition - m_iDownbeatReference);
+            if (next >= distance)
+                break;
+            distance = next;
+            ++i0;
+        }
+    }
+    const long long target = (long long) marks[i0].iPosition + m_BestResult.iBarPeriod;
+    long long distance = std::llabs((long long) marks[i0].iPosition - target);
+    int steps = 0;
+    for (int i = i0 + 1; i < count; ++i)
+    {
+        const long long next = std::llabs((long long) marks[i].iPosition - target);
+        if (next >= distance)
+            break;
+        distance = next;
+        ++steps;
+    }
+    return FoldMarksPerBar(steps);
+}
+
+int CkaDENZ3::nearestMarkToDownbeat(eTempoModes_t mode) const
+{
+    CBeatMarks& beats = beatList(mode);
+    stBeatInfoEntry* marks = nullptr;
+    beats.GetMarkBuffer(marks);
+    return nearestMark(marks, beats.GetNumOfMarks(), m_iDownbeatReference);
+}
+
+int CkaDENZ3::GetFirstDownBeatEstimate(int beatsPerBar, eTempoModes_t mode) const
+{
+    if (! m_bFinished || m_BestResult.iBarPeriod <= 0 || GetNumBeatMarks(mode) < 2)
+        return 0;
+    const int perBar = beatsPerBar == 0 ? GetTimeSignatureIdx(mode) : beatsPerBar;
+    if (perBar <= 0)
+        return 0;
+    return nearestMarkToDownbeat(mode) % perBar;
+}
+
+int CkaDENZ3::GetBeatMark(stBeatInfo* out, int i, eTempoModes_t mode) const
+{
+    if (out == nullptr || i < 0 || i >= GetNumBeatMarks(mode))
+        return kaDENZ::kInvalidParamError;
+    stBeatInfoEntry* marks = nullptr;
+    beatList(mode).GetMarkBuffer(marks);
+    out->iPosition = marks[i].iPosition;
+    out->fTempo = marks[i].fTempo;
+    out->fConfidence = marks[i].fConfidence;
+    return kaDENZ::kNoError;
+}
+
+void CkaDENZ3::SetBeatMusicOpt(bool on)
+{
+    m_bBeatMusic = on;
+}
+
+int CkaDENZ3::GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const
+{
+    return fillResult(result, mode, m_iSampleRate);
+}

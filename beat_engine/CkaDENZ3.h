@@ -1,0 +1,89 @@
+#pragma once
+#include "beat_engine/CBeatMarks.h"
+#include "beat_engine/CDownbeat.h"
+#include "beat_engine/CkaDENZ_If.h"
+#include "dsp/Vector.h"
+
+#include <vector>
+
+class CBeatTrackIf;
+class COnsetTracking;
+
+// The version-3 engine: onsets while streaming; bar length, meter and downbeat in
+// overlapping windows whose best result seeds the tracker; a constant-tempo grid fitted
+// to the tracked beats after tracking.
+class CkaDENZ3 : public CkaDENZ_If
+{
+public:
+    // windowSeconds: length of a downbeat window. An onset tracker given here stays the
+    // caller's. kSampleRateError / kChannelCountError for bad arguments, kMemError when
+    // out of memory.
+    static int CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
+                              COnsetTracking* onsetTracker = nullptr);
+
+    ~CkaDENZ3() override;
+
+    int Reset() override;
+    int PreAnalysis(const float* const* channels, int numFrames) override;
+    int FinishPreAnalysis(bool useDownbeatTempo) override;
+    bool IsBPMEstimateReady() const override;
+    float CalculateInitialBPMEstimate() override;
+    int GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid, int* numGrid,
+                             float* trackerState, int* downbeatPos, int* barPeriod) const override;
+    int SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
+                             float trackerState, int downbeatPos, int barPeriod) override;
+    float GetInitialBPMEstimate() const override;
+    int SetInitialBPMEstimate(float bpm) override;
+    int Process(float tempoHint, int startPos, bool reseedAfterBackwardPass, bool adaptTempo) override;
+    int GetNumBeatMarks(eTempoModes_t mode) const override;
+    float GetOverallTempo(eTempoModes_t mode) const override;
+    int GetTimeSignatureIdx(eTempoModes_t mode) const override;
+    int GetFirstDownBeatEstimate(int beatsPerBar, eTempoModes_t mode) const override;
+    int GetBeatMark(stBeatInfo* out, int i, eTempoModes_t mode) const override;
+    void SetBeatMusicOpt(bool on) override;
+    int GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const override;
+
+    // Marks per bar folded to a beats-per-bar value: 24 -> 8, 12 -> 4, 16 -> 8, 6 -> 6.
+    static int FoldMarksPerBar(int n);
+    // Absolute start positions of the downbeat windows analysed so far.
+    const std::vector<int>& GetAnalysedWindowStarts() const { return m_aiWindowStarts; }
+
+private:
+    CkaDENZ3(int sampleRate, int numChannels, float windowSeconds);
+    void create(COnsetTracking* onsetTracker);  // throws std::bad_alloc
+    void analyseWindow();
+    void preAnalysePart(const float* const* channels, int offset, int numFrames);
+    bool createTracker();
+    void seedTracker(float stiffness, int start);
+    void computeStaticBeatMarks();
+    int nearestMarkToDownbeat(eTempoModes_t mode) const;
+    CBeatMarks& beatList(eTempoModes_t mode) const;
+
+    int m_iSampleRate;
+    int m_iNumChannels;
+    float m_fWindowSeconds;
+    float m_fOverlapSeconds;
+    int m_iWindowLength;  // samples
+    int m_iWindowShift;   // samples between window starts
+
+    float m_fInitialTempo = 0.0f;
+    float m_fStiffness = 1.0f;
+    Vector<float> m_afAudio;
+    Vector<const float*> m_apChannelParts;
+    stBeatGrid m_aSavedState[7] {};
+    float m_fSavedExponent = 1.0f;
+    bool m_bFinished = false;
+    bool m_bProcessed = false;
+    int m_iFill = 0;
+    int m_iWindowStart = 0;
+    int m_iDownbeatReference = 0;
+    CDownbeat* m_pDownbeat = nullptr;
+    stDownbeatResult m_BestResult {};
+    float m_fStaticTempo = 0.0f;
+    mutable CBeatMarks m_aBeats[2];
+    CBeatTrackIf* m_pTracker = nullptr;
+    bool m_bExternalOnsetTracker = false;
+    bool m_bBeatMusic = false;
+    COnsetTracking* m_pOnsetTracker = nullptr;
+    std::vector<int> m_aiWindowStarts;
+};

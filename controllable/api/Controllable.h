@@ -1,0 +1,24 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+namespace tezControllableAPI
+{
+class Parameter;
+
+// An object exposing named, typed, observable parameters. Reference-counted:
+// create with new, hold in juce::ReferenceCountedObjectPtr. Never throws.
+class Controllable : public virtual juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<Controllable>;
+
+    ~Controllable() override = default;
+
+    virtual juce::ReferenceCountedArray<Parameter>& getParameters() = 0;
+
+    // The first parameter named exactly `name` (case-sensitive), or null.
+    virtual Parameter* getParameter(const juce::String& name) = 0;
+
+    virtual juce::String getDebugInfo() = 0;
+};
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include "controllable/api/Parameter.h"
+
+namespace tezControllableAPI
+{
+// The defining side of a parameter, taken by controllables that add parameters.
+class ParameterDef : public Parameter
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ParameterDef>;
+
+    virtual void setDescription(juce::String description) = 0;
+    virtual void setLongDescription(juce::String longDescription) = 0;
+    virtual void setConverter(ValueConverter* converter) = 0;
+    virtual void setModifier(ValueModifier* modifier) = 0;
+    virtual void setTransient(bool transient) = 0;
+};
+}

@@ -1,0 +1,239 @@
+#include "display/DrawnZone.h"
+
+namespace
+{
+constexpr float markerWidth = 1.5f;
+constexpr int labelHeight = 24;
+// The labels sit in this strip at the top; the waveform is drawn below it.
+constexpr int waveformTop = 20;
+// Source samples per waveform summary sample.
+constexpr int samplesPerThumbnailSample = 128;
+}
+
+DrawnZone::DrawnZone(juce::AudioFormatManager& formatManager)
+    : audioThumbnail(samplesPerThumbnailSample, formatManager, thumbnailCache)
+{
+    audioThumbnail.addChangeListener(this);
+    currentPositionMarker.setFill(juce::Colours::white);
+    addAndMakeVisible(currentPositionMarker);
+    // Until the first updateCursorPosition while playing.
+    currentPositionMarker.setVisible(false);
+}
+
+DrawnZone::~DrawnZone()
+{
+    audioThumbnail.removeChangeListener(this);
+    removeCuePoints();
+}
+
+void DrawnZone::setFile(const juce::File& file)
+{
+    if (file.isDirectory())
+        return;
+    audioThumbnail.setSource(new juce::FileInputSource(file, false));
+}
+
+void DrawnZone::reset()
+{
+    audioThumbnail.setSource(nullptr);
+    zoomFactor = 1.0f;
+    viewShouldFollowCursor = true;
+    lengthInSeconds = 0.0;
+}
+
+void DrawnZone::addCuePointRelative(float position, juce::Colour colour, juce::String description)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto x = position * w;
+
+    cuepoints.emplace_back(position, colour, description);
+    const auto count = cuepoints.size();
+
+    if (count > 1)
+    {
+        auto& previous = *cuepointsDrawn.back();
+        const auto previousX = cuepoints[count - 2].position * w;
+        previous.zone->setRectangle(juce::Rectangle<float>(previousX, 0.0f, x - previousX, h));
+        previous.label->setBounds((int) (previousX + 3.0f), 0, (int) (x - previousX), labelHeight);
+    }
+
+    auto line = std::make_unique<juce::DrawableRectangle>();
+    line->setRectangle(juce::Rectangle<float>(x, 0.0f, markerWidth, h));
+    addAndMakeVisible(*line);
+    line->setFill(juce::Colours::red);
+
+    auto zoneArea = std::make_unique<juce::DrawableRectangle>();
+    zoneArea->setRectangle(juce::Rectangle<float>(x, 0.0f, w - x, h));
+    zoneArea->setFill(colour);
+    addAndMakeVisible(*zoneArea);
+
+    auto label = std::make_unique<juce::Label>();
+    label->setText(description, juce::dontSendNotification);
+    label->setBounds((int) (x + 3.0f), 0, (int) (w - x), labelHeight);
+    addAndMakeVisible(*label);
+    label->setTooltip(description);
+    // A click on a label seeks like a click anywhere else in the zone.
+    label->addMouseListener(this, false);
+
+    cuepointsDrawn.push_back(std::make_unique<CuepointDrawn>(std::move(line), std::move(zoneArea),
+                                                             std::move(label)));
+
+    // Keep the cursor above every cue point part.
+    removeChildComponent(&currentPositionMarker);
+    addChildComponent(currentPositionMarker);
+}
+
+void DrawnZone::removeCuePoints()
+{
+    while (! cuepointsDrawn.empty())
+        cuepointsDrawn.pop_back();
+    cuepointsDrawn.shrink_to_fit();
+    cuepoints.clear();
+    cuepoints.shrink_to_fit();
+}
+
+void DrawnZone::layOutCuePoint(int i, float x0, float x1)
+{
+    auto& drawn = *cuepointsDrawn[(size_t) i];
+    const auto h = (float) getHeight();
+    drawn.line->setRectangle(juce::Rectangle<float>(x0, 0.0f, markerWidth, h));
+    drawn.label->setBounds((int) (x0 + 3.0f), 0, (int) (x1 - x0), labelHeight);
+    drawn.zone->setRectangle(juce::Rectangle<float>(x0, 0.0f, x1 - x0, h));
+}
+
+void DrawnZone::reDrawCuePoints()
+{
+    const auto w = (float) getWidth();
+    const auto count = (int) cuepoints.size();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto x0 = w * cuepoints[(size_t) i].position;
+        const auto x1 = i + 1 < count ? w * cuepoints[(size_t) i + 1].position : w;
+        layOutCuePoint(i, x0, x1);
+    }
+}
+
+void DrawnZone::replaceDescription(int viewX)
+{
+    const auto count = (int) cuepoints.size();
+    if (count == 0)
+        return;
+
+    const auto w = (float) getWidth();
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        const auto lineX = cuepointsDrawn[(size_t) i]->line->getX();
+        const auto nextLineX = cuepointsDrawn[(size_t) i + 1]->line->getX();
+        if (lineX <= viewX && viewX <= nextLineX)
+        {
+            const auto end = w * cuepoints[(size_t) i + 1].position;
+            cuepointsDrawn[(size_t) i]->label->setBounds(viewX + 3, 0,
+                                                         (int) (end - (float) viewX - 6.0f),
+                                                         labelHeight);
+            return;
+        }
+    }
+
+    auto& last = *cuepointsDrawn.back();
+    if (last.line->getX() <= viewX)
+        last.label->setBounds(viewX + 3, 0, (int) (w - (float) viewX - 6.0f), labelHeight);
+}
+
+void DrawnZone::changeZoom(float delta)
+{
+    zoomFactor = juce::jmin(100.0f, juce::jmax(1.0f, zoomFactor + delta * zoomFactor));
+    setSize((int) ((float) getParentWidth() * zoomFactor), getHeight());
+    updateCursorPosition();
+    if (isPlaying)
+        viewShouldFollowCursor = false;
+}
+
+void DrawnZone::updateCursorPosition()
+{
+    // Nothing loaded (length 0): there is no position to show.
+    if (! isPlaying || lengthInSeconds <= 0.0)
+    {
+        currentPositionMarker.setVisible(false);
+        return;
+    }
+    currentPositionMarker.setVisible(true);
+    const auto x = (float) getWidth() * (float) (playPosition / lengthInSeconds);
+    currentPositionMarker.setRectangle(juce::Rectangle<float>(x, 0.0f, markerWidth, (float) getHeight()));
+}
+
+void DrawnZone::drawChannels(juce::Graphics& g)
+{
+    if (getHeight() <= waveformTop)
+        return;
+    audioThumbnail.drawChannels(g, { 0, waveformTop, getWidth(), getHeight() - waveformTop }, 0.0,
+                                audioThumbnail.getTotalLength(), 1.0f);
+}
+
+int DrawnZone::getNumOfCuepoints() const
+{
+    return (int) cuepoints.size();
+}
+
+float DrawnZone::getCuepointPositionRelative(int i) const
+{
+    return isValidIndex(i) ? cuepoints[(size_t) i].position : 0.0f;
+}
+
+float DrawnZone::getCuepointPositionInSec(int i) const
+{
+    return isValidIndex(i) ? (float) (cuepoints[(size_t) i].position * lengthInSeconds) : 0.0f;
+}
+
+int DrawnZone::getCurrentPositionMarkerPosX() const
+{
+    return currentPositionMarker.getX();
+}
+
+void DrawnZone::setIsPlaying(bool playing)
+{
+    if (playing && ! isPlaying)
+        viewShouldFollowCursor = true;
+    isPlaying = playing;
+}
+
+juce::Rectangle<float> DrawnZone::getLineRectangle(int i) const
+{
+    return isValidIndex(i) ? cuepointsDrawn[(size_t) i]->line->getRectangle().getBoundingBox()
+                           : juce::Rectangle<float>();
+}
+
+juce::Rectangle<float> DrawnZone::getZoneRectangle(int i) const
+{
+    return isValidIndex(i) ? cuepointsDrawn[(size_t) i]->zone->getRectangle().getBoundingBox()
+                           : juce::Rectangle<float>();
+}
+
+juce::Rectangle<int> DrawnZone::getLabelBounds(int i) const
+{
+    return isValidIndex(i) ? cuepointsDrawn[(size_t) i]->label->getBounds() : juce::Rectangle<int>();
+}
+
+void DrawnZone::mouseDown(const juce::MouseEvent& event)
+{
+    const auto x = (float) event.getEventRelativeTo(this).x;
+    newPlayPosition = (x / (float) getWidth()) * lengthInSeconds;
+    viewShouldFollowCursor = true;
+    sendChangeMessage();
+}
+
+void DrawnZone::paint(juce::Graphics& g)
+{
+    drawChannels(g);
+}
+
+void DrawnZone::resized()
+{
+    reDrawCuePoints();
+}
+
+void DrawnZone::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == &audioThumbnail)
+        repaint();
+}

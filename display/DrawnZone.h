@@ -1,0 +1,92 @@
+#pragma once
+#include "display/Cuepoint.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <vector>
+
+// The scrolled content of the waveform view: the file's waveform, one marker line,
+// coloured zone and label per cue point, and the white play cursor. Positions are
+// relative to the file (0 = start, 1 = end), so everything follows the zone's width;
+// zooming makes the zone wider than its parent. A click picks a new play position,
+// announced through the change broadcaster. Message thread only.
+class DrawnZone : public juce::Component,
+                  public juce::ChangeListener,
+                  public juce::ChangeBroadcaster
+{
+public:
+    explicit DrawnZone(juce::AudioFormatManager& formatManager);
+    ~DrawnZone() override;
+
+    // Starts loading the waveform of `file` in the background; a directory is ignored.
+    void setFile(const juce::File& file);
+    // No waveform, zoom factor 1, following on, length 0. Cue points stay.
+    void reset();
+
+    // Appends a cue point at relative `position`; its zone reaches to the right end
+    // and the previous zone is shortened to end here. Callers add in ascending order.
+    void addCuePointRelative(float position, juce::Colour colour, juce::String description);
+    void removeCuePoints();
+    // Lays every drawn part out again for the current size.
+    void reDrawCuePoints();
+    // Moves the label of the zone cut by the view's left edge `viewX` into sight.
+    void replaceDescription(int viewX);
+
+    // Multiplies the zoom factor by (1 + delta), kept within 1..100, and resizes to
+    // parent width x factor. Zooming during playback stops the view following the cursor.
+    virtual void changeZoom(float delta);
+    // Shows the cursor at the play position while playing; hides it otherwise.
+    void updateCursorPosition();
+    void drawChannels(juce::Graphics& g);
+
+    int getNumOfCuepoints() const;
+    // Relative position of cue point i; 0 for an index outside the list.
+    float getCuepointPositionRelative(int i) const;
+    // Start of cue point i in seconds; 0 for an index outside the list.
+    float getCuepointPositionInSec(int i) const;
+    float getZoomFactor() const { return zoomFactor; }
+    // The cursor's x in whole pixels of this component.
+    int getCurrentPositionMarkerPosX() const;
+    bool getViewShouldFollowCursor() const { return viewShouldFollowCursor; }
+    void setViewShouldFollowCursor(bool shouldFollow) { viewShouldFollowCursor = shouldFollow; }
+    bool getIsPlaying() const { return isPlaying; }
+    // A start of playback (false to true) turns following on again.
+    void setIsPlaying(bool playing);
+    double getPlayPosition() const { return playPosition; }
+    void setPlayPosition(double seconds) { playPosition = seconds; }
+    double getLengthInSeconds() const { return lengthInSeconds; }
+    void setLengthInSeconds(double seconds) { lengthInSeconds = seconds; }
+    // Position in seconds picked by the last click.
+    double getNewPlayPosition() const { return newPlayPosition; }
+    bool isCursorVisible() const { return currentPositionMarker.isVisible(); }
+    // True once the background loader has read the whole waveform.
+    bool isWaveformFullyLoaded() const { return audioThumbnail.isFullyLoaded(); }
+
+    // Bounds of cue point i's drawn parts, for layout checks; empty outside the list.
+    juce::Rectangle<float> getLineRectangle(int i) const;
+    juce::Rectangle<float> getZoneRectangle(int i) const;
+    juce::Rectangle<int> getLabelBounds(int i) const;
+
+    void mouseDown(const juce::MouseEvent& event) override;
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+private:
+    void layOutCuePoint(int i, float x0, float x1);
+    bool isValidIndex(int i) const { return i >= 0 && i < (int) cuepoints.size(); }
+
+    juce::AudioThumbnailCache thumbnailCache { 5 };
+    juce::AudioThumbnail audioThumbnail;
+    std::vector<Cuepoint> cuepoints;
+    std::vector<std::unique_ptr<CuepointDrawn>> cuepointsDrawn;
+    juce::DrawableRectangle currentPositionMarker;
+    float zoomFactor = 1.0f;
+    bool viewShouldFollowCursor = true;
+    bool isPlaying = false;
+    double playPosition = 0.0;
+    double lengthInSeconds = 0.0;
+    double newPlayPosition = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DrawnZone)
+};

@@ -1,0 +1,443 @@
+#include "app/MainComponent.h"
+#include "support/TestAudioFiles.h"
+#include "support/TestMessageLoop.h"
+#include "support/TestMouseEvents.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace
+{
+constexpr double rate = 44100.0;
+const juce::String noAudioMessage = "Sorry, no audio data found in file.";
+
+std::string text(juce::Rectangle<int> r) { return r.toString().toStdString(); }
+
+// The component at the smallest window size, with test files in a temporary folder.
+class MainComponentTest : public ::testing::Test
+{
+protected:
+    MainComponentTest()
+    {
+        main.setSize(600, 300);
+        main.setVisible(true);
+    }
+
+    ~MainComponentTest() override { dismissAlerts(); }
+
+    juce::File writeTone(const juce::String& name, double seconds, int numChannels = 2)
+    {
+        const auto file = directory.getFile(name);
+        const auto signal = TestAudioFiles::makeSine(numChannels, (juce::int64) (seconds * rate), rate, 440.0, 0.5f);
+        EXPECT_TRUE(TestAudioFiles::writeWavOrAiff(file, signal, rate));
+        return file;
+    }
+
+    // The alert on screen, if any; its description reads "<title>. <message>".
+    static juce::AlertWindow* findAlert()
+    {
+        auto* modal = juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal->getNumModalComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*>(modal->getModalComponent(i)))
+                return alert;
+        return nullptr;
+    }
+
+    static void dismissAlerts()
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        TestMessageLoop::pump(20);
+    }
+
+    // Plays without a device thread: blocks are pulled here, so nothing depends on time.
+    void detachDevice()
+    {
+        main.getDeviceManager().closeAudioDevice();
+        main.getTransportSource().prepareToPlay(512, rate);
+    }
+
+    void pullBlock()
+    {
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::AudioSourceChannelInfo info(buffer);
+        main.getTransportSource().getNextAudioBlock(info);
+    }
+
+    // Pulls blocks until the transport stops by itself; false if it never does.
+    bool pullUntilStopped()
+    {
+        for (int block = 0; block < 100000 && main.getTransportSource().isPlaying(); ++block)
+            pullBlock();
+        return ! main.getTransportSource().isPlaying();
+    }
+
+    void clickThumbnailAt(float zoneX)
+    {
+        auto& zone = main.getThumbnail().getZone();
+        zone.mouseDown(TestMouseEvents::makeEvent(zone, { zoneX, 50.0f }));
+        TestMessageLoop::pump(50); // zone -> thumbnail -> main component, two change messages
+    }
+
+    TestAudioFiles::TemporaryDirectory directory;
+    MainComponent main;
+};
+
+struct ColourCase
+{
+    int root;
+    juce::uint8 red, green, blue;
+};
+
+class ChordColourRule : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(ChordColourRule, RootsRunFromBlueThroughGreenToRed)
+{
+    MainComponent main;
+    const auto [root, red, green, blue] = GetParam();
+    // As the analysis computes it: root / 12.0 in single precision.
+    const auto colour = main.getRGB((float) root / 12.0f);
+    EXPECT_EQ(colour.getRed(), red) << "root " << root;
+    EXPECT_EQ(colour.getGreen(), green) << "root " << root;
+    EXPECT_EQ(colour.getBlue(), blue) << "root " << root;
+    EXPECT_EQ(colour.getAlpha(), 102) << "alpha 0.4";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllRoots, ChordColourRule,
+    ::testing::Values(ColourCase { -1, 0, 214, 41 }, ColourCase { 0, 0, 0, 255 }, ColourCase { 1, 0, 43, 212 },
+                      ColourCase { 2, 0, 86, 169 }, ColourCase { 3, 0, 128, 127 }, ColourCase { 4, 0, 171, 84 },
+                      ColourCase { 5, 0, 213, 42 }, ColourCase { 6, 0, 255, 0 }, ColourCase { 7, 42, 213, 0 },
+                      ColourCase { 8, 85, 170, 0 }, ColourCase { 9, 127, 128, 0 }, ColourCase { 10, 169, 86, 0 },
+                      ColourCase { 11, 212, 43, 0 }),
+    [](const auto& info) { return info.param.root < 0 ? std::string("NoChord") : "Root" + std::to_string(info.param.root); });
+
+TEST_F(MainComponentTest, LayoutAtTheSmallestWindow)
+{
+    EXPECT_EQ(text(main.getLoadButton().getBounds()), text({ 20, 255, 100, 25 }));
+    EXPECT_EQ(text(main.getPlayButton().getBounds()), text({ 140, 255, 100, 25 }));
+    EXPECT_EQ(text(main.getThumbnail().getBounds()), text({ 23, 91, 554, 141 }));
+    EXPECT_EQ(text(main.getDictionaryBox().getBounds()), text({ 310, 255, 220, 25 }));
+    EXPECT_EQ(text(main.getMakerLogoBounds()), text({ 486, 252, 94, 32 }));
+
+    // The link over the logo is placed while painting, 4 pixels above the image.
+    main.createComponentSnapshot(main.getLocalBounds());
+    EXPECT_EQ(text(main.getMakerLink().getBounds()), text({ 486, 248, 94, 32 }));
+    EXPECT_FALSE(main.getMakerLink().getURL().isWellFormed()) << "the link opens nothing outside";
+
+    // The selector is a visible child, so it can be used.
+    EXPECT_EQ(main.getDictionaryBox().getParentComponent(), &main);
+    EXPECT_TRUE(main.getDictionaryBox().isVisible());
+    EXPECT_EQ(main.getDictionaryBox().getNumItems(), 2);
+    EXPECT_EQ(main.getDictionaryBox().getItemText(1), "detect chords: major and minor");
+
+    // Children found by position, as a user would click them.
+    const auto* underSelector = main.getComponentAt(400, 265);
+    EXPECT_TRUE(underSelector == &main.getDictionaryBox() || main.getDictionaryBox().isParentOf(underSelector));
+    EXPECT_EQ(main.getComponentAt(70, 265), &main.getLoadButton());
+}
+
+TEST_F(MainComponentTest, PaintsFrameAndLogos)
+{
+    const auto image = main.createComponentSnapshot(main.getLocalBounds());
+    // The 3-pixel frame around the waveform display.
+    EXPECT_EQ(image.getPixelAt(21, 150).getARGB(), 0xffbcbcbcu);
+    EXPECT_EQ(image.getPixelAt(300, 89).getARGB(), 0xffbcbcbcu);
+    // Product logo at (20, 20, 48, 48): its ring is coloured, its centre white.
+    EXPECT_GT(image.getPixelAt(44, 23).getSaturation(), 0.5f);
+    EXPECT_EQ(image.getPixelAt(35, 44).getARGB(), 0xffffffffu);
+    // Maker logo: dark strokes somewhere in its rectangle.
+    float darkest = 1.0f;
+    for (int x = 486; x < 580; ++x)
+        darkest = juce::jmin(darkest, image.getPixelAt(x, 268).getBrightness());
+    EXPECT_LT(darkest, 0.5f);
+}
+
+TEST_F(MainComponentTest, StartsWithOnlyLoadEnabled)
+{
+    EXPECT_TRUE(main.getLoadButton().isEnabled());
+    EXPECT_EQ(main.getLoadButton().getButtonText(), "Load");
+    EXPECT_FALSE(main.getPlayButton().isEnabled());
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Play");
+    EXPECT_EQ(main.getPlayButton().getName(), "newButton");
+    EXPECT_FALSE(main.getDictionaryBox().isEnabled());
+    EXPECT_EQ(main.getDictionaryBox().getSelectedId(), 1);
+    EXPECT_EQ(main.getAppNameVersion(), "LUMO 1.0");
+    EXPECT_FALSE(main.getHasResult());
+}
+
+TEST_F(MainComponentTest, DragIsDecidedByTheFirstFile)
+{
+    const auto folder = directory.getDirectory().getChildFile("Music");
+    folder.createDirectory();
+    struct DragCase
+    {
+        juce::StringArray files;
+        bool interested;
+    };
+    const std::vector<DragCase> cases {
+        { { "/tmp/x.WAV" }, true },
+        { { "/tmp/x.aif" }, true },
+        { { "/tmp/x.flac" }, false },
+        { { "/tmp/x" }, false },
+        { { folder.getFullPathName() }, false },
+        { { "/tmp/x.mp3", "/tmp/y.flac" }, true },
+        { { "/tmp/y.flac", "/tmp/x.mp3" }, false },
+        { {}, false },
+    };
+    for (const auto& dragCase : cases)
+        EXPECT_EQ(main.isInterestedInFileDrag(dragCase.files), dragCase.interested)
+            << dragCase.files.joinIntoString(", ");
+}
+
+TEST_F(MainComponentTest, DropOpensOnlyTheFirstFile)
+{
+    const auto first = writeTone("first.wav", 1.0);
+    const auto second = writeTone("second.wav", 2.0);
+    main.filesDropped({ first.getFullPathName(), second.getFullPathName() }, 10, 10);
+
+    EXPECT_DOUBLE_EQ(main.getThumbnail().getLengthSeconds(), 1.0);
+    EXPECT_EQ(main.getTransportSource().getTotalLength(), 44100);
+    EXPECT_TRUE(main.getPlayButton().isEnabled());
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Play");
+    EXPECT_FALSE(main.getThumbnail().getMessageLabel().isVisible());
+}
+
+TEST_F(MainComponentTest, NewFileStartsWithTheExtendedDictionary)
+{
+    main.getDictionaryBox().setSelectedId(2, juce::sendNotificationSync);
+    EXPECT_EQ(main.getDictionaryType(), 0);
+    main.process({}); // nothing to re-decode yet: no change
+    EXPECT_EQ(main.getDictionaryBox().getSelectedId(), 2);
+
+    main.process(writeTone("song.aiff", 0.5).getFullPathName());
+    EXPECT_EQ(main.getDictionaryBox().getSelectedId(), 1);
+    EXPECT_EQ(main.getDictionaryType(), 1);
+    TestMessageLoop::pump(20); // the selector's asynchronous change message
+    EXPECT_EQ(main.getDictionaryType(), 1);
+}
+
+struct BrokenFileCase
+{
+    const char* name;
+    std::function<void(const juce::File&, const juce::File& validWav)> write;
+    std::optional<bool> expectAlert; // empty: either answer, as long as nothing crashes
+};
+
+TEST_F(MainComponentTest, FilesWithoutAudioNeverCrash)
+{
+    const auto valid = writeTone("valid.wav", 1.0);
+    juce::MemoryBlock validBytes;
+    ASSERT_TRUE(valid.loadFileAsData(validBytes));
+    const auto writeText = [](const juce::File& file, const juce::File&) {
+        file.replaceWithText("This is a shopping list, not a song.\n");
+    };
+    const auto writePrefix = [&](size_t numBytes) {
+        return [&validBytes, numBytes](const juce::File& file, const juce::File&) {
+            file.replaceWithData(validBytes.getData(), numBytes);
+        };
+    };
+
+    const std::vector<BrokenFileCase> cases {
+        { "text.wav", writeText, true },
+        { "text.aiff", writeText, true },
+        { "text.mp3", writeText, true },
+        { "empty.wav", [](const juce::File& file, const juce::File&) { file.create(); }, true },
+        { "cut-in-header.wav", writePrefix(20), true },
+        { "header-only.wav", writePrefix(44), std::nullopt },
+        { "cut-in-data.wav", writePrefix(1000), std::nullopt },
+    };
+
+    for (const auto& brokenCase : cases)
+    {
+        SCOPED_TRACE(brokenCase.name);
+        const auto file = directory.getFile(brokenCase.name);
+        brokenCase.write(file, valid);
+
+        main.filesDropped({ file.getFullPathName() }, 0, 0);
+        TestMessageLoop::pump(20);
+        main.createComponentSnapshot(main.getLocalBounds()); // draws whatever is loaded
+
+        const auto* alert = findAlert();
+        if (brokenCase.expectAlert.has_value())
+        {
+            EXPECT_EQ(alert != nullptr, *brokenCase.expectAlert);
+        }
+        if (alert != nullptr)
+        {
+            EXPECT_EQ(alert->getDescription(), "Error. " + noAudioMessage);
+            EXPECT_FALSE(main.getPlayButton().isEnabled());
+            EXPECT_FALSE(main.getDictionaryBox().isEnabled());
+            EXPECT_TRUE(main.getThumbnail().getMessageLabel().isVisible());
+        }
+        dismissAlerts();
+    }
+}
+
+TEST_F(MainComponentTest, SpaceBarDoesNothingWhilePlayIsDisabled)
+{
+    detachDevice();
+    const juce::KeyPress space(juce::KeyPress::spaceKey);
+    const auto valid = writeTone("valid.wav", 1.0);
+    const auto broken = directory.getFile("broken.wav");
+    broken.replaceWithText("not audio");
+
+    main.process(valid.getFullPathName());
+    EXPECT_FALSE(main.keyPressed(space)) << "the key always travels on";
+    EXPECT_TRUE(main.getTransportSource().isPlaying());
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Stop");
+    main.keyPressed(space);
+    EXPECT_FALSE(main.getTransportSource().isPlaying());
+
+    // The error resets the display, but the transport still holds the first file.
+    main.filesDropped({ broken.getFullPathName() }, 0, 0);
+    ASSERT_FALSE(main.getPlayButton().isEnabled());
+    EXPECT_FALSE(main.keyPressed(space));
+    EXPECT_FALSE(main.getTransportSource().isPlaying());
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Play");
+
+    // Other keys never start playback.
+    main.process(valid.getFullPathName());
+    main.keyPressed(juce::KeyPress('p'));
+    EXPECT_FALSE(main.getTransportSource().isPlaying());
+}
+
+TEST_F(MainComponentTest, PlayStopTextAndRewindRules)
+{
+    detachDevice();
+    main.process(writeTone("short.wav", 0.1).getFullPathName());
+    auto& transport = main.getTransportSource();
+
+    main.switchPlayStop();
+    EXPECT_TRUE(transport.isPlaying());
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Stop");
+    pullBlock();
+    EXPECT_GT(transport.getCurrentPosition(), 0.0);
+
+    // Stop rewinds.
+    main.switchPlayStop();
+    EXPECT_FALSE(transport.isPlaying());
+    EXPECT_EQ(transport.getCurrentPosition(), 0.0);
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Play");
+
+    // At the end of the stream the transport's change message turns the text back.
+    main.switchPlayStop();
+    ASSERT_TRUE(pullUntilStopped());
+    EXPECT_TRUE(transport.hasStreamFinished());
+    EXPECT_TRUE(TestMessageLoop::pumpUntil([&] { return main.getPlayButton().getButtonText() == "Play"; }, 2000));
+
+    // The next start rewinds to 0 first.
+    main.switchPlayStop();
+    EXPECT_TRUE(transport.isPlaying());
+    EXPECT_EQ(transport.getCurrentPosition(), 0.0);
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Stop");
+    pullBlock();
+    EXPECT_TRUE(transport.isPlaying());
+
+    // The same through the Play button.
+    main.buttonClicked(&main.getPlayButton());
+    EXPECT_FALSE(transport.isPlaying());
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Play");
+}
+
+TEST_F(MainComponentTest, ClickInTheWaveformJumpsAndStartsPlayback)
+{
+    detachDevice();
+    main.process(writeTone("two-seconds.wav", 2.0).getFullPathName());
+    auto& transport = main.getTransportSource();
+    const auto zoneWidth = (float) main.getThumbnail().getZone().getWidth();
+
+    clickThumbnailAt(zoneWidth * 0.5f); // stopped: jump to 1 s and play
+    EXPECT_TRUE(transport.isPlaying());
+    EXPECT_NEAR(transport.getCurrentPosition(), 1.0, 0.01);
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Stop");
+
+    clickThumbnailAt(zoneWidth * 0.25f); // playing: only jump
+    EXPECT_TRUE(transport.isPlaying());
+    EXPECT_NEAR(transport.getCurrentPosition(), 0.5, 0.01);
+
+    // The 20 ms timer hands play state and position to the display.
+    main.timerCallback();
+    EXPECT_TRUE(main.getThumbnail().getZone().getIsPlaying());
+    EXPECT_NEAR(main.getThumbnail().getZone().getPlayPosition(), 0.5, 0.01);
+}
+
+TEST_F(MainComponentTest, PlaysOnTheDefaultDeviceUntilTheEnd)
+{
+    auto* device = main.getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE(device, nullptr) << "no audio device opened: run through ./test.sh, which points ALSA at its "
+                                  "null device (scripts/null-audio-home.sh)";
+    EXPECT_TRUE(device->isPlaying());
+    EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+
+    main.process(writeTone("half-second.wav", 0.5).getFullPathName());
+    main.buttonClicked(&main.getPlayButton());
+    auto& transport = main.getTransportSource();
+    EXPECT_TRUE(TestMessageLoop::pumpUntil([&] { return transport.getCurrentPosition() > 0.1; }, 10000))
+        << "the device thread never pulled the transport";
+    EXPECT_TRUE(TestMessageLoop::pumpUntil(
+        [&] { return transport.hasStreamFinished() && main.getPlayButton().getButtonText() == "Play"; }, 20000));
+    EXPECT_FALSE(transport.isPlaying());
+}
+
+TEST_F(MainComponentTest, ZonesAddedAfterOpeningAreShown)
+{
+    main.process(writeTone("zones.wav", 4.0).getFullPathName());
+    auto& thumbnail = main.getThumbnail();
+    const std::vector<std::pair<float, int>> chords { { 0.0f, 0 }, { 1.0f, 5 }, { 2.0f, 7 }, { 3.0f, -1 } };
+    for (auto [start, root] : chords)
+        thumbnail.addCuePoint(start, main.getRGB((float) root / 12.0f), "X");
+    ASSERT_EQ(thumbnail.getNumOfCuepoints(), 4);
+    EXPECT_FLOAT_EQ(thumbnail.getCuepointPositionRelative(2), 0.5f);
+
+    // The reset after an error clears them.
+    main.displayAlertAndReset("Something went wrong.");
+    EXPECT_EQ(thumbnail.getNumOfCuepoints(), 0);
+    ASSERT_NE(findAlert(), nullptr);
+    EXPECT_EQ(findAlert()->getDescription(), "Error. Something went wrong.");
+}
+
+TEST_F(MainComponentTest, PictureOfASongWithChordZones)
+{
+    // A short song: one chord tone per second, struck on every half second.
+    const auto file = directory.getFile("song.wav");
+    const double notesHz[] = { 261.6, 349.2, 392.0, 220.0, 261.6, 196.0, 329.6, 261.6 };
+    const auto signal = TestAudioFiles::makeSignal(2, (juce::int64) (8 * rate), [&](int channel, juce::int64 frame) {
+        const auto seconds = (double) frame / rate;
+        const auto hz = notesHz[(size_t) seconds];
+        const auto sinceStrike = std::fmod(seconds, 0.5);
+        const auto envelope = std::exp(-6.0 * sinceStrike) * (0.6 + 0.3 * std::sin(seconds * 1.7 + channel));
+        const auto phase = 2.0 * juce::MathConstants<double>::pi * hz * seconds;
+        return (float) (0.8 * envelope * (std::sin(phase) + 0.4 * std::sin(1.5 * phase)) / 1.4);
+    });
+    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(file, signal, rate));
+    main.process(file.getFullPathName());
+
+    auto& thumbnail = main.getThumbnail();
+    const std::vector<std::tuple<float, int, const char*>> chords {
+        { 0.0f, 0, "C:maj" }, { 1.0f, 5, "F:maj" }, { 2.0f, 7, "G:7" },   { 3.0f, 9, "A:min" },
+        { 4.0f, 0, "C:maj" }, { 5.0f, 7, "G:maj" }, { 6.0f, 4, "E:min" }, { 7.0f, -1, "N" },
+    };
+    for (const auto& [start, root, name] : chords)
+        thumbnail.addCuePoint(start, main.getRGB((float) root / 12.0f), name);
+    ASSERT_TRUE(TestMessageLoop::pumpUntil([&] { return thumbnail.getZone().isWaveformFullyLoaded(); }, 10000));
+    TestMessageLoop::pump(50);
+
+    const auto image = main.createComponentSnapshot(main.getLocalBounds());
+    // The first zone (C, blue at alpha 0.4 over white) begins at the thumbnail's left edge;
+    // at zoom 2 the view shows the first four chords.
+    const auto firstZone = image.getPixelAt(23 + 30, 91 + 30);
+    EXPECT_GT(firstZone.getBlue(), firstZone.getRed());
+    EXPECT_GT(firstZone.getBlue(), firstZone.getGreen());
+    const auto thirdZone = image.getPixelAt(23 + 554 / 2 * 2 / 4 * 2 + 30, 91 + 30); // G: more green than blue
+    EXPECT_GT(thirdZone.getGreen(), thirdZone.getBlue());
+
+    if (auto* path = std::getenv("SDKDEMO_SCREENSHOT"))
+    {
+        juce::File out(juce::File::getCurrentWorkingDirectory().getChildFile(path));
+        out.deleteFile();
+        juce::FileOutputStream stream(out);
+        ASSERT_TRUE(stream.openedOk());
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+    }
+}
+}

@@ -1,0 +1,232 @@
+#include "display/DrawnZone.h"
+#include "support/TestMessageLoop.h"
+#include "support/TestMouseEvents.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A zone 800 x 100 inside a parent of the same size, as the viewport holds it at zoom 1.
+class DrawnZoneTest : public ::testing::Test
+{
+protected:
+    DrawnZoneTest()
+    {
+        formatManager.registerBasicFormats();
+        parent.setSize(800, 100);
+        parent.addAndMakeVisible(zone);
+        zone.setBounds(0, 0, 800, 100);
+    }
+
+    juce::AudioFormatManager formatManager;
+    juce::Component parent;
+    DrawnZone zone { formatManager };
+};
+
+std::string text(juce::Rectangle<float> r) { return r.toString().toStdString(); }
+std::string text(juce::Rectangle<int> r) { return r.toString().toStdString(); }
+
+struct ZoneLayout
+{
+    int index;
+    juce::Rectangle<float> line, zone;
+    juce::Rectangle<int> label;
+};
+
+struct AddCase
+{
+    std::vector<float> positions;
+    std::vector<ZoneLayout> expected;
+};
+
+class DrawnZoneAddsCuePoints : public DrawnZoneTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(DrawnZoneAddsCuePoints, ZonesReachToTheNextCuePoint)
+{
+    for (auto position : GetParam().positions)
+        zone.addCuePointRelative(position, juce::Colours::blue, "C");
+
+    ASSERT_EQ(zone.getNumOfCuepoints(), (int) GetParam().positions.size());
+    for (const auto& expected : GetParam().expected)
+    {
+        SCOPED_TRACE(expected.index);
+        EXPECT_EQ(text(zone.getLineRectangle(expected.index)), text(expected.line));
+        EXPECT_EQ(text(zone.getZoneRectangle(expected.index)), text(expected.zone));
+        EXPECT_EQ(text(zone.getLabelBounds(expected.index)), text(expected.label));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, DrawnZoneAddsCuePoints,
+    ::testing::Values(
+        AddCase { { 0.25f }, { { 0, { 200, 0, 1.5f, 100 }, { 200, 0, 600, 100 }, { 203, 0, 600, 24 } } } },
+        AddCase { { 0.25f, 0.5f },
+                  { { 0, { 200, 0, 1.5f, 100 }, { 200, 0, 200, 100 }, { 203, 0, 200, 24 } },
+                    { 1, { 400, 0, 1.5f, 100 }, { 400, 0, 400, 100 }, { 403, 0, 400, 24 } } } },
+        // Label bounds truncate toward zero: 0.1 x 800 = 80.000001 in float.
+        AddCase { { 0.0f, 0.1f, 0.7f },
+                  { { 0, { 0, 0, 1.5f, 100 }, { 0, 0, 80.0f, 100 }, { 3, 0, 80, 24 } },
+                    { 2, { 560, 0, 1.5f, 100 }, { 560, 0, 240, 100 }, { 563, 0, 240, 24 } } } }),
+    [](const auto& info) { return std::to_string(info.param.positions.size()) + "CuePoints"; });
+
+TEST_F(DrawnZoneTest, ReplaceDescriptionMovesTheCutLabelIntoView)
+{
+    zone.addCuePointRelative(0.25f, juce::Colours::blue, "C");
+    zone.addCuePointRelative(0.5f, juce::Colours::red, "G");
+
+    zone.replaceDescription(300);
+    EXPECT_EQ(text(zone.getLabelBounds(0)), text(juce::Rectangle<int>(303, 0, 94, 24)));
+    EXPECT_EQ(text(zone.getLabelBounds(1)), text(juce::Rectangle<int>(403, 0, 400, 24)));
+
+    // Past the last line: the last label moves, up to the right end less 6 pixels.
+    zone.replaceDescription(500);
+    EXPECT_EQ(text(zone.getLabelBounds(1)), text(juce::Rectangle<int>(503, 0, 294, 24)));
+
+    // Before the first line nothing is cut, nothing moves.
+    zone.replaceDescription(100);
+    EXPECT_EQ(text(zone.getLabelBounds(0)), text(juce::Rectangle<int>(303, 0, 94, 24)));
+
+    // A new layout puts every label back at its zone's start.
+    zone.setSize(1600, 100);
+    EXPECT_EQ(text(zone.getLabelBounds(0)), text(juce::Rectangle<int>(403, 0, 400, 24)));
+    EXPECT_EQ(text(zone.getLabelBounds(1)), text(juce::Rectangle<int>(803, 0, 800, 24)));
+}
+
+struct ZoomCase
+{
+    float startFactor;
+    float delta;
+    float expectedFactor;
+};
+
+class DrawnZoneZoom : public DrawnZoneTest, public ::testing::WithParamInterface<ZoomCase> {};
+
+TEST_P(DrawnZoneZoom, FactorIsMultipliedAndClampedToOneToHundred)
+{
+    const auto [startFactor, delta, expectedFactor] = GetParam();
+    zone.changeZoom(startFactor - 1.0f); // from 1 to the start factor
+    ASSERT_FLOAT_EQ(zone.getZoomFactor(), startFactor);
+
+    zone.changeZoom(delta);
+    EXPECT_FLOAT_EQ(zone.getZoomFactor(), expectedFactor);
+    EXPECT_EQ(zone.getWidth(), (int) (800.0f * zone.getZoomFactor()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clamping, DrawnZoneZoom,
+                         ::testing::Values(ZoomCase { 1.0f, -0.5f, 1.0f }, ZoomCase { 60.0f, 1.0f, 100.0f },
+                                           ZoomCase { 1.0f, 0.1f, 1.1f }, ZoomCase { 2.0f, -0.1f, 1.8f },
+                                           ZoomCase { 100.0f, 0.1f, 100.0f }, ZoomCase { 4.0f, -0.9f, 1.0f }),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(DrawnZoneTest, ClickPicksPlayPositionAndAnnouncesIt)
+{
+    TestMouseEvents::ChangeCounter counter;
+    zone.addChangeListener(&counter);
+    zone.setLengthInSeconds(10.0);
+    zone.setIsPlaying(true);
+    zone.changeZoom(0.5f); // zooming while playing stops following
+    zone.setSize(800, 100);
+    ASSERT_FALSE(zone.getViewShouldFollowCursor());
+
+    zone.mouseDown(TestMouseEvents::makeEvent(zone, { 400.0f, 50.0f }));
+    EXPECT_DOUBLE_EQ(zone.getNewPlayPosition(), 5.0);
+    EXPECT_TRUE(zone.getViewShouldFollowCursor());
+    EXPECT_TRUE(TestMessageLoop::pumpUntil([&] { return counter.count == 1; }, 2000));
+
+    // A click on a chord label seeks too, measured in the zone's coordinates.
+    zone.addCuePointRelative(0.5f, juce::Colours::blue, "C");
+    auto* label = zone.getComponentAt(500, 10);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label, &zone);
+    EXPECT_EQ(label->getX(), 403);
+    zone.mouseDown(TestMouseEvents::makeEvent(*label, { 97.0f, 10.0f }));
+    EXPECT_DOUBLE_EQ(zone.getNewPlayPosition(), 6.25);
+    zone.removeChangeListener(&counter);
+}
+
+TEST_F(DrawnZoneTest, FollowFlagComesBackWhenPlaybackStarts)
+{
+    zone.setIsPlaying(true);
+    zone.changeZoom(0.1f);
+    EXPECT_FALSE(zone.getViewShouldFollowCursor());
+    zone.setIsPlaying(true); // still playing: no new start
+    EXPECT_FALSE(zone.getViewShouldFollowCursor());
+    zone.setIsPlaying(false);
+    zone.setIsPlaying(true);
+    EXPECT_TRUE(zone.getViewShouldFollowCursor());
+
+    zone.setIsPlaying(false);
+    zone.changeZoom(0.1f); // zooming while stopped leaves following alone
+    EXPECT_TRUE(zone.getViewShouldFollowCursor());
+}
+
+TEST_F(DrawnZoneTest, CursorShowsOnlyWhilePlayingALoadedFile)
+{
+    zone.setPlayPosition(2.5);
+    zone.setIsPlaying(true);
+    zone.updateCursorPosition();
+    EXPECT_FALSE(zone.isCursorVisible()) << "length 0: nothing loaded";
+
+    zone.setLengthInSeconds(10.0);
+    zone.updateCursorPosition();
+    EXPECT_TRUE(zone.isCursorVisible());
+    EXPECT_EQ(zone.getCurrentPositionMarkerPosX(), 200);
+
+    zone.setIsPlaying(false);
+    zone.updateCursorPosition();
+    EXPECT_FALSE(zone.isCursorVisible());
+}
+
+TEST_F(DrawnZoneTest, CursorStaysAboveCuePoints)
+{
+    zone.setLengthInSeconds(10.0);
+    zone.setIsPlaying(true);
+    zone.setPlayPosition(5.0);
+    zone.updateCursorPosition();
+    zone.addCuePointRelative(0.25f, juce::Colours::blue, "C");
+    zone.addCuePointRelative(0.5f, juce::Colours::red, "G");
+
+    // Stacking: line, zone, label per cue point, then the cursor on top.
+    ASSERT_EQ(zone.getNumChildComponents(), 7);
+    auto* top = zone.getChildComponent(6);
+    EXPECT_EQ(top->getX(), zone.getCurrentPositionMarkerPosX());
+    EXPECT_TRUE(top->isVisible());
+}
+
+TEST_F(DrawnZoneTest, RemoveCuePointsLeavesOnlyTheCursor)
+{
+    zone.removeCuePoints();
+    EXPECT_EQ(zone.getNumChildComponents(), 1);
+
+    zone.addCuePointRelative(0.25f, juce::Colours::blue, "C");
+    zone.addCuePointRelative(0.5f, juce::Colours::red, "G");
+    zone.removeCuePoints();
+    EXPECT_EQ(zone.getNumOfCuepoints(), 0);
+    EXPECT_EQ(zone.getNumChildComponents(), 1);
+}
+
+TEST_F(DrawnZoneTest, IndexOutsideTheListAnswersZero)
+{
+    zone.setLengthInSeconds(10.0);
+    zone.addCuePointRelative(0.25f, juce::Colours::blue, "C");
+    EXPECT_FLOAT_EQ(zone.getCuepointPositionInSec(0), 2.5f);
+    for (int index : { -1, 1, 100 })
+    {
+        EXPECT_EQ(zone.getCuepointPositionRelative(index), 0.0f) << index;
+        EXPECT_EQ(zone.getCuepointPositionInSec(index), 0.0f) << index;
+    }
+}
+
+TEST_F(DrawnZoneTest, ResetKeepsCuePointsButForgetsZoomAndLength)
+{
+    zone.setLengthInSeconds(10.0);
+    zone.setIsPlaying(true);
+    zone.changeZoom(1.0f);
+    zone.addCuePointRelative(0.25f, juce::Colours::blue, "C");
+    zone.reset();
+    EXPECT_FLOAT_EQ(zone.getZoomFactor(), 1.0f);
+    EXPECT_TRUE(zone.getViewShouldFollowCursor());
+    EXPECT_EQ(zone.getLengthInSeconds(), 0.0);
+    EXPECT_EQ(zone.getNumOfCuepoints(), 1);
+}
+}
