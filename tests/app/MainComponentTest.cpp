@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase { 5, 0, 213, 42 }, ColourCase { 6, 0, 255, 0 }, ColourCase { 7, 42, 213, 0 },
                       ColourCase { 8, 85, 170, 0 }, ColourCase { 9, 127, 128, 0 }, ColourCase { 10, 169, 86, 0 },
                       ColourCase { 11, 212, 43, 0 }),
-    [](const auto& info) { return info.param.root < 0 ? std::string("NoChord") : "Root" + std::to_string(info.param.root); });
+    [](const auto& paramInfo) { return paramInfo.param.root < 0 ? std::string("NoChord") : "Root" + std::to_string(paramInfo.param.root); });
 
 TEST_F(MainComponentTest, LayoutAtTheSmallestWindow)
 {
