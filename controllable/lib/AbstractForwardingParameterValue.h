@@ -54,9 +54,10 @@ public:
             return false;
         }
         const T current = getTargetValue();
-        if (GenericParameterValue<T>::differs(current, this->rawValue) || this->undefined)
+        const T local = this->getRawValue();
+        if (GenericParameterValue<T>::differs(current, local) || this->undefined)
         {
-            const bool changed = GenericParameterValue<T>::differs(current, this->rawValue);
+            const bool changed = GenericParameterValue<T>::differs(current, local);
             this->setRawValue(current);
             return changed;
         }
@@ -66,7 +67,7 @@ public:
     T getGeneric() override
     {
         updateRawWithTarget(true);
-        const T local = this->rawValue;
+        const T local = this->getRawValue();
         if (auto* modifier = this->getApplicableModifier())
         {
             T out = local;

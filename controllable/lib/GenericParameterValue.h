@@ -41,12 +41,12 @@ public:
         return 0;
     }
 
-    virtual T getRawValue() const { return rawValue; }
+    virtual T getRawValue() const { return loadRaw(&rawValue); }
 
     virtual void setRawValue(const T& value)
     {
-        const T previous = rawValue;
-        rawValue = value;
+        const T previous = loadRaw(&rawValue);
+        storeRaw(&rawValue, value);
         undefined = false;
         if (differs(previous, value))
         {
@@ -85,6 +85,32 @@ public:
     // Where the stored number lives, for shortcuts and handles that read it
     // without virtual calls. Valid while this value object lives.
     T* getRawValuePointer() { return &rawValue; }
+
+    // Numbers are read and written whole (relaxed atomics): values are not
+    // locked, and an audio thread may write one while the message thread
+    // reads it. Strings are plain.
+    static T loadRaw(const T* source)
+    {
+        if constexpr (std::is_arithmetic_v<T>)
+        {
+            T out;
+            __atomic_load(source, &out, __ATOMIC_RELAXED);
+            return out;
+        }
+        else
+            return *source;
+    }
+
+    static void storeRaw(T* destination, const T& value)
+    {
+        if constexpr (std::is_arithmetic_v<T>)
+        {
+            T copy = value;
+            __atomic_store(destination, &copy, __ATOMIC_RELAXED);
+        }
+        else
+            *destination = value;
+    }
 
     static bool differs(const T& a, const T& b)
     {

@@ -42,7 +42,7 @@ public:
 
     T get() const
     {
-        T x = *rawValue;
+        T x = GenericParameterValue<T>::loadRaw(rawValue);
         if (hasModifiers)
             for (int index = 0; index < recordedValues.size(); ++index)
                 if (auto* modifier = modifiers.getUnchecked(index).get())
@@ -75,8 +75,8 @@ public:
                     modifier->modifyOnSet(recordedValues.getUnchecked(index), v, &out);
                     v = out;
                 }
-        const T previous = *rawValue;
-        *rawValue = v;
+        const T previous = GenericParameterValue<T>::loadRaw(rawValue);
+        GenericParameterValue<T>::storeRaw(rawValue, v);
         if (hasChoices)
             recordedValues.getLast()->updateChoiceIndex();
         return GenericParameterValue<T>::differs(previous, v);

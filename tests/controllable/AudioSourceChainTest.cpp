@@ -476,3 +476,64 @@ TEST(AudioSourceChainTest, ProxyOverFarPositionsDoesNotWrap)
     EXPECT_EQ(proxy->getNextReadPosition(), start + 1024);
 }
 }
+
+namespace
+{
+TEST(AudioSourceChainThreads, FilesSwitchOnMessageThreadWhileAnotherThreadPulls)
+{
+    TestAudioFiles::TemporaryDirectory directory;
+    // Constant files: every delivered block must be wholly one file's level
+    // (or silence), never a mix or garbage from a reader being replaced.
+    const auto quiet = directory.getFile("quiet.wav");
+    const auto loud = directory.getFile("loud.wav");
+    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(quiet, TestAudioFiles::makeSignal(2, 200000, [](int, juce::int64) { return 0.25f; }),
+                                               testRate, 32, true));
+    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(loud, TestAudioFiles::makeSignal(2, 200000, [](int, juce::int64) { return 0.5f; }),
+                                               testRate, 32, true));
+    FileChain chain;
+    chain.fileSource->getFileName()->getValue()->setString(quiet.getFullPathName());
+    chain.chain->prepareToPlay(512, testRate);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> badBlocks { 0 }, blocks { 0 };
+    std::thread puller([&] {
+        juce::AudioBuffer<float> buffer(2, 512);
+        while (! stop.load())
+        {
+            buffer.clear();
+            juce::AudioSourceChannelInfo info(&buffer, 0, 512);
+            chain.chain->getNextAudioBlock(info);
+            const float first = buffer.getSample(0, 0);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int frame = 0; frame < 512; ++frame)
+                {
+                    const float sample = buffer.getSample(channel, frame);
+                    // A block may end at the end of a file, where silence follows.
+                    if (sample != first && sample != 0.0f)
+                    {
+                        ++badBlocks;
+                        channel = 2;
+                        break;
+                    }
+                }
+            if (first != 0.0f && first != 0.25f && first != 0.5f)
+                ++badBlocks;
+            ++blocks;
+        }
+    });
+
+    const juce::File files[] { loud, quiet, juce::File(), loud };
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto& file = files[round % 4];
+        chain.fileSource->getFileName()->getValue()->setString(file == juce::File() ? juce::String() : file.getFullPathName());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stop = true;
+    puller.join();
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_EQ(badBlocks.load(), 0);
+    EXPECT_EQ(chain.fileSource->getNumChannels(), 2);
+    chain.chain->releaseResources();
+}
+}
