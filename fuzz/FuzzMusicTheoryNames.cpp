@@ -1,7 +1,10 @@
 // Pitch-class and letter names parsed from arbitrary text: any input either parses
-// or throws the library's own exception, and a parsed name reads back the same.
+// or throws the library's own exception, a parsed name reads back the same, and
+// spelling arithmetic on what was parsed stays inside the library's rules.
 #include "music_theory/AllAlphabeticPitchClasses.h"
+#include "music_theory/AlphabeticPitchClass.h"
 #include "music_theory/Exception.h"
+#include "music_theory/Interval.h"
 #include "music_theory/PitchClass.h"
 
 #include <cstddef>
@@ -9,9 +12,28 @@
 #include <cstdlib>
 #include <string>
 
+namespace
+{
+using namespace mireo::MusicTheory;
+
+void checkSpelling (const PitchClass& pitchClass)
+{
+    const int chroma = pitchClass.getChromaIndex();
+    if (chroma < 0 || chroma > 11)
+        std::abort();
+    for (const Interval* interval : { &Interval::majorThird, &Interval::perfectFifth, &Interval::minorSeventh })
+    {
+        const PitchClass up = pitchClass + *interval;
+        if (up.getChromaIndex() != (chroma + interval->getNumSemitones()) % 12)
+            std::abort();
+        if ((up - *interval).getChromaIndex() != chroma)
+            std::abort();
+    }
+}
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    using namespace mireo::MusicTheory;
     const std::string text (reinterpret_cast<const char*> (data), size);
 
     try
@@ -19,8 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const PitchClass pitchClass (text);
         if (PitchClass (pitchClass.getName()) != pitchClass)
             std::abort();
-        const int chroma = pitchClass.getChromaIndex();
-        if (chroma < 0 || chroma > 11)
+        if (pitchClass != PitchClass::none)
+            checkSpelling (pitchClass);
+    }
+    catch (const Exception&)
+    {
+    }
+
+    try
+    {
+        const AlphabeticPitchClass letter (text);
+        if (AlphabeticPitchClass (letter == AlphabeticPitchClass::none ? std::string() : letter.getName()) != letter)
             std::abort();
     }
     catch (const Exception&)

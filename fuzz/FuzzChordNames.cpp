@@ -1,0 +1,46 @@
+// Chord names as the engine reads them from text ("A#:min7", "N"): any input either
+// parses or throws std::invalid_argument or the music-theory library's exception, and
+// a chord that has a public value writes a name that parses back to the same chord.
+#include "chord_engine/LumoGlobals.h"
+#include "chord_engine/LumoGlobalsImpl.h"
+#include "music_theory/Exception.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    using Impl = LumoGlobals::Chord::Impl;
+    const std::string text (reinterpret_cast<const char*> (data), size);
+
+    try
+    {
+        const auto parsed = Impl::parseNameString (text);
+        (void) parsed.getName();
+
+        const LumoGlobals::Chord chord (new Impl (parsed));
+        const auto root = chord.GetRootPitch();
+        const auto type = chord.GetChordType();
+        if (root < LumoGlobals::kPitchClassNone || root > LumoGlobals::kPitchClassB)
+            std::abort();
+        if (type < LumoGlobals::kChordTypeNone || type > LumoGlobals::kChordTypeMinorSixth)
+            std::abort();
+
+        const std::string name = chord.GetName();
+        if (LumoGlobals::Chord (new Impl (Impl::parseNameString (name))) != chord)
+            std::abort();
+        for (const int pitch : chord.GetPitches())
+            if (pitch < 0 || pitch > 11)
+                std::abort();
+    }
+    catch (const std::invalid_argument&)
+    {
+    }
+    catch (const mireo::MusicTheory::Exception&)
+    {
+    }
+    return 0;
+}

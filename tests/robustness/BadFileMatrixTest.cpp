@@ -1,0 +1,217 @@
+// Every kind of file a user can hand the program: each either analyses correctly, or
+// gives the "no audio data" alert (the chain opens no channels) and a clear one-line
+// error from lumo-analyze. Nothing crashes or hangs.
+#include "tests/robustness/CraftedAudioFiles.h"
+#include "tests/robustness/RobustnessHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace RobustnessHelpers;
+
+namespace
+{
+// ---- Files the program reads: every layout analyses and finds both chords ------------
+
+struct FormatCase
+{
+    const char* extension;
+    int numChannels;
+    double sampleRate;
+    int bitsPerSample;
+    bool isFloat;
+};
+
+std::string describe(const FormatCase& c)
+{
+    return std::string(c.extension + 1) + "_" + std::to_string(c.numChannels) + "ch_"
+           + std::to_string((int) c.sampleRate) + "Hz_" + std::to_string(c.bitsPerSample) + (c.isFloat ? "float" : "bit");
+}
+
+class ReadableLayouts : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(ReadableLayouts, AnalysesAndFindsBothChords)
+{
+    const auto c = GetParam();
+    TestAudioFiles::TemporaryDirectory folder;
+    const auto file = folder.getFile(juce::String("chords") + c.extension);
+    const auto signal = CraftedAudioFiles::chordSignal(c.numChannels, c.sampleRate);
+    const bool written = juce::String(c.extension) == ".mp3"
+                             ? TestAudioFiles::writeMp3(file, signal, c.sampleRate)
+                             : TestAudioFiles::writeWavOrAiff(file, signal, c.sampleRate, c.bitsPerSample, c.isFloat);
+    ASSERT_TRUE(written);
+
+    const auto outcome = analyseWithChain(file);
+    ASSERT_EQ(outcome.numChannels, c.numChannels);
+    EXPECT_DOUBLE_EQ(outcome.sampleRate, c.sampleRate);
+    EXPECT_TRUE(outcome.finished);
+    // Below 11025 Hz the beat engine declines and the chords are decoded without beats;
+    // the chord engine itself must never fail.
+    EXPECT_FALSE(outcome.errorText.contains("LumoIf")) << outcome.errorText;
+    if (c.sampleRate >= 11025.0)
+        EXPECT_TRUE(outcome.errorText.isEmpty()) << outcome.errorText;
+    ASSERT_TRUE(outcome.hasChords);
+    EXPECT_TRUE(containsInOrder(outcome.labels, { "C:maj", "A:min" })) << joined(outcome.labels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, ReadableLayouts,
+    ::testing::Values(FormatCase { ".wav", 1, 22050, 16, false }, FormatCase { ".wav", 2, 22050, 16, false },
+                      FormatCase { ".wav", 3, 22050, 16, false }, FormatCase { ".wav", 4, 22050, 16, false },
+                      FormatCase { ".wav", 5, 22050, 16, false }, FormatCase { ".wav", 6, 22050, 16, false },
+                      FormatCase { ".wav", 7, 22050, 16, false }, FormatCase { ".wav", 8, 22050, 16, false },
+                      FormatCase { ".aiff", 1, 22050, 16, false }, FormatCase { ".aiff", 6, 22050, 16, false },
+                      FormatCase { ".mp3", 1, 22050, 16, false }),
+    [](const auto& info) { return describe(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(
+    BitDepths, ReadableLayouts,
+    ::testing::Values(FormatCase { ".wav", 2, 22050, 8, false }, FormatCase { ".wav", 2, 22050, 24, false },
+                      FormatCase { ".wav", 2, 22050, 32, false }, FormatCase { ".wav", 2, 22050, 32, true },
+                      FormatCase { ".aiff", 2, 22050, 8, false }, FormatCase { ".aiff", 2, 22050, 24, false },
+                      FormatCase { ".aiff", 2, 22050, 32, false }),
+    [](const auto& info) { return describe(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(
+    SampleRates, ReadableLayouts,
+    ::testing::Values(FormatCase { ".wav", 2, 8000, 16, false }, FormatCase { ".wav", 2, 11025, 16, false },
+                      FormatCase { ".wav", 2, 16000, 16, false }, FormatCase { ".wav", 2, 32000, 16, false },
+                      FormatCase { ".wav", 2, 44100, 16, false }, FormatCase { ".wav", 2, 48000, 16, false },
+                      FormatCase { ".wav", 2, 88200, 16, false }, FormatCase { ".wav", 2, 96000, 16, false },
+                      FormatCase { ".wav", 2, 176400, 16, false }, FormatCase { ".wav", 2, 192000, 16, false },
+                      FormatCase { ".aiff", 2, 96000, 24, false }, FormatCase { ".mp3", 2, 48000, 16, false }),
+    [](const auto& info) { return describe(info.param); });
+
+// ---- Damaged and lying files -------------------------------------------------------
+
+enum class Expected
+{
+    refused,        // no channels: the program's alert, lumo-analyze's "no audio data"
+    engineRefused,  // opens, but the engines cannot use it: no chords, a one-line error
+    analysed        // read as far as it goes and decoded
+};
+
+struct DamagedCase
+{
+    const char* name;
+    const char* fileName;
+    std::function<juce::MemoryBlock()> makeBytes;
+    Expected expected;
+};
+
+juce::MemoryBlock bytesOfGoodFile(const char* extension, int numChannels = 2)
+{
+    TestAudioFiles::TemporaryDirectory folder;
+    const auto file = folder.getFile(juce::String("good") + extension);
+    const auto signal = CraftedAudioFiles::chordSignal(numChannels, 22050.0, 1.0);
+    const bool ok = juce::String(extension) == ".mp3" ? TestAudioFiles::writeMp3(file, signal, 22050.0)
+                                                       : TestAudioFiles::writeWavOrAiff(file, signal, 22050.0, 16);
+    juce::MemoryBlock bytes;
+    if (ok)
+        file.loadFileAsData(bytes);
+    return bytes;
+}
+
+juce::MemoryBlock firstBytes(const juce::MemoryBlock& bytes, size_t count)
+{
+    return juce::MemoryBlock(bytes.getData(), juce::jmin(count, bytes.getSize()));
+}
+
+juce::MemoryBlock text(const char* content)
+{
+    return juce::MemoryBlock(content, std::strlen(content));
+}
+
+// A header as written by CraftedAudioFiles with one second of silence behind it.
+juce::MemoryBlock headerWithSilence(const CraftedAudioFiles::WavFormat& format, std::uint32_t declaredDataBytes)
+{
+    auto bytes = CraftedAudioFiles::makeWavHeader(format, declaredDataBytes);
+    const auto frameBytes = (size_t) juce::jmax(1, format.numChannels * format.bitsPerSample / 8);
+    bytes.ensureSize(bytes.getSize() + 8000 * frameBytes, true);
+    return bytes;
+}
+
+class DamagedFiles : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedFiles, AreRefusedOrAnalysedWithoutHarm)
+{
+    const auto& c = GetParam();
+    TestAudioFiles::TemporaryDirectory folder;
+    const auto file = folder.getFile(c.fileName);
+    const auto bytes = c.makeBytes();
+    ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+
+    const auto outcome = analyseWithChain(file);
+    const auto run = runAnalyzer(folder.getDirectory(), { "--format", "lab", c.fileName });
+    if (c.expected == Expected::refused)
+    {
+        EXPECT_EQ(outcome.numChannels, 0);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(juce::String("lumo-analyze: ") + c.fileName + ": no audio data")) << run.err;
+        EXPECT_EQ(run.err.trim().indexOfChar('\n'), -1) << "one line per file: " << run.err;
+    }
+    else if (c.expected == Expected::engineRefused)
+    {
+        EXPECT_GT(outcome.numChannels, 0);
+        EXPECT_FALSE(outcome.hasChords);
+        EXPECT_TRUE(outcome.errorText.isNotEmpty());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(juce::String("lumo-analyze: ") + c.fileName + ": ")) << run.err;
+        EXPECT_EQ(run.err.trim().indexOfChar('\n'), -1) << "one line per file: " << run.err;
+    }
+    else
+    {
+        EXPECT_GT(outcome.numChannels, 0);
+        EXPECT_TRUE(outcome.finished);
+        EXPECT_TRUE(outcome.hasChords) << outcome.errorText;
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
+}
+
+using Format = CraftedAudioFiles::WavFormat;
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, DamagedFiles,
+    ::testing::Values(
+        DamagedCase { "EmptyWav", "empty.wav", [] { return juce::MemoryBlock(); }, Expected::refused },
+        DamagedCase { "EmptyAiff", "empty.aiff", [] { return juce::MemoryBlock(); }, Expected::refused },
+        DamagedCase { "EmptyMp3", "empty.mp3", [] { return juce::MemoryBlock(); }, Expected::refused },
+        DamagedCase { "TextAsWav", "notes.wav", [] { return text("Shopping list: milk, eggs.\n"); }, Expected::refused },
+        DamagedCase { "TextAsAiff", "notes.aif", [] { return text("FORM is not enough\n"); }, Expected::refused },
+        DamagedCase { "TextAsMp3", "notes.mp3", [] { return text("ID3 but nothing after it\n"); }, Expected::refused },
+        DamagedCase { "WavCutInRiffHeader", "cut.wav", [] { return firstBytes(bytesOfGoodFile(".wav"), 10); }, Expected::refused },
+        DamagedCase { "WavCutInFormatChunk", "cut.wav", [] { return firstBytes(bytesOfGoodFile(".wav"), 30); }, Expected::refused },
+        DamagedCase { "AiffCutInHeader", "cut.aiff", [] { return firstBytes(bytesOfGoodFile(".aiff"), 40); }, Expected::refused },
+        DamagedCase { "WavCutInData", "cut.wav", [] { auto b = bytesOfGoodFile(".wav"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
+        DamagedCase { "AiffCutInData", "cut.aiff", [] { auto b = bytesOfGoodFile(".aiff"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
+        DamagedCase { "Mp3CutInData", "cut.mp3", [] { auto b = bytesOfGoodFile(".mp3"); return firstBytes(b, b.getSize() / 2); }, Expected::analysed },
+        DamagedCase { "WavClaimingFourGigabytes", "huge.wav", [] { return headerWithSilence(Format {}, 0xfffffff0u); }, Expected::refused },
+        DamagedCase { "WavClaiming65535Channels", "channels.wav", [] { return headerWithSilence(Format { 65535, 8000, 16, 1 }, 65535u * 2u * 100u); }, Expected::refused },
+        DamagedCase { "WavWithoutChannels", "nochannels.wav", [] { return headerWithSilence(Format { 0, 8000, 16, 1 }, 16000); }, Expected::refused },
+        DamagedCase { "WavAtZeroHertz", "zero.wav", [] { return headerWithSilence(Format { 1, 0, 16, 1 }, 16000); }, Expected::refused },
+        DamagedCase { "WavAtNegativeRate", "negative.wav", [] { return headerWithSilence(Format { 1, 0x80000000LL, 16, 1 }, 16000); }, Expected::refused },
+        DamagedCase { "WavAtTwoGigahertz", "fast.wav", [] { return headerWithSilence(Format { 1, 0x7fffffffLL, 16, 1 }, 16000); }, Expected::refused },
+        DamagedCase { "WavAtOneHertz", "slow.wav", [] { return headerWithSilence(Format { 1, 1, 16, 1 }, 16000); }, Expected::refused },
+        DamagedCase { "WavWithTwelveBitSamples", "odd.wav", [] { return headerWithSilence(Format { 1, 8000, 12, 1 }, 12000); }, Expected::refused },
+        DamagedCase { "WavWithUnknownEncoding", "adpcm.wav", [] { return headerWithSilence(Format { 1, 8000, 16, 2 }, 16000); }, Expected::refused }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Paths -----------------------------------------------------------------------
+
+TEST(AwkwardPaths, SpacesAndNonAsciiNamesAnalyseInTheChainAndOnTheCommandLine)
+{
+    TestAudioFiles::TemporaryDirectory root;
+    const auto folder = root.getFile(juce::CharPointer_UTF8("Mes chansons \xc3\xa9t\xc3\xa9 2024"));
+    ASSERT_TRUE(folder.createDirectory());
+    const juce::String name(juce::CharPointer_UTF8("Gr\xc3\xb6\xc3\x9f" "e Liebe \xe6\x97\xa5\xe6\x9c\xac (live).wav"));
+    const auto file = folder.getChildFile(name);
+    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(file, CraftedAudioFiles::chordSignal(2, 22050.0), 22050.0, 16));
+
+    const auto outcome = analyseWithChain(file);
+    ASSERT_EQ(outcome.numChannels, 2);
+    EXPECT_TRUE(containsInOrder(outcome.labels, { "C:maj", "A:min" })) << joined(outcome.labels);
+
+    const auto run = runAnalyzer(folder, { "--format", "lab", name });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out.contains("C:maj") && run.out.contains("A:min")) << run.out;
+}
+}
