@@ -104,12 +104,11 @@ TEST(CkaDENZ3, FoldsMarksPerBarIntoBeatsPerBar)
 
 TEST(CkaDENZ3, BeatMusicScoringFavoursMultiplesOfFour)
 {
-    // With the option the engine multiplies a meter-8 window's period score by 1.5.
-    const stDownbeatResult eight { 88200, 0.5f * 1.5f, 0, 0.6f, 8 };
+    const stDownbeatResult eight { 88200, 0.5f, 0, 0.6f, 8 };
     const stDownbeatResult six { 88200, 0.7f, 0, 0.6f, 6 };
-    EXPECT_GT(CkaDENZ3::WindowScore(eight), CkaDENZ3::WindowScore(six));
-    const stDownbeatResult plainEight { 88200, 0.5f, 0, 0.6f, 8 };
-    EXPECT_LT(CkaDENZ3::WindowScore(plainEight), CkaDENZ3::WindowScore(six));
+    EXPECT_GT(CkaDENZ3::WindowScore(eight, true), CkaDENZ3::WindowScore(six, true));  // 0.75 > 0.7
+    EXPECT_LT(CkaDENZ3::WindowScore(eight, false), CkaDENZ3::WindowScore(six, false));
+    EXPECT_FLOAT_EQ(CkaDENZ3::WindowScore(six, true), 0.7f * 0.6f);
 }
 
 struct WindowCase
