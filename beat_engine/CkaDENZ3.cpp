@@ -193,7 +193,8 @@ void CkaDENZ3::preAnalysePart(const float* const* channels, int offset, int numF
 
 int CkaDENZ3::PreAnalysis(const float* const* channels, int numFrames)
 {
-    if (channels == nullptr || numFrames <= 0)
+    // After the end of the stream the onsets are final; more audio needs Reset first.
+    if (channels == nullptr || numFrames <= 0 || m_bFinished)
         return kaDENZ::kNoError;
     for (int c = 0; c < m_iNumChannels; ++c)
         if (channels[c] == nullptr)
