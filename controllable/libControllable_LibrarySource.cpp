@@ -141,3 +141,11 @@
 #include "controllable/lib/LinearAutomationNormalizer.h"
 #include "controllable/lib/PowerFunctionNormalizer.h"
 #include "controllable/lib/SqrtAutomationNormalizer.h"
+
+// Gain, balance and mute sources.
+#include "controllable/audio/BalanceAudioSource.cpp"
+#include "controllable/audio/DefaultTimeConverter.cpp"
+#include "controllable/audio/GainAudioSource.cpp"
+#include "controllable/audio/GainDbValueConverter.cpp"
+#include "controllable/audio/CrossfadeableSource.h"
+#include "controllable/audio/MuteAudioSource.h"
