@@ -149,3 +149,9 @@
 #include "controllable/audio/GainDbValueConverter.cpp"
 #include "controllable/audio/CrossfadeableSource.h"
 #include "controllable/audio/MuteAudioSource.h"
+
+// Audio events and timelines.
+#include "controllable/audio/AbstractAudioEventTimeline.cpp"
+#include "controllable/audio/AbstractAudioEvent.h"
+#include "controllable/audio/AudioEventComparator.h"
+#include "controllable/audio/ContinuosSecondsTimeline.h"
