@@ -10,6 +10,7 @@
 #include "controllable/lib/AbstractParameterValue.cpp"
 #include "controllable/lib/DefaultValueConverter.cpp"
 #include "controllable/lib/DispatchingControllable.cpp"
+#include "controllable/lib/DynamicDelegatingParameter.cpp"
 #include "controllable/lib/LockFreeParameterFifo.cpp"
 #include "controllable/lib/LogarithmicValueModifier.cpp"
 #include "controllable/lib/ParameterSuspender.cpp"
