@@ -156,3 +156,15 @@
 #include "controllable/audio/AbstractAudioEvent.h"
 #include "controllable/audio/AudioEventComparator.h"
 #include "controllable/audio/ContinuosSecondsTimeline.h"
+
+// Memory sources.
+#include "controllable/audio/MemoryAudioSource.cpp"
+#include "controllable/audio/MemoryFileAudioSource.cpp"
+
+// Metronome, reverser and resampler stages, file recorder.
+#include "controllable/audio/MetronomeAudioSource.cpp"
+#include "controllable/audio/MetronomeClickEvent.cpp"
+#include "controllable/audio/PositionableReverser.cpp"
+#include "controllable/audio/Resampler.cpp"
+#include "controllable/audio/StreamingAudioFileRecorder.cpp"
+#include "controllable/audio/MetronomeTimingProvider.h"

@@ -1,19 +1,11 @@
 #include "controllable/audio/GainAudioSource.h"
 #include "controllable/api/ParameterType.h"
+#include "controllable/audio/RawValueAccess.h"
 #include "controllable/audio/GainDbValueConverter.h"
 #include "controllable/lib/LogarithmicValueModifier.h"
 
 namespace tezControllableAudio
 {
-namespace
-{
-template <typename T>
-T readRaw(T* raw)
-{
-    return tezControllableLib::GenericParameterValue<T>::loadRaw(raw);
-}
-}
-
 GainAudioSource::GainAudioSource()
     : gain(tezControllableAPI::ParameterType::FLOAT->createParameter("gain")),
       gainRamp(tezControllableAPI::ParameterType::INT->createParameter("gainRamp")),
@@ -117,7 +109,7 @@ void GainAudioSource::detectClipping(const juce::AudioSourceChannelInfo& info)
     auto* clippingParameter = clipping.getParameter();
     if (peak > 1.0f && ! readRaw(clipping.rawValue))
     {
-        tezControllableLib::GenericParameterValue<bool>::storeRaw(clipping.rawValue, true);
+        writeRaw(clipping.rawValue, true);
         clipReleaseCounter = readRaw(clipReleaseSamples.rawValue);
         clippingParameter->informChangeListeners(true, false);
         return;
@@ -128,7 +120,7 @@ void GainAudioSource::detectClipping(const juce::AudioSourceChannelInfo& info)
         clipReleaseCounter -= info.numSamples;
         if (info.numSamples >= before)
         {
-            tezControllableLib::GenericParameterValue<bool>::storeRaw(clipping.rawValue, false);
+            writeRaw(clipping.rawValue, false);
             clipReleaseCounter = 0;
             clippingParameter->informChangeListeners(true, false);
         }
