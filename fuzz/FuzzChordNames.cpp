@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (type < LumoGlobals::kChordTypeNone || type > LumoGlobals::kChordTypeMinorSixth)
             std::abort();
 
+        // Every chord without a type is named "N", whatever root it was given ("C#:N").
         const std::string name = chord.GetName();
-        if (LumoGlobals::Chord (new Impl (Impl::parseNameString (name))) != chord)
+        if (type == LumoGlobals::kChordTypeNone ? name != "N"
+                                                : LumoGlobals::Chord (new Impl (Impl::parseNameString (name))) != chord)
             std::abort();
         for (const int pitch : chord.GetPitches())
             if (pitch < 0 || pitch > 11)
