@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisLoop.h"
 #include "analysis/LumoAudioChain.h"
+#include "app/CtezFileExtensionCheck.h"
 #include "tools/AnalysisCache.h"
 
 #include <memory>
@@ -93,10 +94,13 @@ void fillBeats(const CkaDENZResultIf* beats, AnalysisResult& result)
 {
     if (beats == nullptr)
         return;
+    // The beat engine marks every half beat (two marks per beat of its tempo, and its
+    // beats per bar count marks): report every second mark, in step with the downbeat.
+    const int firstDownbeatMark = juce::jmax(0, beats->GetFirstDownBeatIdx());
     result.tempoBpm = beats->GetOverallTempo();
-    result.beatsPerBar = beats->GetTimeSignatureIdx();
-    result.firstDownbeat = beats->GetFirstDownBeatIdx();
-    for (int i = 0; i < beats->GetNumBeatMarks(); ++i)
+    result.beatsPerBar = beats->GetTimeSignatureIdx() / 2;
+    result.firstDownbeat = firstDownbeatMark / 2;
+    for (int i = firstDownbeatMark % 2; i < beats->GetNumBeatMarks(); i += 2)
         result.beatTimes.push_back(beats->GetBeatParam(i, CkaDENZResultIf::kBeatTimeSec));
 }
 
@@ -137,7 +141,7 @@ FileAnalyzer::FileAnalyzer(const AnalyzerOptions& analyzerOptions, MessageThread
 
 bool FileAnalyzer::isSupportedAudioFile(const juce::File& file)
 {
-    return file.hasFileExtension(".wav;.aiff;.aif;.mp3");
+    return CtezFileExtensionCheck::IsFileValid(file);
 }
 
 juce::String FileAnalyzer::chordEngineVersion()
@@ -164,6 +168,11 @@ bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juc
     result.chordEngineVersion = chordEngineVersion();
     result.beatEngineVersion = beatEngineVersion();
 
+    if (! isSupportedAudioFile(file))
+    {
+        reason = "not a WAV, AIFF or MP3 file (by its extension)";
+        return false;
+    }
     if (file.isDirectory())
     {
         reason = "is a folder, not an audio file";
@@ -172,11 +181,6 @@ bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juc
     if (! file.existsAsFile())
     {
         reason = "no such file";
-        return false;
-    }
-    if (! isSupportedAudioFile(file))
-    {
-        reason = "not a WAV, AIFF or MP3 file (by its extension)";
         return false;
     }
 

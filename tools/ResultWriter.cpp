@@ -117,6 +117,7 @@ juce::String ResultWriter::toJson(const AnalysisResult& result, bool compact)
             << "," << space << "\"beatsPerBar\":" << space << result.beatsPerBar
             << "," << space << "\"firstDownbeat\":" << space << result.firstDownbeat << "}";
     }
-    out << newline << "}" << newline;
+    // One object per line in JSON Lines, so every object ends its line.
+    out << newline << "}\n";
     return out;
 }

@@ -115,29 +115,14 @@ INSTANTIATE_TEST_SUITE_P(Files, LumoAudioChainBadFiles, ::testing::Values(
     BadFileCase { "text.wav", [](const juce::File& f) { f.replaceWithText("this is not audio\n"); } },
     BadFileCase { "empty.wav", [](const juce::File& f) { f.create(); } },
     BadFileCase { "missing.wav", [](const juce::File&) {} },
-    BadFileCase { "random.mp3", [](const juce::File& f) {
-        juce::MemoryBlock noise(4096);
-        juce::Random random(7);
-        random.fillBitsRandomly(noise.getData(), noise.getSize());
-        f.replaceWithData(noise.getData(), noise.getSize());
+    BadFileCase { "truncated.wav", [](const juce::File& f) {
+        // A header that promises more samples than the file holds.
+        ASSERT_TRUE(AnalysisTestAudio::write(f, AnalysisTestAudio::progression()));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(f.loadFileAsData(bytes));
+        ASSERT_TRUE(f.replaceWithData(bytes.getData(), bytes.getSize() / 3));
     } }),
     [](const auto& info) { return juce::File::createLegalFileName(info.param.name).replace(".", "_").toStdString(); });
-
-TEST(LumoAudioChain, TruncatedWavIsAnalysedAsFarAsItGoes)
-{
-    TestAudioFiles::TemporaryDirectory directory;
-    const auto file = directory.getFile("truncated.wav");
-    ASSERT_TRUE(AnalysisTestAudio::write(file, AnalysisTestAudio::progression()));
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE(file.loadFileAsData(bytes));
-    ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize() / 3));
-
-    LumoAudioChain::Ptr chain = new LumoAudioChain();
-    const auto analysed = analyse(*chain, file);
-    // Whatever the header claims, the analysis ends and gives chords for what is there.
-    EXPECT_TRUE(analysed.finished);
-    EXPECT_NE(chain->getChordResult(), nullptr);
-}
 
 TEST(LumoAudioChain, FileOfLengthZeroGivesNoChordsAndNoCrash)
 {

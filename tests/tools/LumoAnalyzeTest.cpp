@@ -116,7 +116,9 @@ TEST_F(LumoAnalyze, LabListsTheExampleProgressionAsContiguousSegments)
         labels.add(lines[i].label);
         EXPECT_LE(lines[i].start, lines[i].end);
         if (i + 1 < lines.size())
+        {
             EXPECT_DOUBLE_EQ(lines[i].end, lines[i + 1].start);
+        }
     }
     EXPECT_NEAR(lines.back().end, 8.0, 0.01);
     EXPECT_TRUE(containsInOrder(changesOf(labels), kProgression)) << labels.joinIntoString(" ");
