@@ -21,6 +21,7 @@ AudioAnalysisTask::AudioAnalysisTask(juce::ReferenceCountedObjectPtr<tezControll
     : juce::ThreadWithProgressWindow("Analyzing file...", true, true, kCancelTimeoutMs, {}, nullptr),
       chain(std::move(chainToPull))
 {
+    progressRelay.startTimer(50);
 }
 
 void AudioAnalysisTask::run()
@@ -32,7 +33,7 @@ void AudioAnalysisTask::run()
         readWholeFile = AnalysisLoop::pullWholeFile(
             *chain, totalLength, samplingRate, numChannels, blockSize,
             [this] { return threadShouldExit(); },
-            [this](double fraction) { setProgress(fraction); });
+            [this](double fraction) { fractionRead = fraction; });
     }
     catch (const std::bad_alloc&)
     {

@@ -3,6 +3,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+
 // Pulls a whole file through an analysis chain on its own thread while a modal window
 // titled "Analyzing file..." shows the progress and offers Cancel. runThread() returns
 // true when the whole file was read and false when the user cancelled.
@@ -26,12 +28,26 @@ public:
     bool hasReadWholeFile() const { return readWholeFile.load(); }
 
 private:
+    // Hands the analysis thread's progress to the window on the message thread: the
+    // window's progress bar reads its value there without a lock.
+    class ProgressRelay : public juce::Timer
+    {
+    public:
+        explicit ProgressRelay(AudioAnalysisTask& owner) : task(owner) {}
+        void timerCallback() override { task.setProgress(task.fractionRead.load()); }
+
+    private:
+        AudioAnalysisTask& task;
+    };
+
     juce::ReferenceCountedObjectPtr<tezControllableAudio::AudioSourceChain> chain;
     juce::int64 totalLength = 0;
     double samplingRate = 0.0;
     int numChannels = 0;
     int blockSize = 0;
     std::atomic<bool> readWholeFile { false };
+    std::atomic<double> fractionRead { 0.0 };
+    ProgressRelay progressRelay { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AudioAnalysisTask)
 };
