@@ -182,9 +182,16 @@ int IterativeHSS::process (const Vector<float>& spectrum)
 
     for (int iteration = 0; iteration < config.maxIterations; ++iteration)
     {
+        // Saliences outside the fundamental range stay 0, so a positive maximum
+        // inside the range is the maximum of all bins; otherwise search them
+        // all for the index rule of equal values.
+        const int lowest = config.lowestFundamentalBin;
         float maxSalience = 0.0f;
         int best = 0;
-        tezfRealFindMax (salience.data(), &maxSalience, &best, numBins);
+        tezfRealFindMax (salience.data() + lowest, &maxSalience, &best, config.highestFundamentalBin - lowest + 1);
+        best += lowest;
+        if (! (maxSalience > 0.0f))
+            tezfRealFindMax (salience.data(), &maxSalience, &best, numBins);
 
         float removed = 0.0f;
         const int count = numPartialsPerBin[best];

@@ -10,6 +10,7 @@
 #include "controllable/lib/AbstractParameterValue.cpp"
 #include "controllable/lib/DefaultValueConverter.cpp"
 #include "controllable/lib/DispatchingControllable.cpp"
+#include "controllable/lib/DynamicDelegatingParameter.cpp"
 #include "controllable/lib/LockFreeParameterFifo.cpp"
 #include "controllable/lib/LogarithmicValueModifier.cpp"
 #include "controllable/lib/ParameterSuspender.cpp"
@@ -131,3 +132,13 @@
 #include "controllable/lib/ValueHoldingParameter.h"
 #include "controllable/lib/ValueModifierImpl.h"
 #include "controllable/lib/ZeroValueProvider.h"
+
+// Automation handles and normalizers, category logger.
+#include "controllable/lib/BasicAutomationHandle.cpp"
+#include "controllable/lib/CategoryLogger.cpp"
+#include "controllable/lib/ChoiceAutomationNormalizer.cpp"
+#include "controllable/lib/LogarithmicAutomationNormalizer.cpp"
+#include "controllable/lib/BoolAutomationNormalizer.h"
+#include "controllable/lib/LinearAutomationNormalizer.h"
+#include "controllable/lib/PowerFunctionNormalizer.h"
+#include "controllable/lib/SqrtAutomationNormalizer.h"

@@ -1,5 +1,6 @@
 #include "controllable/lib/AbstractParameter.h"
 #include "controllable/api/ParameterType.h"
+#include "controllable/lib/BasicAutomationHandle.h"
 #include "controllable/lib/BoolParameterValue.h"
 #include "controllable/lib/ForwardingBoolParameterValue.h"
 #include "controllable/lib/ForwardingFloatParameterValue.h"
@@ -75,9 +76,11 @@ void AbstractParameter::setUpdateStrategy(tezControllableAPI::ChangeListenerStra
         updateStrategy = strategy;
 }
 
-tezControllableAPI::AutomationHandle* AbstractParameter::enableAutomation(juce::AudioProcessor*, int, juce::String,
-                                                                          tezControllableAPI::AutomationNormalizer*)
+tezControllableAPI::AutomationHandle* AbstractParameter::enableAutomation(juce::AudioProcessor* processor, int index,
+                                                                          juce::String displayName,
+                                                                          tezControllableAPI::AutomationNormalizer* normalizer)
 {
+    automationHandle = new BasicAutomationHandle(processor, index, displayName, this, normalizer);
     return automationHandle.get();
 }
 

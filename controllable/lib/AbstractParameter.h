@@ -34,7 +34,7 @@ public:
     tezControllableAPI::ChangeListenerStrategy* getUpdateStrategy() override { return updateStrategy.get(); }
     void setUpdateStrategy(tezControllableAPI::ChangeListenerStrategy* strategy) override;
 
-    // Automation handles are not part of this library yet: no handle is made.
+    // Replaces the automation handle by a new BasicAutomationHandle and returns it.
     tezControllableAPI::AutomationHandle* enableAutomation(juce::AudioProcessor* processor, int index, juce::String displayName,
                                                            tezControllableAPI::AutomationNormalizer* normalizer) override;
     void disableAutomation() override;

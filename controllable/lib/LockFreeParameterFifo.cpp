@@ -52,7 +52,9 @@ void LockFreeParameterFifo::nullEntriesOf(tezControllableAPI::Parameter* paramet
 
 void LockFreeParameterFifo::clear()
 {
+    // Discards the entries too: a queue of nulls would still block writers.
     const juce::ScopedLock scopedLock(writeLock);
     std::fill(buffer.begin(), buffer.end(), nullptr);
+    fifo.finishedRead(fifo.getNumReady());
 }
 }

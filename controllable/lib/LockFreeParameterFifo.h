@@ -24,6 +24,7 @@ public:
     int getFreeSpace() const { return fifo.getFreeSpace(); }
 
     void nullEntriesOf(tezControllableAPI::Parameter* parameter);
+    // Drops every queued entry.
     void clear();
 
 private:

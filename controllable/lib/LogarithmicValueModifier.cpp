@@ -37,7 +37,9 @@ int LogarithmicValueModifier::modifyOnSet(const ParameterValue*, const int& in, 
 
 int LogarithmicValueModifier::modifyOnGet(const ParameterValue*, const int& in, int* out) const
 {
-    *out = roundToInt(scale * std::log(in / reference) / std::log(base));
+    // The same floor as the double version: a stored 0 must not read as -infinity.
+    const double floor = (double) 1e-16f;
+    *out = roundToInt(scale * std::log(std::max((double) in, floor) / reference) / std::log(base));
     return 0;
 }
 }

@@ -1,4 +1,7 @@
 #include "controllable/audio/AudioSourceChain.h"
+#include "controllable/audio/AudioSourceLengthProvider.h"
+#include "controllable/audio/ChainedInputSourceTotalLengthProvider.h"
+#include "controllable/lib/DynamicIntParameterValue.h"
 #include "controllable/audio/ChainableAudioSourceProviderAdapter.h"
 #include "controllable/audio/StreamingFileAudioSource.h"
 #include "controllable/lib/ForwardToFirstStrategy.h"
@@ -535,5 +538,46 @@ TEST(AudioSourceChainThreads, FilesSwitchOnMessageThreadWhileAnotherThreadPulls)
     EXPECT_EQ(badBlocks.load(), 0);
     EXPECT_EQ(chain.fileSource->getNumChannels(), 2);
     chain.chain->releaseResources();
+}
+
+TEST(LengthProviders, ReportLengthsToDynamicValues)
+{
+    TestAudioFiles::TemporaryDirectory directory;
+    const auto file = directory.getFile("len.wav");
+    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(file, makeTestSignal(4321), testRate, 16));
+    FileChain chain;
+    juce::ReferenceCountedObjectPtr<InputWatchingStage> stage(new InputWatchingStage());
+    chain.chain->addSource(stage.get());
+    auto owner = ControllableTest::newParameter(ParameterType::INT, "length");
+
+    ParameterValue::Ptr length(new tezControllableLib::DynamicIntParameterValue(
+        owner.get(), new AudioSourceLengthProvider(chain.fileSource.get()), true));
+    ParameterValue::Ptr inputLength(new tezControllableLib::DynamicIntParameterValue(
+        owner.get(), new ChainedInputSourceTotalLengthProvider(stage.get(), 100), true));
+    EXPECT_EQ(length->getInt(), 0);
+    EXPECT_EQ(inputLength->getInt(), 100) << "no file: length 0 plus the offset";
+    chain.fileSource->getFileName()->getValue()->setString(file.getFullPathName());
+    EXPECT_EQ(length->getInt(), 4321);
+    EXPECT_EQ(inputLength->getInt(), 4421);
+    EXPECT_EQ(length->setInt(5), 1) << "read only";
+    EXPECT_EQ(inputLength->setInt(5), 0) << "accepted and ignored";
+    EXPECT_EQ(inputLength->getInt(), 4421);
+}
+
+TEST(AudioSourceChainTest, PlainRootSourceIsWrappedAndPulled)
+{
+    auto* tone = new juce::ToneGeneratorAudioSource();
+    tone->setAmplitude(0.5f);
+    AudioSourceChain::Ptr chain(new AudioSourceChain(new tezControllableLib::ForwardToFirstStrategy(), nullptr));
+    chain->setRootSource(tone, true);
+    EXPECT_FALSE(chain->isPositionable());
+    EXPECT_EQ(chain->getRootProvider()->getAudioSource(), tone);
+    EXPECT_EQ(chain->getControllable()->getParameters().size(), 0);
+    chain->prepareToPlay(64, testRate);
+    juce::AudioBuffer<float> buffer(1, 64);
+    buffer.clear();
+    juce::AudioSourceChannelInfo info(&buffer, 0, 64);
+    chain->getNextAudioBlock(info);
+    EXPECT_GT(buffer.getMagnitude(0, 64), 0.4f);
 }
 }

@@ -1,4 +1,5 @@
 #include "controllable/api/ParameterType.h"
+#include "controllable/lib/AbstractParameter.h"
 #include "controllable/lib/BasicControllable.h"
 #include "controllable/lib/ParameterSuspender.h"
 #include "controllable/lib/ParameterTypeImpl.h"
@@ -243,6 +244,44 @@ TEST(TimerUpdateStrategyTest, InformsOnEveryTickButNotOnChange)
     EXPECT_EQ(listener.count.load(), 0);
     EXPECT_TRUE(TestMessageLoop::pumpUntil([&] { return listener.count.load() >= 3; }, 5000));
     parameter->setUpdateStrategy(nullptr);
+    parameter->removeChangeListener(&listener, true);
+}
+
+TEST(ChangeListenerListTest, PostedMessagesCollapseWhilePendingAndArriveOnMessageThread)
+{
+    auto parameter = newParameter(ParameterType::FLOAT, "posted");
+    ParameterChangeListenerList list(parameter.get());
+    CountingListener listener;
+    list.addChangeListener(&listener);
+    std::thread worker([&] {
+        list.sendAsynchronousChangeMessage();
+        list.sendAsynchronousChangeMessage();
+    });
+    worker.join();
+    EXPECT_EQ(listener.count.load(), 0);
+    EXPECT_TRUE(TestMessageLoop::pumpUntil([&] { return listener.count.load() == 1; }, 5000));
+    TestMessageLoop::pump(30);
+    EXPECT_EQ(listener.count.load(), 1);
+    EXPECT_EQ(listener.getThreads()[0], std::this_thread::get_id());
+    list.sendAsynchronousChangeMessage();
+    EXPECT_EQ(listener.count.load(), 2) << "on the message thread the send is immediate";
+    list.removeChangeListener(&listener);
+}
+
+TEST(AsyncInformThreadTest, PendingFlagInformsOncePerPass)
+{
+    auto parameter = newParameter(ParameterType::FLOAT, "polled");
+    auto* polled = dynamic_cast<AbstractParameter*>(parameter.get());
+    CountingListener listener;
+    parameter->addChangeListener(&listener, true);
+    auto* thread = AbstractParameter::AsyncInformThread::getInstance();
+    thread->addParameter(polled);
+    EXPECT_FALSE(thread->checkForPendingUpdates());
+    polled->setAsyncInformPending();
+    EXPECT_TRUE(thread->checkForPendingUpdates());
+    EXPECT_FALSE(thread->checkForPendingUpdates());
+    EXPECT_EQ(listener.count.load(), 1);
+    thread->removeParameter(polled);
     parameter->removeChangeListener(&listener, true);
 }
 }

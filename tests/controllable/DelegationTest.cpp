@@ -1,6 +1,7 @@
 #include "controllable/api/ParameterType.h"
 #include "controllable/lib/BasicControllable.h"
 #include "controllable/lib/DelegatingParameter.h"
+#include "controllable/lib/DynamicDelegatingParameter.h"
 #include "controllable/lib/DynamicIntParameterValue.h"
 #include "controllable/lib/FloatShortcutValue.h"
 #include "controllable/lib/ForwardToFirstStrategy.h"
@@ -222,5 +223,45 @@ TEST(DynamicValue, NumberLivesInProviderAndUndefinedWithoutIt)
 
     IntShortcutValue shortcut(dynamicValue.get());
     EXPECT_FALSE(shortcut.isBound()) << "a dynamic value has no stored number to point at";
+}
+
+TEST(DynamicDelegatingParameterTest, FollowsTheControllableTheProviderAnswers)
+{
+    auto first = makeControllable({ "gain" });
+    auto second = makeControllable({ "gain" });
+    struct Selected : DynamicValueProvider<Controllable*>
+    {
+        int getValue(const ParameterValue*, Controllable** out) override { *out = current; return 0; }
+        int setValue(const ParameterValue*, Controllable* value) override { current = value; return 0; }
+        Controllable* current = nullptr;
+    } provider;
+    auto selector = newParameter(ParameterType::INT, "selected");
+
+    juce::ReferenceCountedObjectPtr<DynamicDelegatingParameter> dynamic(
+        new DynamicDelegatingParameter("gain", "gain", &provider, selector.get()));
+    EXPECT_EQ(dynamic->getTarget(), nullptr);
+    EXPECT_EQ(dynamic->getValue(), nullptr);
+    EXPECT_TRUE(dynamic->isTransient());
+
+    provider.current = first.get();
+    ASSERT_EQ(dynamic->getTarget(), first->getParameter("gain"));
+    dynamic->getValue()->setFloat(0.5);
+    EXPECT_DOUBLE_EQ(first->getParameter("gain")->getValue()->getFloat(), 0.5);
+
+    CountingListener listener;
+    dynamic->addChangeListener(&listener, true);
+    provider.current = second.get();
+    EXPECT_EQ(dynamic->getTarget(), second->getParameter("gain"));
+    first->getParameter("gain")->getValue()->setFloat(0.7);
+    EXPECT_EQ(listener.count.load(), 0) << "the previous target is no longer followed";
+    second->getParameter("gain")->getValue()->setFloat(0.2);
+    EXPECT_EQ(listener.count.load(), 1);
+    selector->getValue()->setInt(1);
+    EXPECT_EQ(listener.count.load(), 2) << "a selector change re-announces";
+    dynamic->removeChangeListener(&listener, true);
+
+    dynamic = nullptr;
+    EXPECT_FALSE(second->getParameter("gain")->hasChangeListeners());
+    EXPECT_FALSE(selector->hasChangeListeners());
 }
 }

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "beat_engine/CkaDENZResultIf.h"
+#include "chord_engine/CTBuffer.h"
+#include "chord_engine/CTimeSeries.h"
+#include "chord_engine/ChordDictionary.h"
+#include "chord_engine/LumoDictionary.h"
+#include "chord_engine/LumoGlobals.h"
+#include "chord_engine/LumoIf.h"
+#include "chord_engine/LumoResultIf.h"
+#include "chord_engine/Viterbi.h"
+#include "dsp/Vector.h"
+
+#include <memory>
+#include <vector>
+
+// Turns the stacked chroma series (treble and bass chroma per frame) into a chord
+// sequence with a hidden Markov model of one state per dictionary chord: emissions compare
+// a frame with the chord templates (with an optional key prior), transitions strongly
+// favour staying and, with a beat grid, allow changes only on frames a beat falls on.
+// One thread at a time.
+class Chromagram2ChordSequenceMapper
+{
+public:
+    // Emission of chord d for one frame of stacked chroma.
+    class Obs2Emission : public Viterbi::Obs2Emission
+    {
+    public:
+        // Throws std::bad_alloc.
+        Obs2Emission(const Lumo::ChordDictionary& dictionary, int trebleOffset, int bassOffset, float trebleWeight,
+                     const LumoGlobals::Key& key, float keyWeight);
+
+        float getProbability(int state, int frame, const Vector<float>& observation) override;
+        // 1 for chords that fit a degree of the key, 1 - key weight for the others.
+        float getKeyPrior(int state) const { return m_KeyPrior[state]; }
+
+    private:
+        void analyseFrame(int frame, const Vector<float>& observation);
+
+        const Lumo::ChordDictionary* m_pDictionary;
+        int m_iTrebleOffset;
+        int m_iBassOffset;
+        float m_fTrebleWeight;
+        LumoGlobals::Key m_Key;
+        float m_fKeyWeight;
+        Vector<float> m_KeyPrior;
+        // What every state of the current frame shares.
+        int m_iAnalysedFrame = -1;
+        bool m_bIsSilent = false;
+        float m_fTrebleNorm = 0.0f;
+    };
+
+    // A fixed self-transition weight against every change, and with beats changes only on
+    // frames a beat was mapped to.
+    class StateTransition : public Viterbi::StateTransition, public Viterbi::UniformFrameTransitions
+    {
+    public:
+        // beatToFrame (not owned, may be empty) must outlive the model. Throws std::bad_alloc.
+        StateTransition(int numStates, const Vector<int>& beatToFrame);
+
+        float getProbability(int fromState, int toState, int frame) override;
+        FrameKind_t describeFrame(int frame, float& stayProbability, float& changeProbability) override;
+
+    private:
+        // Moves the beat cursor to the first beat at or after frame (or the last beat).
+        bool isChangeAllowedAt(int frame);
+
+        int m_iNumStates;
+        CTBuffer<float> m_Matrix;
+        const Vector<int>* m_pBeatToFrame;
+        int m_iBeatCursor = 0;
+        int m_iBeatCursorFrame = 0;
+    };
+
+    // Builds the dictionary for type (custom: from custom, which must then be given) and a
+    // decoder for numObservations frames of 24 values. Throws std::bad_alloc.
+    Chromagram2ChordSequenceMapper(int numObservations, LumoIf::ChordDictionaryType type, const LumoDictionary* custom);
+
+    // Decodes chroma. trebleWeight weighs the treble part of the emission, 1 - trebleWeight
+    // the bass part. beats may be null; only a result with at least one beat makes the
+    // decoding beat-synchronous. Returns false when the series' frames are too narrow.
+    bool process(const CTimeSeries<float>& chroma, int trebleOffset, int bassOffset, float trebleWeight,
+                 const CkaDENZResultIf* beats, LumoGlobals::Key key, float keyWeight);
+
+    // Appends one entry and one list of alternatives per chord segment to result, which
+    // must be a LumoResult (otherwise nothing is appended). With merge, neighbouring
+    // segments whose chords share root, third and fifth become one.
+    void getResult(LumoResultIf* result, bool merge) const;
+
+    int getNumObservations() const { return m_iNumObservations; }
+    int getNumViterbiStates() const { return m_Dictionary.getNumChords(); }
+    // rows[f] receives the normalised state probabilities of frame f.
+    void getProbabilityMatrix(float** rows) const { m_pViterbi->getStateProbabilities(rows); }
+
+    const Lumo::ChordDictionary& getDictionary() const { return m_Dictionary; }
+    const Viterbi& getDecoder() const { return *m_pViterbi; }
+    bool isBeatSynchronous() const { return m_bBeatSynchronous; }
+    // Passed on to the decoder: false asks the transition model for every transition.
+    void setUseFrameDescriptions(bool use) { m_pViterbi->setUseFrameDescriptions(use); }
+
+    // Joins runs of neighbouring segments whose chords share their first three tones
+    // (spelled) into one, labelled with the state that lasted longest (the first on equal
+    // lengths). No-chord segments are never joined.
+    std::vector<Viterbi::StateSequenceElement> mergeSegments(std::vector<Viterbi::StateSequenceElement> segments) const;
+
+private:
+    void mapBeatsToFrames();
+
+    int m_iNumObservations;
+    Vector<float> m_TimeStamps;
+    // Beat times in seconds, copied at process() so the beat result need not outlive it.
+    Vector<float> m_BeatTimes;
+    bool m_bBeatSynchronous = false;
+    Vector<int> m_BeatToFrame;
+    Vector<int> m_FrameToBeat;
+    Lumo::ChordDictionary m_Dictionary;
+    std::unique_ptr<Viterbi> m_pViterbi;
+};
