@@ -1,0 +1,451 @@
+#include "chord_engine/CLumo.h"
+
+#include "chord_engine/Chromagram2ChordSequenceMapper.h"
+#include "chord_engine/LumoDictionary.h"
+#include "chord_engine/PitchResultInfo.h"
+#include "dsp/tezAllocator.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace
+{
+    // "tez" with its terminating NUL, read as a little-endian int and written big-endian.
+    const std::uint8_t kMagicBytes[4] = { 0x00, 0x7A, 0x65, 0x74 };
+
+    // Far above any pitch axis the engine uses; keeps a forged header from
+    // describing frames of absurd width.
+    constexpr int kMaxPitchesPerFrame = 65536;
+
+    void writeUInt32 (std::uint8_t*& out, std::uint32_t value)
+    {
+        out[0] = std::uint8_t (value >> 24);
+        out[1] = std::uint8_t (value >> 16);
+        out[2] = std::uint8_t (value >> 8);
+        out[3] = std::uint8_t (value);
+        out += 4;
+    }
+
+    void writeFloat (std::uint8_t*& out, float value)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        writeUInt32 (out, bits);
+    }
+
+    std::uint32_t readUInt32 (const std::uint8_t*& in)
+    {
+        const std::uint32_t value = (std::uint32_t (in[0]) << 24) | (std::uint32_t (in[1]) << 16)
+                                  | (std::uint32_t (in[2]) << 8) | std::uint32_t (in[3]);
+        in += 4;
+        return value;
+    }
+
+    int readInt (const std::uint8_t*& in)
+    {
+        const std::uint32_t bits = readUInt32 (in);
+        std::int32_t value;
+        std::memcpy (&value, &bits, sizeof value);
+        return value;
+    }
+
+    float readFloat (const std::uint8_t*& in)
+    {
+        const std::uint32_t bits = readUInt32 (in);
+        float value;
+        std::memcpy (&value, &bits, sizeof value);
+        return value;
+    }
+
+    std::int64_t computeDataChunkSize (std::int64_t numObservations, std::int64_t numTreble, std::int64_t numBass)
+    {
+        return CLumo::kDataChunkHeaderBytes
+             + 4 * (numObservations * (1 + numTreble + numBass) + numTreble + numBass);
+    }
+
+    bool isPlausibleCount (int count, int maximum)
+    {
+        return count >= 1 && count <= maximum;
+    }
+}
+
+//==============================================================================
+int LumoIf::GetVersion (VersionType part)
+{
+    switch (part)
+    {
+        case kMajor: return 1;
+        case kMinor: return 4;
+        case kPatch: return 2;
+        case kBuild: return 27486;
+    }
+    return 0;
+}
+
+const char* LumoIf::GetBuildDate()
+{
+    return "Dec 16 2021";
+}
+
+int LumoIf::CreateInstance (LumoIf*& out, float sampleRate, int fileSizeInFrames, int numChannels)
+{
+    // Rates outside the range make no sense for audio and would size the
+    // resampler's buffers absurdly.
+    if (! std::isfinite (sampleRate) || sampleRate < 1000.0f || sampleRate > 768000.0f)
+        return kInvalidParam;
+    try
+    {
+        out = new CLumo (sampleRate, fileSizeInFrames, numChannels);
+        return kNoError;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kMemError;
+    }
+    catch (const std::invalid_argument&)
+    {
+        return kInvalidParam;
+    }
+    catch (...)
+    {
+        return kInvalidParam;
+    }
+}
+
+void LumoIf::DestroyInstance (LumoIf*& instance)
+{
+    delete instance;
+    instance = nullptr;
+}
+
+//==============================================================================
+void* CLumo::operator new (size_t numBytes)
+{
+    if (numBytes > size_t (INT_MAX))
+        throw std::bad_alloc();
+    return tezAllocator::malloc (int (numBytes), 8);
+}
+
+void CLumo::operator delete (void* p)
+{
+    if (p != nullptr)
+        tezAllocator::free (p);
+}
+
+CLumo::CLumo (float sampleRate, int fileSizeInFrames, int numChannels)
+    : extraction (sampleRate, fileSizeInFrames, numChannels)
+{
+}
+
+CLumo::~CLumo()
+{
+    deleteMapper();
+    delete customDictionary;
+}
+
+void CLumo::deleteMapper()
+{
+    delete mapper;
+    mapper = nullptr;
+}
+
+int CLumo::SetTuningFrequency (float hz)
+{
+    return extraction.setTuningFrequency (hz) ? kNoError : kInvalidParam;
+}
+
+int CLumo::SetKey (LumoGlobals::Key newKey, float weight)
+{
+    if (! (weight >= 0.0f && weight <= 1.0f))
+        return kInvalidParam;
+    // A key prior needs a key: the tetrads of a key without root do not exist.
+    if (weight > 1e-4f && newKey.GetRootPitch() == LumoGlobals::kPitchClassNone)
+        return kInvalidParam;
+    key = newKey;
+    keyWeight = weight;
+    return kNoError;
+}
+
+int CLumo::SetBassWeight (float weight)
+{
+    if (! (weight >= 0.0f && weight <= 1.0f))
+        return kInvalidParam;
+    bassFactor = 1.0f - weight;
+    return kNoError;
+}
+
+int CLumo::SetChordDictionaryType (ChordDictionaryType type)
+{
+    if (type != kMajorMinor && type != kExtended)
+        return kInvalidParam;
+    dictionaryType = type;
+    return kNoError;
+}
+
+LumoIf::ChordDictionaryType CLumo::GetChordDictionaryType() const
+{
+    return dictionaryType;
+}
+
+int CLumo::SetCustomChordDictionary (const LumoDictionaryIf* dictionary)
+{
+    if (dictionary == nullptr)
+        return kInvalidParam;
+    try
+    {
+        auto copy = std::make_unique<LumoDictionary> (*dictionary);
+        const LumoGlobals::Chord noChord (LumoGlobals::kPitchClassNone, LumoGlobals::kChordTypeNone);
+        if (! copy->contains (noChord))
+            copy->AddChord (noChord, 0.5f);
+        delete customDictionary;
+        customDictionary = copy.release();
+        dictionaryType = kCustom;
+        return kNoError;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kMemError;
+    }
+}
+
+int CLumo::PreProcess (const float* const* data, int numFrames)
+{
+    if (state != kCollecting)
+        return kFunctionNotAllowed;
+    if (data == nullptr || numFrames < 0)
+        return kInvalidParam;
+    if (numFrames == 0)
+        return kNoError;
+    for (int channel = 0; channel < extraction.getNumChannels(); ++channel)
+        if (data[channel] == nullptr)
+            return kInvalidParam;
+    try
+    {
+        return extraction.process (data, numFrames) ? kNoError : kInvalidParam;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kMemError;
+    }
+}
+
+int CLumo::FinishPreProcess()
+{
+    if (state != kCollecting)
+        return kFunctionNotAllowed;
+    try
+    {
+        extraction.finishProcess();
+        state = kPreProcessed;
+        return kNoError;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kMemError;
+    }
+}
+
+int CLumo::Process (const CkaDENZResultIf* beats)
+{
+    if (state < kPreProcessed)
+        return kNotPreProcessed;
+
+    deleteMapper();
+    state = kPreProcessed;
+    try
+    {
+        std::unique_ptr<CTimeSeries<float>> chroma (extraction.getStackedTrebleAndBassChroma());
+        auto newMapper = std::make_unique<Chromagram2ChordSequenceMapper> (chroma->getNumFrames(), dictionaryType,
+                                                                            customDictionary);
+        newMapper->process (*chroma, 0, 12, bassFactor, beats, key, keyWeight);
+        mapper = newMapper.release();
+        state = kProcessed;
+        return kNoError;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kMemError;
+    }
+    catch (...)
+    {
+        // Only a rejected setting can get here (e.g. a custom chord the music
+        // theory cannot build); no failure leaves the engine.
+        return kInvalidParam;
+    }
+}
+
+int CLumo::GetResult (LumoResultIf* result, bool merge) const
+{
+    if (state < kProcessed || mapper == nullptr)
+        return kNotProcessed;
+    if (result == nullptr)
+        return kInvalidParam;
+    try
+    {
+        mapper->getResult (result, merge);
+        return kNoError;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kMemError;
+    }
+    catch (...)
+    {
+        return kInvalidParam;
+    }
+}
+
+int CLumo::GetTuningFrequency (float& hz) const
+{
+    if (state < kPreProcessed)
+        return kNotPreProcessed;
+    hz = extraction.getTuningFrequency();
+    return kNoError;
+}
+
+int CLumo::GetDataChunkSizeInBytes() const
+{
+    if (state < kPreProcessed)
+        return 0;
+    const std::int64_t size = computeDataChunkSize (extraction.getNumObservations(), extraction.getNumTreblePitches(),
+                                                    extraction.getNumBassPitches());
+    // An analysis too long for an int-sized chunk cannot be exported.
+    return size <= INT_MAX ? int (size) : 0;
+}
+
+void CLumo::GetDataChunk (void* buffer) const
+{
+    if (state < kPreProcessed || buffer == nullptr || GetDataChunkSizeInBytes() == 0)
+        return;
+
+    const auto& treble = extraction.getTrebleSeries();
+    const auto& bass = extraction.getBassSeries();
+    std::memcpy (header.magic, "tez", 4);
+    header.version = kDataChunkVersion;
+    header.numTreblePitches = treble.getDimension();
+    header.numBassPitches = bass.getDimension();
+    header.numObservations = treble.getNumFrames();
+
+    auto* out = static_cast<std::uint8_t*> (buffer);
+    std::memcpy (out, kMagicBytes, 4);
+    out += 4;
+    writeUInt32 (out, std::uint32_t (header.version));
+    writeUInt32 (out, std::uint32_t (header.numTreblePitches));
+    writeUInt32 (out, std::uint32_t (header.numBassPitches));
+    writeUInt32 (out, std::uint32_t (header.numObservations));
+    writeFloat (out, extraction.getTuningFrequency());
+
+    for (int frame = 0; frame < header.numObservations; ++frame)
+    {
+        writeFloat (out, treble.getTimeStamp (frame));
+        for (int i = 0; i < header.numTreblePitches; ++i)
+            writeFloat (out, treble.getFrame (frame)[i]);
+        for (int i = 0; i < header.numBassPitches; ++i)
+            writeFloat (out, bass.getFrame (frame)[i]);
+    }
+
+    const auto* trebleInfo = dynamic_cast<const PitchResultInfo*> (treble.getInfo());
+    const auto* bassInfo = dynamic_cast<const PitchResultInfo*> (bass.getInfo());
+    for (int i = 0; i < header.numTreblePitches; ++i)
+        writeFloat (out, trebleInfo != nullptr && i < trebleInfo->getNumPitches() ? trebleInfo->getPitchFrequencies()[i] : 0.0f);
+    for (int i = 0; i < header.numBassPitches; ++i)
+        writeFloat (out, bassInfo != nullptr && i < bassInfo->getNumPitches() ? bassInfo->getPitchFrequencies()[i] : 0.0f);
+}
+
+int CLumo::SetDataChunk (const void* buffer, int sizeInBytes)
+{
+    // The chunk may come from a file: check every count and value before
+    // anything is read beyond it or stored.
+    if (buffer == nullptr || sizeInBytes < kDataChunkHeaderBytes)
+        return kInvalidDataChunk;
+
+    const auto* in = static_cast<const std::uint8_t*> (buffer);
+    if (std::memcmp (in, kMagicBytes, 4) != 0)
+        return kInvalidDataChunk;
+    in += 4;
+
+    DataChunkHeader read;
+    std::memcpy (read.magic, "tez", 4);
+    read.version = readInt (in);
+    read.numTreblePitches = readInt (in);
+    read.numBassPitches = readInt (in);
+    read.numObservations = readInt (in);
+    const float tuningHz = readFloat (in);
+
+    if (! isPlausibleCount (read.numTreblePitches, kMaxPitchesPerFrame)
+        || ! isPlausibleCount (read.numBassPitches, kMaxPitchesPerFrame)
+        || ! isPlausibleCount (read.numObservations, INT_MAX))
+        return kInvalidDataChunk;
+    if (computeDataChunkSize (read.numObservations, read.numTreblePitches, read.numBassPitches) != sizeInBytes)
+        return kInvalidDataChunk;
+    if (! ChromagramExtraction::isAcceptedTuningFrequency (tuningHz))
+        return kInvalidDataChunk;
+
+    try
+    {
+        const int numFrames = read.numObservations;
+        auto treble = std::make_unique<CTimeSeries<float>>();
+        auto bass = std::make_unique<CTimeSeries<float>>();
+        treble->init (numFrames, read.numTreblePitches, 1);
+        bass->init (numFrames, read.numBassPitches, 1);
+        Vector<float> trebleFrame (read.numTreblePitches), bassFrame (read.numBassPitches);
+
+        for (int frame = 0; frame < numFrames; ++frame)
+        {
+            const float timeStamp = readFloat (in);
+            if (! std::isfinite (timeStamp))
+                return kInvalidDataChunk;
+            for (auto& value : trebleFrame)
+                if (! std::isfinite (value = readFloat (in)))
+                    return kInvalidDataChunk;
+            for (auto& value : bassFrame)
+                if (! std::isfinite (value = readFloat (in)))
+                    return kInvalidDataChunk;
+            treble->append (trebleFrame.data(), timeStamp);
+            bass->append (bassFrame.data(), timeStamp);
+        }
+
+        // Pitch centre frequencies must be positive and finite for the chroma folding.
+        Vector<float> trebleFreqs (read.numTreblePitches), bassFreqs (read.numBassPitches);
+        for (auto* freqs : { &trebleFreqs, &bassFreqs })
+            for (auto& value : *freqs)
+            {
+                value = readFloat (in);
+                if (! (std::isfinite (value) && value > 0.0f))
+                    return kInvalidDataChunk;
+            }
+        treble->setInfo (new PitchResultInfo (trebleFreqs));
+        bass->setInfo (new PitchResultInfo (bassFreqs));
+
+        extraction.adoptPitchSeries (std::move (treble), std::move (bass));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kMemError;
+    }
+
+    extraction.setTuningFrequency (tuningHz);
+    header = read;
+    state = kPreProcessed;
+    return kNoError;
+}
+
+int CLumo::GetNumAnalysisBlocks() const
+{
+    return mapper != nullptr ? mapper->getNumObservations() : 0;
+}
+
+int CLumo::GetNumViterbiStates() const
+{
+    return mapper != nullptr ? mapper->getNumViterbiStates() : 0;
+}
+
+void CLumo::GetProbabilityMatrix (float** rows) const
+{
+    if (mapper != nullptr && rows != nullptr)
+        mapper->getProbabilityMatrix (rows);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "chord_engine/ChromagramExtraction.h"
+#include "chord_engine/LumoGlobals.h"
+#include "chord_engine/LumoIf.h"
+
+class Chromagram2ChordSequenceMapper;
+class LumoDictionary;
+
+// The chord engine: owns the chromagram extraction (all audio work) and, after
+// Process, the mapper that decodes the chords. States: 0 collecting audio,
+// 1 pre-processed (stream closed or chunk loaded), 2 processed.
+class CLumo : public LumoIf
+{
+public:
+    // Throws what the extraction throws (std::invalid_argument, std::bad_alloc).
+    CLumo (float sampleRate, int fileSizeInFrames, int numChannels);
+    ~CLumo() override;
+    CLumo (const CLumo&) = delete;
+    CLumo& operator= (const CLumo&) = delete;
+
+    // The whole object lives in memory from the aligned allocator.
+    static void* operator new (size_t numBytes);
+    static void operator delete (void* p);
+
+    int SetTuningFrequency (float hz) override;
+    int SetKey (LumoGlobals::Key key, float weight) override;
+    int SetBassWeight (float weight) override;
+    int SetChordDictionaryType (ChordDictionaryType type) override;
+    ChordDictionaryType GetChordDictionaryType() const override;
+    int SetCustomChordDictionary (const LumoDictionaryIf* dictionary) override;
+    int PreProcess (const float* const* data, int numFrames) override;
+    int FinishPreProcess() override;
+    int Process (const CkaDENZResultIf* beats) override;
+    int GetResult (LumoResultIf* result, bool merge) const override;
+    int GetTuningFrequency (float& hz) const override;
+    void GetDataChunk (void* buffer) const override;
+    int GetDataChunkSizeInBytes() const override;
+    int SetDataChunk (const void* buffer, int sizeInBytes) override;
+
+    // Diagnostics, valid after a successful Process (0 / nothing before).
+    int GetNumAnalysisBlocks() const;
+    int GetNumViterbiStates() const;
+    // rows: GetNumAnalysisBlocks() rows of GetNumViterbiStates() floats.
+    void GetProbabilityMatrix (float** rows) const;
+
+    static constexpr int kDataChunkVersion = 10402;   // 1.4.2
+    static constexpr int kDataChunkHeaderBytes = 24;
+
+private:
+    enum ProcessingState
+    {
+        kCollecting = 0,
+        kPreProcessed = 1,
+        kProcessed = 2
+    };
+
+    struct DataChunkHeader
+    {
+        char magic[4] = { 0, 0, 0, 0 };
+        int version = 0;
+        int numTreblePitches = 0;
+        int numBassPitches = 0;
+        int numObservations = 0;
+    };
+
+    void deleteMapper();
+
+    mutable DataChunkHeader header;
+    ChromagramExtraction extraction;
+    Chromagram2ChordSequenceMapper* mapper = nullptr;
+    ChordDictionaryType dictionaryType = kExtended;
+    LumoDictionary* customDictionary = nullptr;
+    float bassFactor = 0.65f;   // 1 - bass weight
+    float keyWeight = 0.0f;
+    LumoGlobals::Key key;
+    int state = kCollecting;
+};
