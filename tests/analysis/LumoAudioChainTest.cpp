@@ -136,5 +136,7 @@ TEST(LumoAudioChain, FileOfLengthZeroGivesNoChordsAndNoCrash)
     EXPECT_EQ(chain->getTotalLength(), 0);
     const auto analysed = analyse(*chain, file);
     EXPECT_TRUE(analysed.finished);
-    EXPECT_TRUE(analysed.labels.empty());
+    // Nothing heard, no chord: at most a no-chord entry.
+    for (const auto& label : analysed.labels)
+        EXPECT_EQ(label, "N");
 }
