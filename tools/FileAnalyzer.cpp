@@ -5,6 +5,8 @@
 #include "app/CtezFileExtensionCheck.h"
 #include "tools/AnalysisCache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -90,18 +92,40 @@ void fillChords(const LumoResultIf& chords, AnalysisResult& result)
     }
 }
 
+// The beat engine marks every half beat (two marks per beat of its tempo, and its beats
+// per bar count marks). The beats are every second mark; which half is on the beat is
+// decided by the chord changes, which the chord engine places on marks and which mostly
+// fall on beats, and failing them by the engine's first downbeat. Needs the chords first.
 void fillBeats(const CkaDENZResultIf* beats, AnalysisResult& result)
 {
     if (beats == nullptr)
         return;
-    // The beat engine marks every half beat (two marks per beat of its tempo, and its
-    // beats per bar count marks): report every second mark, in step with the downbeat.
+    const int numMarks = beats->GetNumBeatMarks();
+    std::vector<double> marks;
+    for (int i = 0; i < numMarks; ++i)
+        marks.push_back(beats->GetBeatParam(i, CkaDENZResultIf::kBeatTimeSec));
+
+    int votes[2] = { 0, 0 };
+    for (size_t c = 1; c < result.chords.size(); ++c)
+    {
+        const double start = result.chords[c].startSeconds;
+        const auto next = std::lower_bound(marks.begin(), marks.end(), start);
+        for (auto candidate : { next, next == marks.begin() ? marks.end() : std::prev(next) })
+            if (candidate != marks.end() && std::abs(*candidate - start) < 0.02)
+            {
+                ++votes[(candidate - marks.begin()) % 2];
+                break;
+            }
+    }
     const int firstDownbeatMark = juce::jmax(0, beats->GetFirstDownBeatIdx());
+    const int phase = votes[0] != votes[1] ? (votes[0] > votes[1] ? 0 : 1) : firstDownbeatMark % 2;
+
     result.tempoBpm = beats->GetOverallTempo();
     result.beatsPerBar = beats->GetTimeSignatureIdx() / 2;
-    result.firstDownbeat = firstDownbeatMark / 2;
-    for (int i = firstDownbeatMark % 2; i < beats->GetNumBeatMarks(); i += 2)
-        result.beatTimes.push_back(beats->GetBeatParam(i, CkaDENZResultIf::kBeatTimeSec));
+    const int downbeat = juce::jmax(0, (firstDownbeatMark - phase + 1) / 2);
+    result.firstDownbeat = result.beatsPerBar > 0 ? downbeat % result.beatsPerBar : downbeat;
+    for (int i = phase; i < numMarks; i += 2)
+        result.beatTimes.push_back(marks[(size_t) i]);
 }
 
 AnalysisCache::Entry cacheEntryFor(LumoIf& engine, const CkaDENZResultIf* beats, bool beatsAnalysed,
