@@ -68,12 +68,14 @@ void BM_DecodeOnly(benchmark::State& state)
     reportRealTime(state, seconds);
 }
 
+// Argument 1: both engines, as the program runs; 0: the chord engine alone.
 void BM_WholeAnalysisChain(benchmark::State& state)
 {
     double seconds = 0.0;
     for (auto _ : state)
     {
         LumoAudioChain::Ptr chain = new LumoAudioChain();
+        chain->getAnalysisSource().setUseBeatEngine(state.range(0) != 0);
         chain->setFilename(songFile().getFullPathName());
         chain->setNumChannels(chain->getNumChannels());
         AnalysisLoop::pullWholeFile(*chain, chain->getTotalLength(), chain->getSampleRate(), chain->getNumChannels(),
@@ -107,7 +109,7 @@ void BM_ReDecodeDictionarySwitch(benchmark::State& state)
 }
 
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WholeAnalysisChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeAnalysisChain)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReDecodeDictionarySwitch)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 int main(int argc, char** argv)
