@@ -272,7 +272,9 @@ void CBeatTrack::ProcessData()
         const float inv = best.fInvFactor;
         const float tolerance = winner.score > 0.2f ? 0.05f / winner.score : 0.25f;
         const float tatumEstimate = std::floor(best.fPeriod * inv);
-        float absCorrection = std::floor(inv * winner.absDeviation);
+        // Weighted by the winner's score and match, as in the preparatory pass: a winner
+        // whose prediction met no onset must not throw away the tatum's corrections.
+        float absCorrection = std::floor(inv * winner.absDeviation * winner.score * best.fMatch);
         if (std::fabs(absCorrection) < kSmallestNormal)
             absCorrection = 0.0f;
         const float refScore = m_aGrid[m_iRefIdx].fScore;
@@ -315,7 +317,9 @@ void CBeatTrack::ProcessDataBkwd()
         const float inv = best.fInvFactor;
         const float tolerance = winner.score > 0.2f ? 0.05f / winner.score : 0.25f;
         const float tatumEstimate = std::floor(best.fPeriod * inv);
-        float absCorrection = std::floor(inv * winner.absDeviation);
+        // Weighted by the winner's score and match, as in the preparatory pass: a winner
+        // whose prediction met no onset must not throw away the tatum's corrections.
+        float absCorrection = std::floor(inv * winner.absDeviation * winner.score * best.fMatch);
         if (std::fabs(absCorrection) < kSmallestNormal)
             absCorrection = 0.0f;
         const float refScore = m_aGrid[m_iRefIdx].fScore;

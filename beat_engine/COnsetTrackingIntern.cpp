@@ -88,6 +88,7 @@ void COnsetTrackingIntern::create(const int* edgesHz, int periodMs)
     m_afSpectrumTwoAgo.allocate(numBins);
     m_afSpectrumPrevious.allocate(numBins);
     m_afSpectrumCurrent.allocate(numBins);
+    m_afRises.allocate(numBins);
     const int historyLength = m_iAmplitudeWindow + m_iMeanLength / 2;
     m_afAmplitudes.allocate(historyLength);
     m_aiAmplitudePositions.allocate(historyLength);
@@ -128,7 +129,7 @@ COnsetTrackingIntern::~COnsetTrackingIntern()
 
 void COnsetTrackingIntern::appendMono(const float* const* channels, int offset, int numFrames)
 {
-    float* target = m_afInput.data() + m_iFill;
+    float* target = m_afInput.data() + m_iReadPos + m_iFill;
     const float numChannels = (float) m_iNumChannels;
     for (int i = 0; i < numFrames; ++i)
     {
@@ -154,6 +155,7 @@ int COnsetTrackingIntern::Process(const float* const* channels, int numFrames)
     for (int offset = 0; offset < numFrames;)
     {
         const int part = std::min(numFrames - offset, m_afInput.size() - m_iFill);
+        makeRoom(part);
         appendMono(channels, offset, part);
         offset += part;
         runFrameLoop();
@@ -169,21 +171,35 @@ void COnsetTrackingIntern::runFrameLoop()
 
 float COnsetTrackingIntern::getGotoDistance(int firstBin, int lastBin) const
 {
-    const float* twoAgo = m_afSpectrumTwoAgo.data();
-    const float* previous = m_afSpectrumPrevious.data();
-    const float* current = m_afSpectrumCurrent.data();
-    float distance = 0.0f;
-    for (int k = firstBin; k <= lastBin; ++k)
+    const float* __restrict twoAgo = m_afSpectrumTwoAgo.data();
+    const float* __restrict previous = m_afSpectrumPrevious.data();
+    const float* __restrict current = m_afSpectrumCurrent.data();
+    float* __restrict rises = m_afRises.data();
+    auto riseAbove = [](float neighbourhood, float before, float now) {
+        // A mask times the rise: a select of two values would keep the loop scalar.
+        const float confirmed = std::min(before, now) > neighbourhood ? 1.0f : 0.0f;
+        return confirmed * (std::max(before, now) - neighbourhood);
+    };
+    // Branch-free, so the compiler can vectorise: the comparisons depend on the music.
+    for (int k = firstBin + 1; k < lastBin; ++k)
     {
-        float neighbourhood = twoAgo[k];
-        if (k > firstBin)
-            neighbourhood = std::max(neighbourhood, twoAgo[k - 1]);
-        if (k < lastBin)
-            neighbourhood = std::max(neighbourhood, twoAgo[k + 1]);
-        if (previous[k] > neighbourhood && current[k] > neighbourhood)
-            distance += std::max(previous[k], current[k]) - neighbourhood;
+        const float neighbourhood = std::max(std::max(twoAgo[k - 1], twoAgo[k]), twoAgo[k + 1]);
+        rises[k] = riseAbove(neighbourhood, previous[k], current[k]);
     }
-    return distance;
+    // At the ends only the neighbour inside the range counts.
+    const float firstNeighbourhood = firstBin < lastBin ? std::max(twoAgo[firstBin], twoAgo[firstBin + 1]) : twoAgo[firstBin];
+    rises[firstBin] = riseAbove(firstNeighbourhood, previous[firstBin], current[firstBin]);
+    if (lastBin > firstBin)
+        rises[lastBin] = riseAbove(std::max(twoAgo[lastBin - 1], twoAgo[lastBin]), previous[lastBin], current[lastBin]);
+
+    float partial[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    int k = firstBin;
+    for (; k + 3 <= lastBin; k += 4)
+        for (int j = 0; j < 4; ++j)
+            partial[j] += rises[k + j];
+    for (; k <= lastBin; ++k)
+        partial[0] += rises[k];
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
 }
 
 void COnsetTrackingIntern::analyseFrame()
@@ -193,7 +209,8 @@ void COnsetTrackingIntern::analyseFrame()
     ++m_iFrameCount;
     const int frameStart = (m_iFrameCount - 1) * hop;
     float* frame = m_afFrame.data();
-    std::memcpy(frame, m_afInput.data(), sizeof(float) * (size_t) n);
+    const float* input = m_afInput.data() + m_iReadPos;
+    std::memcpy(frame, input, sizeof(float) * (size_t) n);
 
     float peak = 0.0f;
     int peakIndex = 0;
@@ -206,8 +223,22 @@ void COnsetTrackingIntern::analyseFrame()
             peakIndex = i;
         }
     }
-    float mean = 0.0f;
-    tezfRealCalcMean(frame, &mean, n);
+    // The frame's sum from the sums of its hop-sized blocks: each block is summed once.
+    const int blocksPerFrame = n / hop;
+    while (m_iKnownBlocks < blocksPerFrame)
+    {
+        float blockSum = 0.0f;
+        const float* block = input + m_iKnownBlocks * hop;
+        for (int i = 0; i < hop; ++i)
+            blockSum += block[i];
+        m_afBlockSums[m_iKnownBlocks++] = blockSum;
+    }
+    float frameSum = 0.0f;
+    for (int b = 0; b < blocksPerFrame; ++b)
+        frameSum += m_afBlockSums[b];
+    std::memmove(m_afBlockSums, m_afBlockSums + 1, sizeof(float) * (size_t) (blocksPerFrame - 1));
+    --m_iKnownBlocks;
+    const float mean = frameSum / (float) n;
     if (mean >= 1e-9f)
         tezfRealAddC_I(frame, -mean, n);
 
@@ -303,7 +334,15 @@ void COnsetTrackingIntern::analyseFrame()
     std::swap(m_afSpectrumTwoAgo, m_afSpectrumPrevious);
     std::swap(m_afSpectrumPrevious, m_afSpectrumCurrent);
     m_iFill -= hop;
-    std::memmove(m_afInput.data(), m_afInput.data() + hop, sizeof(float) * (size_t) m_iFill);
+    m_iReadPos += hop;
+}
+
+void COnsetTrackingIntern::makeRoom(int numSamples)
+{
+    if (m_iReadPos + m_iFill + numSamples <= m_afInput.size() || m_iReadPos == 0)
+        return;
+    std::memmove(m_afInput.data(), m_afInput.data() + m_iReadPos, sizeof(float) * (size_t) m_iFill);
+    m_iReadPos = 0;
 }
 
 float COnsetTrackingIntern::pickPeak(Band& band, int& onsetPosition, float& peakAmplitude)
@@ -396,7 +435,8 @@ int COnsetTrackingIntern::FinishProcessing()
         if (m_iFill < m_iFrameLength)
         {
             const int zeros = std::min(m_iFrameLength + m_iHopSize, m_afInput.size() - m_iFill);
-            std::memset(m_afInput.data() + m_iFill, 0, sizeof(float) * (size_t) zeros);
+            makeRoom(zeros);
+            std::memset(m_afInput.data() + m_iReadPos + m_iFill, 0, sizeof(float) * (size_t) zeros);
             m_iFill += zeros;
         }
         analyseFrame();
@@ -463,6 +503,8 @@ void COnsetTrackingIntern::clearState()
 {
     m_afInput.clear();
     m_iFill = 0;
+    m_iReadPos = 0;
+    m_iKnownBlocks = 0;
     m_iFrameCount = 0;
     m_iSamplesSinceRenormalisation = 0;
     m_afFrame.clear();

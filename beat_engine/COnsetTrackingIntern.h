@@ -52,6 +52,8 @@ private:
     COnsetTrackingIntern(int sampleRate, int numChannels, int mode, int numBands);
     void create(const int* edgesHz, int periodMs);  // throws std::bad_alloc
     void appendMono(const float* const* channels, int offset, int numFrames);
+    // Moves the buffered samples to the front when numSamples more would not fit.
+    void makeRoom(int numSamples);
     void runFrameLoop();
     void analyseFrame();
     float getGotoDistance(int firstBin, int lastBin) const;
@@ -74,11 +76,15 @@ private:
     int m_iRenormalisationSamples = 0;
 
     Vector<float> m_afInput;     // mono, N + 32768
-    int m_iFill = 0;
+    int m_iFill = 0;       // samples buffered from m_iReadPos on
+    int m_iReadPos = 0;    // start of the next frame in m_afInput
+    float m_afBlockSums[8] = {};  // sums of the current frame's hop-sized blocks
+    int m_iKnownBlocks = 0;
     int m_iFrameCount = 0;
     int m_iSamplesSinceRenormalisation = 0;
     Vector<float> m_afFrame;
     Vector<float> m_afSpectrumTwoAgo, m_afSpectrumPrevious, m_afSpectrumCurrent;
+    mutable Vector<float> m_afRises;  // scratch of getGotoDistance
     Vector<float> m_afAmplitudes;  // peak amplitude per frame, oldest first
     Vector<int> m_aiAmplitudePositions;
     Vector<float> m_afSuppression;

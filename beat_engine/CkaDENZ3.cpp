@@ -156,8 +156,7 @@ void CkaDENZ3::analyseWindow()
         return;
     if (m_bBeatMusic && result.iMeter % 4 == 0)
         result.fPeriodScore *= 1.5f;
-    if (result.fPeriodScore * result.fPhaseScore > m_BestResult.fPeriodScore * m_BestResult.fPhaseScore
-        && result.iBarPeriod > 0)
+    if (WindowScore(result) > WindowScore(m_BestResult) && result.iBarPeriod > 0)
     {
         m_BestResult = result;
         m_fInitialTempo = (float) m_iSampleRate * 60.0f * (float) result.iMeter / (float) result.iBarPeriod;
@@ -385,27 +384,13 @@ int CkaDENZ3::Process(float tempoHint, int startPos, bool reseedAfterBackwardPas
     return kaDENZ::kNoError;
 }
 
-void CkaDENZ3::computeStaticBeatMarks()
+int CkaDENZ3::SearchBarLength(const stBeatInfoEntry* marks, int count, float tatum, float halfWidth)
 {
-    CBeatMarks& variable = m_aBeats[0];
-    CBeatMarks& fixed = m_aBeats[1];
-    fixed.Reset();
-    m_fStaticTempo = 0.0f;
-    const float fs = (float) m_iSampleRate;
-    const float tempo = GetOverallTempo(kTempoModeVariable);
-    const int count = variable.GetNumOfMarks();
-    if (! (tempo > 0.0f) || count < 1)
-        return;
-    stBeatInfoEntry* marks = nullptr;
-    variable.GetMarkBuffer(marks);
-    const float tatum = fs * (60.0f / tempo) * 0.5f;
-    const float halfWidth = fs * 0.01f;
     auto kernel = [halfWidth](float d) { return 1.0f - std::fabs(d) / halfWidth; };
-
     float confidenceSum = 0.0f;
     for (int j = 0; j < count; ++j)
         confidenceSum += marks[j].fConfidence;
-    const float confidenceFloor = 0.99f * confidenceSum / (float) count;
+    const float confidenceFloor = count > 0 ? 0.99f * confidenceSum / (float) count : 0.0f;
 
     // Nearest mark to a position; the earlier of two equally near marks.
     auto nearestTo = [&](float position) {
@@ -479,7 +464,27 @@ void CkaDENZ3::computeStaticBeatMarks()
         if (reach <= 2.0f || std::abs(low - middle) <= 2 || settled)
             break;
     }
-    const int barLength = middle;
+    return middle;
+}
+
+void CkaDENZ3::computeStaticBeatMarks()
+{
+    CBeatMarks& variable = m_aBeats[0];
+    CBeatMarks& fixed = m_aBeats[1];
+    fixed.Reset();
+    m_fStaticTempo = 0.0f;
+    const float fs = (float) m_iSampleRate;
+    const float tempo = GetOverallTempo(kTempoModeVariable);
+    const int count = variable.GetNumOfMarks();
+    if (! (tempo > 0.0f) || count < 1)
+        return;
+    stBeatInfoEntry* marks = nullptr;
+    variable.GetMarkBuffer(marks);
+    const float tatum = fs * (60.0f / tempo) * 0.5f;
+    const float halfWidth = fs * 0.01f;
+    auto kernel = [halfWidth](float d) { return 1.0f - std::fabs(d) / halfWidth; };
+
+    const int barLength = SearchBarLength(marks, count, tatum, halfWidth);
     const float refined = (float) barLength / 32.0f;
     if (! (refined >= 1.0f))
         return;
@@ -523,6 +528,11 @@ void CkaDENZ3::computeStaticBeatMarks()
     }
 }
 
+float CkaDENZ3::WindowScore(const stDownbeatResult& result)
+{
+    return result.fPeriodScore * result.fPhaseScore;
+}
+
 int CkaDENZ3::GetNumBeatMarks(eTempoModes_t mode) const
 {
     return m_bProcessed ? beatList(mode).GetNumOfMarks() : 0;
@@ -532,41 +542,9 @@ float CkaDENZ3::GetOverallTempo(eTempoModes_t mode) const
 {
     if (mode == kTempoModeStatic)
         return m_fStaticTempo;
-    CBeatMarks& beats = m_aBeats[0];
-    const int count = beats.GetNumOfMarks();
-    if (count == 0)
-        return 0.0f;
     stBeatInfoEntry* marks = nullptr;
-    beats.GetMarkBuffer(marks);
-    float lowest = 500.0f, highest = 0.0f;
-    for (int m = 0; m < count; ++m)
-    {
-        lowest = std::min(lowest, marks[m].fTempo);
-        highest = std::max(highest, marks[m].fTempo);
-    }
-    const int numBins = std::max(1, (int) ((highest - lowest) / 10.0f + 1.5f));
-    std::vector<int> histogram((size_t) numBins, 0);
-    for (int m = 0; m < count; ++m)
-    {
-        const int bin = (int) ((marks[m].fTempo - lowest) / 10.0f + 0.5f);
-        if (bin >= 0 && bin < numBins)
-            ++histogram[(size_t) bin];
-    }
-    int fullest = 0;
-    for (int b = 1; b < numBins; ++b)
-        if (histogram[(size_t) b] > histogram[(size_t) fullest])
-            fullest = b;
-    const float from = lowest + 10.0f * (float) fullest - 5.0f;
-    const float to = lowest + 10.0f * (float) fullest + 15.0f;
-    float sum = 0.0f;
-    int inRange = 0;
-    for (int m = 0; m < count; ++m)
-        if (marks[m].fTempo >= from && marks[m].fTempo <= to)
-        {
-            sum += marks[m].fTempo;
-            ++inRange;
-        }
-    return inRange > 0 ? sum / (float) inRange : 0.0f;
+    m_aBeats[0].GetMarkBuffer(marks);
+    return histogramTempo(marks, m_aBeats[0].GetNumOfMarks());
 }
 
 int CkaDENZ3::FoldMarksPerBar(int n)

@@ -45,6 +45,11 @@ public:
 
     // Marks per bar folded to a beats-per-bar value: 24 -> 8, 12 -> 4, 16 -> 8, 6 -> 6.
     static int FoldMarksPerBar(int n);
+    // How a window's downbeat result compares with the others (larger is better).
+    static float WindowScore(const stDownbeatResult& result);
+    // Length in samples of 32 tatums that best maps the marks onto themselves (a shrinking
+    // three-point search around 32 x tatum; marks within halfWidth count).
+    static int SearchBarLength(const stBeatInfoEntry* marks, int count, float tatum, float halfWidth);
     // Absolute start positions of the downbeat windows analysed so far.
     const std::vector<int>& GetAnalysedWindowStarts() const { return m_aiWindowStarts; }
 

@@ -1,9 +1,12 @@
 #include "beat_engine/CkaDENZ_If.h"
 
+#include "beat_engine/CkaDENZ.h"
 #include "beat_engine/CkaDENZ3.h"
 #include "beat_engine/kaDENZErrors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 int CkaDENZ_If::GetVersion(Version_t component)
 {
@@ -30,12 +33,11 @@ int CkaDENZ_If::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels
         return kaDENZ::kInvalidParamError;
     if (! std::isfinite(windowLengthSeconds) || windowLengthSeconds < 1.0f || windowLengthSeconds > 300.0f)
         return kaDENZ::kInvalidParamError;
-    if (variant == kEngineClassic)
-        return kaDENZ::kNoError;
     // Any failure of the variant's own creation, a bad rate or channel count included.
-    return CkaDENZ3::CreateInstance(out, sampleRate, numChannels, windowLengthSeconds) == kaDENZ::kNoError
-               ? kaDENZ::kNoError
-               : kaDENZ::kMemError;
+    const int status = variant == kEngineClassic
+                           ? CkaDENZ::CreateInstance(out, sampleRate, numChannels)
+                           : CkaDENZ3::CreateInstance(out, sampleRate, numChannels, windowLengthSeconds);
+    return status == kaDENZ::kNoError ? kaDENZ::kNoError : kaDENZ::kMemError;
 }
 
 int CkaDENZ_If::DestroyInstance(CkaDENZ_If*& engine)
@@ -67,4 +69,40 @@ int CkaDENZ_If::fillResult(CkaDENZResultIf* result, eTempoModes_t mode, int samp
             result->SetBeat(i, (float) beat.iPosition / rate, beat.fTempo, beat.fConfidence);
     }
     return kaDENZ::kNoError;
+}
+
+float CkaDENZ_If::histogramTempo(const stBeatInfoEntry* marks, int count)
+{
+    if (marks == nullptr || count <= 0)
+        return 0.0f;
+    float lowest = 500.0f, highest = 0.0f;
+    for (int m = 0; m < count; ++m)
+    {
+        lowest = std::min(lowest, marks[m].fTempo);
+        highest = std::max(highest, marks[m].fTempo);
+    }
+    // 10 BPM bins; the mean of the marks around the fullest one.
+    const int numBins = std::max(1, (int) ((highest - lowest) / 10.0f + 1.5f));
+    std::vector<int> histogram((size_t) numBins, 0);
+    for (int m = 0; m < count; ++m)
+    {
+        const int bin = (int) ((marks[m].fTempo - lowest) / 10.0f + 0.5f);
+        if (bin >= 0 && bin < numBins)
+            ++histogram[(size_t) bin];
+    }
+    int fullest = 0;
+    for (int b = 1; b < numBins; ++b)
+        if (histogram[(size_t) b] > histogram[(size_t) fullest])
+            fullest = b;
+    const float from = lowest + 10.0f * (float) fullest - 5.0f;
+    const float to = lowest + 10.0f * (float) fullest + 15.0f;
+    float sum = 0.0f;
+    int inRange = 0;
+    for (int m = 0; m < count; ++m)
+        if (marks[m].fTempo >= from && marks[m].fTempo <= to)
+        {
+            sum += marks[m].fTempo;
+            ++inRange;
+        }
+    return inRange > 0 ? sum / (float) inRange : 0.0f;
 }

@@ -80,4 +80,6 @@ public:
 protected:
     // GetResult for every variant: beat positions become seconds at sampleRate.
     int fillResult(CkaDENZResultIf* result, eTempoModes_t mode, int sampleRate) const;
+    // Overall tempo of beat marks: the mean fTempo around the fullest 10 BPM bin; 0 without marks.
+    static float histogramTempo(const stBeatInfoEntry* marks, int count);
 };

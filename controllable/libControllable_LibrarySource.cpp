@@ -126,6 +126,7 @@
 #include "controllable/lib/SampleRateProvider.h"
 #include "controllable/lib/SamplesToSecondsModifier.h"
 #include "controllable/lib/SecondsToTimeStringConverter.h"
+#include "controllable/lib/StateFileVocabulary.h"
 #include "controllable/lib/StringParameterValue.h"
 #include "controllable/lib/TargetProvider.h"
 #include "controllable/lib/TimerUpdateStrategy.h"

@@ -153,7 +153,7 @@ int CResampleBase::processStream(const char* in, char* out, float inRate, float 
     }
 
     // More look-ahead for this ratio: the buffer start moves back into the reserve, so
-    // nothing buffered moves; the frames gained in front are silence.
+    // nothing buffered moves. The reserve holds silence or the history of FillPreBuffer.
     const int lookAhead = lookAheadFor(ratio);
     if (lookAhead > m_iXoff)
     {
@@ -162,7 +162,6 @@ int CResampleBase::processStream(const char* in, char* out, float inRate, float 
         m_iXread += growth;
         m_iHistoryShift += growth;
         m_lBufferOrigin -= growth;
-        std::memset(bufferStart(), 0, static_cast<size_t>(growth) * static_cast<size_t>(frameBytes));
     }
 
     char* x = bufferStart();
@@ -290,7 +289,9 @@ void CResampleBase::fillPreBufferFrames(const char* in, unsigned numChannels, un
     if (!isFresh || m_pSampleBuffer == nullptr || numChannels < 1 || numChannels > static_cast<unsigned>(m_iMaxChannels))
         return;
     m_iNumChannels = static_cast<int>(numChannels);
-    const int frames = static_cast<int>(std::min(numFrames, static_cast<unsigned>(m_iXread)));
+    // History may reach back into the reserve, as far as the slowest ratio looks.
+    const int maxFrames = m_iXread + m_iHistoryReserve / m_iMaxChannels;
+    const int frames = static_cast<int>(std::min(numFrames, static_cast<unsigned>(maxFrames)));
     const int frameBytes = m_iNumChannels * m_iSampleBytes;
     const char* newest = in + static_cast<long long>(numFrames - static_cast<unsigned>(frames)) * frameBytes;
     std::memcpy(bufferStart() + static_cast<long long>(m_iXread - frames) * frameBytes, newest,

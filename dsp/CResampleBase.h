@@ -16,8 +16,8 @@ public:
     // writes nothing when the call does not fit the instance (see Resample.h).
     virtual int Process(const char* in, char* out, float inRate, float outRate, unsigned numChannels,
                         unsigned numFrames) = 0;
-    // Before the first Process only: numFrames frames become the history that precedes
-    // the first input frame (at most GetNumOfFillPreBufferSamples(); the rest is ignored).
+    // Before the first Process only: the last numFrames frames become the history that
+    // precedes the first input frame (Xoff frames matter; up to 1000 (a + 1) are kept).
     virtual void FillPreBuffer(const char* in, unsigned numChannels, unsigned numFrames) = 0;
     // Output frames the next Process of numInFrames frames will write.
     virtual int GetNumOfOutputSamples(int numInFrames, float inRate, float outRate) = 0;

@@ -6,7 +6,9 @@ namespace tezControllableLib
 {
 // Lookup and listing over getParameters(). Releasing a controllable whose
 // parameters still have listeners takes the message-manager lock, so that no
-// message-thread callback runs while the parameters go.
+// message-thread callback (nor the queue's timer) runs while the parameters
+// go. A parameter with message-thread listeners held outside a controllable
+// should be released on the message thread for the same reason.
 class AbstractControllable : public virtual tezControllableAPI::Controllable
 {
 public:

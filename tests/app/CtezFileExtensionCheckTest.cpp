@@ -30,8 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase { "/tmp/x.Mp3", true }, ExtensionCase { "/tmp/x.flac", false },
                       ExtensionCase { "/tmp/x", false }, ExtensionCase { "/tmp/x.wav.txt", false },
                       ExtensionCase { "/tmp/wav", false }, ExtensionCase { "/tmp/x.mp4", false }),
-    [](const auto& info) {
-        auto name = juce::File(info.param.path).getFileName().replaceCharacter('.', '_');
-        return (name + (info.param.accepted ? "_accepted" : "_refused")).toStdString();
+    [](const auto& paramInfo) {
+        auto name = juce::File(paramInfo.param.path).getFileName().replaceCharacter('.', '_');
+        return (name + (paramInfo.param.accepted ? "_accepted" : "_refused")).toStdString();
     });
 }

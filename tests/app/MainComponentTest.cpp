@@ -3,8 +3,11 @@
 #include "support/TestMessageLoop.h"
 #include "support/TestMouseEvents.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -21,9 +24,15 @@ protected:
     {
         main.setSize(600, 300);
         main.setVisible(true);
+        detachDevice();
     }
 
-    ~MainComponentTest() override { dismissAlerts(); }
+    ~MainComponentTest() override
+    {
+        dismissAlerts();
+        if (main.getTransportSource().isPlaying())
+            withAudioThread([&] { main.getTransportSource().stop(); });
+    }
 
     juce::File writeTone(const juce::String& name, double seconds, int numChannels = 2)
     {
@@ -49,7 +58,8 @@ protected:
         TestMessageLoop::pump(20);
     }
 
-    // Plays without a device thread: blocks are pulled here, so nothing depends on time.
+    // Plays without a device thread: blocks are pulled here, so nothing depends on time
+    // (and the null device, which has no clock, does not spin a core meanwhile).
     void detachDevice()
     {
         main.getDeviceManager().closeAudioDevice();
@@ -61,6 +71,26 @@ protected:
         juce::AudioBuffer<float> buffer(2, 512);
         juce::AudioSourceChannelInfo info(buffer);
         main.getTransportSource().getNextAudioBlock(info);
+    }
+
+    // Runs `action` while a stand-in audio thread pulls blocks. The transport's stop()
+    // waits (up to a second) for the audio thread to take note; with the device closed
+    // nobody else would.
+    void withAudioThread(const std::function<void()>& action)
+    {
+        std::atomic<bool> done { false };
+        std::thread audioThread([&] {
+            juce::AudioBuffer<float> buffer(2, 512);
+            while (! done)
+            {
+                juce::AudioSourceChannelInfo info(buffer);
+                main.getTransportSource().getNextAudioBlock(info);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        action();
+        done = true;
+        audioThread.join();
     }
 
     // Pulls blocks until the transport stops by itself; false if it never does.
@@ -109,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase { 5, 0, 213, 42 }, ColourCase { 6, 0, 255, 0 }, ColourCase { 7, 42, 213, 0 },
                       ColourCase { 8, 85, 170, 0 }, ColourCase { 9, 127, 128, 0 }, ColourCase { 10, 169, 86, 0 },
                       ColourCase { 11, 212, 43, 0 }),
-    [](const auto& info) { return info.param.root < 0 ? std::string("NoChord") : "Root" + std::to_string(info.param.root); });
+    [](const auto& paramInfo) { return paramInfo.param.root < 0 ? std::string("NoChord") : "Root" + std::to_string(paramInfo.param.root); });
 
 TEST_F(MainComponentTest, LayoutAtTheSmallestWindow)
 {
@@ -275,7 +305,6 @@ TEST_F(MainComponentTest, FilesWithoutAudioNeverCrash)
 
 TEST_F(MainComponentTest, SpaceBarDoesNothingWhilePlayIsDisabled)
 {
-    detachDevice();
     const juce::KeyPress space(juce::KeyPress::spaceKey);
     const auto valid = writeTone("valid.wav", 1.0);
     const auto broken = directory.getFile("broken.wav");
@@ -285,7 +314,7 @@ TEST_F(MainComponentTest, SpaceBarDoesNothingWhilePlayIsDisabled)
     EXPECT_FALSE(main.keyPressed(space)) << "the key always travels on";
     EXPECT_TRUE(main.getTransportSource().isPlaying());
     EXPECT_EQ(main.getPlayButton().getButtonText(), "Stop");
-    main.keyPressed(space);
+    withAudioThread([&] { main.keyPressed(space); });
     EXPECT_FALSE(main.getTransportSource().isPlaying());
 
     // The error resets the display, but the transport still holds the first file.
@@ -303,7 +332,6 @@ TEST_F(MainComponentTest, SpaceBarDoesNothingWhilePlayIsDisabled)
 
 TEST_F(MainComponentTest, PlayStopTextAndRewindRules)
 {
-    detachDevice();
     main.process(writeTone("short.wav", 0.1).getFullPathName());
     auto& transport = main.getTransportSource();
 
@@ -314,7 +342,7 @@ TEST_F(MainComponentTest, PlayStopTextAndRewindRules)
     EXPECT_GT(transport.getCurrentPosition(), 0.0);
 
     // Stop rewinds.
-    main.switchPlayStop();
+    withAudioThread([&] { main.switchPlayStop(); });
     EXPECT_FALSE(transport.isPlaying());
     EXPECT_EQ(transport.getCurrentPosition(), 0.0);
     EXPECT_EQ(main.getPlayButton().getButtonText(), "Play");
@@ -334,14 +362,13 @@ TEST_F(MainComponentTest, PlayStopTextAndRewindRules)
     EXPECT_TRUE(transport.isPlaying());
 
     // The same through the Play button.
-    main.buttonClicked(&main.getPlayButton());
+    withAudioThread([&] { main.buttonClicked(&main.getPlayButton()); });
     EXPECT_FALSE(transport.isPlaying());
     EXPECT_EQ(main.getPlayButton().getButtonText(), "Play");
 }
 
 TEST_F(MainComponentTest, ClickInTheWaveformJumpsAndStartsPlayback)
 {
-    detachDevice();
     main.process(writeTone("two-seconds.wav", 2.0).getFullPathName());
     auto& transport = main.getTransportSource();
     const auto zoneWidth = (float) main.getThumbnail().getZone().getWidth();
@@ -361,21 +388,59 @@ TEST_F(MainComponentTest, ClickInTheWaveformJumpsAndStartsPlayback)
     EXPECT_NEAR(main.getThumbnail().getZone().getPlayPosition(), 0.5, 0.01);
 }
 
+TEST_F(MainComponentTest, CursorMovesAndViewPagesDuringPlayback)
+{
+    main.process(writeTone("four-seconds.wav", 4.0).getFullPathName());
+    auto& thumbnail = main.getThumbnail();
+    auto& zone = thumbnail.getZone();
+    const auto viewWidth = thumbnail.getWidth();
+    ASSERT_EQ(zone.getWidth(), 2 * viewWidth); // the first half in view
+
+    main.switchPlayStop();
+    int lastCursorX = -1;
+    int pages = 0;
+    // Ticks of both 20 ms timers, with the audio pulled in between as the device would.
+    while (main.getTransportSource().isPlaying())
+    {
+        for (int block = 0; block < 2; ++block)
+            pullBlock();
+        const auto viewXBefore = thumbnail.getViewPositionX();
+        main.timerCallback();
+        thumbnail.timerCallback();
+        if (! zone.isCursorVisible())
+            break;
+        EXPECT_GE(zone.getCurrentPositionMarkerPosX(), lastCursorX) << "the cursor only moves forward";
+        lastCursorX = zone.getCurrentPositionMarkerPosX();
+        if (thumbnail.getViewPositionX() != viewXBefore)
+        {
+            ++pages;
+            EXPECT_EQ(thumbnail.getViewPositionX(), juce::jmin(lastCursorX, zone.getWidth() - viewWidth));
+        }
+        EXPECT_GE(lastCursorX, thumbnail.getViewPositionX());
+        EXPECT_LE(lastCursorX, thumbnail.getViewPositionX() + viewWidth);
+    }
+    EXPECT_EQ(pages, 1) << "one page forward: from the first half to the second";
+    EXPECT_GT(lastCursorX, zone.getWidth() * 9 / 10);
+}
+
+// ALSA's null device has no clock: it takes samples as fast as they come, so this
+// file plays in a blink. The cursor and paging are followed tick by tick above.
 TEST_F(MainComponentTest, PlaysOnTheDefaultDeviceUntilTheEnd)
 {
-    auto* device = main.getDeviceManager().getCurrentAudioDevice();
+    MainComponent player; // the fixture's component has its device closed
+    auto* device = player.getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE(device, nullptr) << "no audio device opened: run through ./test.sh, which points ALSA at its "
                                   "null device (scripts/null-audio-home.sh)";
     EXPECT_TRUE(device->isPlaying());
     EXPECT_EQ(device->getActiveOutputChannels().countNumberOfSetBits(), 2);
 
-    main.process(writeTone("half-second.wav", 0.5).getFullPathName());
-    main.buttonClicked(&main.getPlayButton());
-    auto& transport = main.getTransportSource();
+    player.process(writeTone("half-second.wav", 0.5).getFullPathName());
+    player.buttonClicked(&player.getPlayButton());
+    auto& transport = player.getTransportSource();
     EXPECT_TRUE(TestMessageLoop::pumpUntil([&] { return transport.getCurrentPosition() > 0.1; }, 10000))
         << "the device thread never pulled the transport";
     EXPECT_TRUE(TestMessageLoop::pumpUntil(
-        [&] { return transport.hasStreamFinished() && main.getPlayButton().getButtonText() == "Play"; }, 20000));
+        [&] { return transport.hasStreamFinished() && player.getPlayButton().getButtonText() == "Play"; }, 20000));
     EXPECT_FALSE(transport.isPlaying());
 }
 

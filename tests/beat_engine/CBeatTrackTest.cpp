@@ -97,3 +97,60 @@ TEST(CBeatTrack, QuarterSecondOnsetsGive120Bpm)
     EXPECT_GE(matched, beats.GetNumOfMarks() - 1);
     EXPECT_LE(marks[0].iPosition, 4410 + 11025);
 }
+
+TEST(CBeatTrack, OnsetOffsetFindsTheStrongestPhase)
+{
+    CBeatMarks onsets, beats;
+    for (int i = 0; i < 40; ++i)
+    {
+        const bool strong = i % 8 == 3;
+        beats.AddMark(i * 1000, strong ? 0.9f : 0.2f, 120.0f, strong ? 0.8f : 0.5f);
+    }
+    auto tracker = makeTracker(onsets, beats);
+    EXPECT_EQ(tracker->GetOnsetOffset(8), 3);
+    EXPECT_EQ(tracker->GetOnsetOffset(0), 0);
+    CBeatMarks silent;
+    for (int i = 0; i < 10; ++i)
+        silent.AddMark(i * 1000, 0.0f, 120.0f, 0.0f);
+    auto quiet = makeTracker(onsets, silent);
+    EXPECT_EQ(quiet->GetOnsetOffset(4), 0);
+}
+
+struct TatumCase
+{
+    int spacing;  // samples between onsets
+    float bpm;    // initial tempo handed to the tracker
+};
+
+class CBeatTrackTatumLimits : public ::testing::TestWithParam<TatumCase> {};
+
+// Degenerate onsets or tempos never drive the tatum outside 20..400 BPM: the passes end
+// and the marks stay in order.
+TEST_P(CBeatTrackTatumLimits, TempoStaysInRange)
+{
+    const auto [spacing, bpm] = GetParam();
+    CBeatMarks onsets, beats;
+    for (int i = 0; i < 200; ++i)
+        onsets.AddMark(1000 + i * spacing, 0.5f);
+    auto tracker = makeTracker(onsets, beats, bpm);
+    runLikeTheEngine(*tracker, beats, 0);
+    stBeatInfoEntry* marks = nullptr;
+    beats.GetMarkBuffer(marks);
+    ASSERT_GT(beats.GetNumOfMarks(), 0);
+    for (int i = 0; i < beats.GetNumOfMarks(); ++i)
+    {
+        EXPECT_GE(marks[i].fTempo, 19.9f) << i;
+        EXPECT_LE(marks[i].fTempo, 400.1f) << i;
+        if (i > 0)
+        {
+            EXPECT_GT(marks[i].iPosition, marks[i - 1].iPosition) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CBeatTrackTatumLimits, ::testing::Values(
+    TatumCase { 0, 0.0f },        // every onset at the same place
+    TatumCase { 1, 0.0f },        // one sample apart
+    TatumCase { 11025, 1e9f },    // absurd initial tempo
+    TatumCase { 11025, -50.0f },  // negative initial tempo
+    TatumCase { 11025, NAN }));

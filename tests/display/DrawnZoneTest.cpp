@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase { { 0.0f, 0.1f, 0.7f },
                   { { 0, { 0, 0, 1.5f, 100 }, { 0, 0, 80.0f, 100 }, { 3, 0, 80, 24 } },
                     { 2, { 560, 0, 1.5f, 100 }, { 560, 0, 240, 100 }, { 563, 0, 240, 24 } } } }),
-    [](const auto& info) { return std::to_string(info.param.positions.size()) + "CuePoints"; });
+    [](const auto& paramInfo) { return std::to_string(paramInfo.param.positions.size()) + "CuePoints"; });
 
 TEST_F(DrawnZoneTest, ReplaceDescriptionMovesTheCutLabelIntoView)
 {
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Clamping, DrawnZoneZoom,
                          ::testing::Values(ZoomCase { 1.0f, -0.5f, 1.0f }, ZoomCase { 60.0f, 1.0f, 100.0f },
                                            ZoomCase { 1.0f, 0.1f, 1.1f }, ZoomCase { 2.0f, -0.1f, 1.8f },
                                            ZoomCase { 100.0f, 0.1f, 100.0f }, ZoomCase { 4.0f, -0.9f, 1.0f }),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& paramInfo) { return "Case" + std::to_string(paramInfo.index); });
 
 TEST_F(DrawnZoneTest, ClickPicksPlayPositionAndAnnouncesIt)
 {

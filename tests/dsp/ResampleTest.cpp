@@ -174,6 +174,43 @@ INSTANTIATE_TEST_SUITE_P(Rates, ResamplerBlockSizes, ::testing::Values(
     RateCase { 44100, 11025, 0 }, RateCase { 48000, 11025, 0 }, RateCase { 22050, 11025, 0 },
     RateCase { 8000, 11025, 0 }, RateCase { 11025, 48000, 0 }));
 
+TEST(Resampler, PredictedCountsAndNeededInputAreExact)
+{
+    const auto input = randomSignal(20000, 16u);
+    auto r = makeResampler();
+    std::vector<float> out(20000);
+    size_t position = 0;
+    for (int frames : { 3, 40, 512, 7, 1000, 1, 4096 })
+    {
+        const int predicted = r->GetNumOfOutputSamples(frames, 48000, 11025);
+        EXPECT_EQ(Resample(r.get(), input.data() + position, out.data(), 1, frames, 48000, 11025), predicted) << frames;
+        position += static_cast<size_t>(frames);
+    }
+    for (int wanted : { 1, 17, 300 })
+    {
+        const int needed = ResampleGetSamplesNeeded(r.get(), wanted, 48000, 11025);
+        ASSERT_GT(needed, 0);
+        EXPECT_GE(r->GetNumOfOutputSamples(needed, 48000, 11025), wanted);
+        EXPECT_LT(r->GetNumOfOutputSamples(needed - 1, 48000, 11025), wanted) << "the least input that gives " << wanted;
+    }
+}
+
+TEST(Resampler, PreBufferIsTheHistoryBeforeTheFirstFrame)
+{
+    const auto signal = randomSignal(4160, 17u);
+    auto oneShot = makeResampler();
+    const auto expected = resampleAll(oneShot.get(), signal, 1, 44100, 11025, 4160);
+
+    // 64 frames of history are 16 outputs at a quarter of the rate.
+    auto prefilled = makeResampler();
+    prefilled->FillPreBuffer(reinterpret_cast<const char*>(signal.data()), 1, 64);
+    const std::vector<float> rest(signal.begin() + 64, signal.end());
+    const auto actual = resampleAll(prefilled.get(), rest, 1, 44100, 11025, 4096);
+    ASSERT_EQ(actual.size() + 16, expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        ASSERT_EQ(actual[i], expected[i + 16]) << i;
+}
+
 TEST(Resampler, StreamingOutputCounts)
 {
     auto r = makeResampler();

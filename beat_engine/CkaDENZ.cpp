@@ -1,0 +1,406 @@
+#include "beat_engine/CkaDENZ.h"
+
+#include "beat_engine/CBeatTrackIf.h"
+#include "beat_engine/CDaLoopa.h"
+#include "beat_engine/COnsetTrackingIntern.h"
+#include "beat_engine/kaDENZErrors.h"
+#include "dsp/tezVecLib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace
+{
+constexpr int kBeatListCapacity = 8192;
+constexpr int kMinOnsetsToFinish = 4;
+constexpr int kMinOnsetsToTrack = 7;
+constexpr int kBufferSeconds = 24;
+constexpr int kMaxPart = 32768;
+}
+
+int CkaDENZ::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, COnsetTracking* onsetTracker)
+{
+    out = nullptr;
+    if (sampleRate < 11025)
+        return kaDENZ::kSampleRateError;
+    if (numChannels < 1)
+        return kaDENZ::kChannelCountError;
+    CkaDENZ* engine = nullptr;
+    try
+    {
+        engine = new CkaDENZ(sampleRate, numChannels);
+        engine->create(onsetTracker);
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete engine;
+        return kaDENZ::kMemError;
+    }
+    out = engine;
+    return kaDENZ::kNoError;
+}
+
+CkaDENZ::CkaDENZ(int sampleRate, int numChannels)
+    : m_iSampleRate(sampleRate), m_iNumChannels(numChannels), m_iBufferLength(kBufferSeconds * sampleRate)
+{
+    tezVecLibDispatcher(-1);
+}
+
+void CkaDENZ::create(COnsetTracking* onsetTracker)
+{
+    m_afAudio.allocate(m_iBufferLength);
+    m_apChannelParts.allocate(m_iNumChannels);
+    if (m_Beats.GenerateInitialBuffers(kBeatListCapacity) != kaDENZ::kNoError)
+        throw std::bad_alloc();
+    if (onsetTracker != nullptr)
+    {
+        m_pOnsetTracker = onsetTracker;
+        m_bExternalOnsetTracker = true;
+    }
+    else if (COnsetTrackingIntern::CreateInstance(m_pOnsetTracker, m_iSampleRate, m_iNumChannels, 0, 1, nullptr, 0)
+             != kaDENZ::kNoError)
+    {
+        throw std::bad_alloc();
+    }
+}
+
+CkaDENZ::~CkaDENZ()
+{
+    if (m_pTracker != nullptr)
+        CBeatTrackIf::DestroyInstance(m_pTracker);
+    if (! m_bExternalOnsetTracker && m_pOnsetTracker != nullptr)
+        COnsetTracking::DestroyInstance(m_pOnsetTracker);
+}
+
+int CkaDENZ::Reset()
+{
+    m_pOnsetTracker->ResetOnsets();
+    m_pOnsetTracker->Reset();
+    m_Beats.Reset();
+    if (m_pTracker != nullptr)
+        CBeatTrackIf::DestroyInstance(m_pTracker);
+    std::fill(std::begin(m_aSavedState), std::end(m_aSavedState), stBeatGrid {});
+    m_fSavedExponent = 1.0f;
+    m_bFinished = m_bProcessed = m_bAligned = false;
+    m_fInitialTempo = 0.0f;
+    m_fStiffness = 1.0f;
+    // The buffer is freed when an analysis finishes; a new one needs it again.
+    try
+    {
+        if (m_afAudio.size() != m_iBufferLength)
+            m_afAudio.allocate(m_iBufferLength);
+        else
+            m_afAudio.clear();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kaDENZ::kMemError;
+    }
+    m_iFill = 0;
+    m_iDropped = 0;
+    return kaDENZ::kNoError;
+}
+
+void CkaDENZ::preAnalysePart(const float* const* channels, int offset, int numFrames)
+{
+    for (int c = 0; c < m_iNumChannels; ++c)
+        m_apChannelParts[c] = channels[c] + offset;
+    float* audio = m_afAudio.data();
+    if (audio != nullptr)
+    {
+        // Once the first onset is known, the buffer starts there and only fills up.
+        if (! m_bAligned && m_pOnsetTracker->GetNumOfOnsetMarks() > 0)
+        {
+            const int shift = std::min(std::max(0, m_pOnsetTracker->GetOnsetTime(0) - m_iDropped), m_iFill);
+            std::memmove(audio, audio + shift, sizeof(float) * (size_t) (m_iFill - shift));
+            m_iFill -= shift;
+            m_iDropped += shift;
+            m_bAligned = true;
+        }
+        int toStore = numFrames;
+        if (! m_bAligned && m_iFill + numFrames > m_iBufferLength)
+        {
+            const int drop = std::min(m_iFill, m_iFill + numFrames - m_iBufferLength);
+            std::memmove(audio, audio + drop, sizeof(float) * (size_t) (m_iFill - drop));
+            m_iFill -= drop;
+            m_iDropped += drop;
+        }
+        toStore = std::min(toStore, m_iBufferLength - m_iFill);
+        const int skipped = numFrames - toStore;
+        if (! m_bAligned)
+            m_iDropped += skipped;
+        for (int i = 0; i < toStore; ++i)
+        {
+            float sum = 0.0f;
+            for (int c = 0; c < m_iNumChannels; ++c)
+                sum += m_apChannelParts[c][skipped * (m_bAligned ? 0 : 1) + i];
+            audio[m_iFill + i] = sum;
+        }
+        m_iFill += toStore;
+    }
+    m_pOnsetTracker->Process(m_apChannelParts.data(), numFrames);
+}
+
+int CkaDENZ::PreAnalysis(const float* const* channels, int numFrames)
+{
+    if (channels == nullptr || numFrames <= 0 || m_bFinished)
+        return kaDENZ::kNoError;
+    for (int c = 0; c < m_iNumChannels; ++c)
+        if (channels[c] == nullptr)
+            return kaDENZ::kNoError;
+    for (int offset = 0; offset < numFrames; offset += kMaxPart)
+        preAnalysePart(channels, offset, std::min(kMaxPart, numFrames - offset));
+    return kaDENZ::kNoError;
+}
+
+bool CkaDENZ::createTracker()
+{
+    if (m_pTracker != nullptr)
+        return true;
+    return CBeatTrackIf::CreateInstance(m_pTracker, &m_pOnsetTracker->GetMarks(), &m_Beats, m_fInitialTempo, m_iSampleRate)
+           == kaDENZ::kNoError;
+}
+
+float CkaDENZ::CalculateBeatHistogram(int& numBins) const
+{
+    numBins = 0;
+    const int count = m_Beats.GetNumOfMarks();
+    if (count < 2)
+        return 0.0f;
+    stBeatInfoEntry* marks = nullptr;
+    m_Beats.GetMarkBuffer(marks);
+    const float fs = (float) m_iSampleRate;
+    const int base = (int) std::floor(0.6f * fs / 240.0f);
+    const int size = (int) std::floor(0.6f * fs / 50.0f) - base + 2;
+    std::vector<int> histogram((size_t) std::max(1, size), 0);
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        const float distance = (float) (marks[i + 1].iPosition - marks[i].iPosition);
+        if (! (distance > 0.0f))
+            continue;
+        const float tempo = fs * (60.0f / distance) * 0.5f;
+        if (! (tempo > 50.0f && tempo < 240.0f))
+            continue;
+        const int bin = (int) std::floor(0.6f * fs / (std::floor(10.0f * tempo) * 0.1f)) - base;
+        if (bin >= 0 && bin < (int) histogram.size())
+            ++histogram[(size_t) bin];
+    }
+    int fullest = 0;
+    for (int b = 0; b < (int) histogram.size(); ++b)
+    {
+        if (histogram[(size_t) b] > 0)
+            ++numBins;
+        if (histogram[(size_t) b] > histogram[(size_t) fullest])
+            fullest = b;
+    }
+    if (histogram[(size_t) fullest] == 0)
+        return 0.0f;
+    return 60.0f * fs / (100.0f * (float) (fullest + base));
+}
+
+int CkaDENZ::FinishPreAnalysis(bool useLoopTempo)
+{
+    if (m_bFinished)
+        return kaDENZ::kNoError;
+    if (m_pOnsetTracker->GetNumOfOnsetMarks() < kMinOnsetsToFinish)
+        return kaDENZ::kNoError;
+    float tempo = 0.0f;
+    if (useLoopTempo && m_iFill > 4095)
+    {
+        CDaLoopa* loopa = nullptr;
+        if (CDaLoopa::CreateInstance(loopa, 3, 2048, 256, m_iFill, m_iSampleRate) == kaDENZ::kNoError)
+        {
+            loopa->Process(m_afAudio.data());
+            tempo = loopa->GetBPM();
+            CDaLoopa::DestroyInstance(loopa);
+        }
+        if (tempo > 0.0f && tempo <= 55.0f)
+            tempo *= 2.0f;
+    }
+    m_afAudio.free();
+    m_fInitialTempo = tempo;
+
+    m_pOnsetTracker->FinishProcessing();
+    if (m_pTracker != nullptr)
+        CBeatTrackIf::DestroyInstance(m_pTracker);
+    if (! createTracker())
+        return kaDENZ::kMemError;
+    m_pTracker->SetUseEnergyRatio(0.0f);
+    m_pTracker->SetBPMAdapt(1);
+    m_pTracker->PreProcessData();
+    m_pTracker->PreProcessData();
+    stBeatGrid* state = nullptr;
+    m_pTracker->GetState(&state, &m_fSavedExponent);
+    std::copy(state, state + 7, m_aSavedState);
+    m_bFinished = true;
+
+    if (tempo > 150.0f)
+        tempo *= 0.5f;
+    // Check the estimate against the spacing of the preparatory pass's marks.
+    int numBins = 0;
+    float histogramTempo = CalculateBeatHistogram(numBins);
+    if (histogramTempo > 150.0f)
+        histogramTempo *= 0.5f;
+    if (tempo <= 0.0f || 1.0f - std::fabs(tempo - histogramTempo) / tempo < 0.94f)
+        tempo = histogramTempo;
+    if (tempo > 0.0f && tempo <= 55.0f)
+        tempo *= 2.0f;
+    m_fInitialTempo = tempo;
+    m_pTracker->SetUseEnergyRatio(0.05f);
+    m_Beats.Reset();
+    return kaDENZ::kNoError;
+}
+
+bool CkaDENZ::IsBPMEstimateReady() const
+{
+    return m_iFill == m_iBufferLength;
+}
+
+float CkaDENZ::CalculateInitialBPMEstimate()
+{
+    float tempo = m_fInitialTempo;
+    if (! (tempo > 0.0f) || ! std::isfinite(tempo))
+        return 0.0f;
+    while (tempo > 180.0f)
+        tempo *= 0.5f;
+    while (tempo < 65.0f)
+        tempo *= 2.0f;
+    return tempo;
+}
+
+int CkaDENZ::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid, int* numGrid,
+                                  float* trackerState, int* downbeatPos, int* barPeriod) const
+{
+    if (! m_bFinished)
+        return kaDENZ::kNotReadyError;
+    m_pOnsetTracker->GetMarks().GetMarkBuffer(onsets);
+    if (numOnsets != nullptr)
+        *numOnsets = m_pOnsetTracker->GetNumOfOnsetMarks();
+    grid = const_cast<stBeatGrid*>(m_aSavedState);
+    if (numGrid != nullptr)
+        *numGrid = 7;
+    if (trackerState != nullptr)
+        *trackerState = m_fSavedExponent;
+    if (downbeatPos != nullptr)
+        *downbeatPos = 0;
+    if (barPeriod != nullptr)
+        *barPeriod = 0;
+    return kaDENZ::kNoError;
+}
+
+int CkaDENZ::SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
+                                  float trackerState, int, int)
+{
+    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != 7 || ! std::isfinite(trackerState))
+        return kaDENZ::kInvalidParamError;
+    const int status = m_pOnsetTracker->GetMarks().PutBuffers(onsets, numOnsets);
+    if (status != kaDENZ::kNoError)
+        return status;
+    if (! createTracker())
+        return kaDENZ::kMemError;
+    m_pTracker->Reset(m_fInitialTempo, grid, trackerState, 1, 0);
+    stBeatGrid* state = nullptr;
+    m_pTracker->GetState(&state, &m_fSavedExponent);
+    std::copy(state, state + 7, m_aSavedState);
+    m_bFinished = true;
+    m_pTracker->SetUseEnergyRatio(0.05f);
+    return kaDENZ::kNoError;
+}
+
+float CkaDENZ::GetInitialBPMEstimate() const
+{
+    return m_fInitialTempo;
+}
+
+int CkaDENZ::SetInitialBPMEstimate(float bpm)
+{
+    if (! std::isfinite(bpm) || bpm < 0.0f)
+        return kaDENZ::kInvalidParamError;
+    if (! createTracker())
+        return kaDENZ::kMemError;
+    m_fInitialTempo = bpm;
+    m_pTracker->Reset(bpm, m_aSavedState, m_fSavedExponent, 1, 0);
+    return kaDENZ::kNoError;
+}
+
+void CkaDENZ::seedTracker(float stiffness, int start)
+{
+    if (stiffness != 0.0f)
+    {
+        m_fStiffness = stiffness;
+        m_pTracker->Reset(m_fInitialTempo, stiffness, m_aSavedState, m_fSavedExponent, start);
+    }
+    else
+    {
+        m_pTracker->Reset(m_fInitialTempo, m_aSavedState, m_fSavedExponent, start, 1);
+    }
+}
+
+int CkaDENZ::Process(float tempoHint, int startPos, bool reseedAfterBackwardPass, bool adaptTempo)
+{
+    if (! m_bFinished || m_pOnsetTracker->GetNumOfOnsetMarks() < kMinOnsetsToTrack)
+        return kaDENZ::kNoError;
+    if (! std::isfinite(tempoHint))
+        return kaDENZ::kInvalidParamError;
+    if (! createTracker())
+        return kaDENZ::kMemError;
+    m_bProcessed = true;
+    seedTracker(tempoHint, startPos);
+    m_Beats.Reset();
+    m_pTracker->SetBPMAdapt(adaptTempo ? 1 : 0);
+    m_pTracker->ProcessDataBkwd();
+    if (reseedAfterBackwardPass)
+        seedTracker(tempoHint, startPos);
+    else
+        m_Beats.Reset();
+    m_pTracker->ProcessData();
+    return kaDENZ::kNoError;
+}
+
+int CkaDENZ::GetNumBeatMarks(eTempoModes_t) const
+{
+    return m_bProcessed ? m_Beats.GetNumOfMarks() : 0;
+}
+
+float CkaDENZ::GetOverallTempo(eTempoModes_t) const
+{
+    stBeatInfoEntry* marks = nullptr;
+    m_Beats.GetMarkBuffer(marks);
+    return histogramTempo(marks, m_Beats.GetNumOfMarks());
+}
+
+int CkaDENZ::GetTimeSignatureIdx(eTempoModes_t) const
+{
+    return 8;
+}
+
+int CkaDENZ::GetFirstDownBeatEstimate(int beatsPerBar, eTempoModes_t) const
+{
+    if (! m_bFinished || m_pTracker == nullptr)
+        return -1;
+    return m_pTracker->GetOnsetOffset(beatsPerBar == 0 ? GetTimeSignatureIdx(kTempoModeVariable) : beatsPerBar);
+}
+
+int CkaDENZ::GetBeatMark(stBeatInfo* out, int i, eTempoModes_t mode) const
+{
+    if (out == nullptr || i < 0 || i >= GetNumBeatMarks(mode))
+        return kaDENZ::kInvalidParamError;
+    stBeatInfoEntry* marks = nullptr;
+    m_Beats.GetMarkBuffer(marks);
+    out->iPosition = marks[i].iPosition;
+    out->fTempo = marks[i].fTempo;
+    out->fConfidence = marks[i].fConfidence;
+    return kaDENZ::kNoError;
+}
+
+void CkaDENZ::SetBeatMusicOpt(bool)
+{
+}
+
+int CkaDENZ::GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const
+{
+    return fillResult(result, mode, m_iSampleRate);
+}
