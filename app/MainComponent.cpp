@@ -336,6 +336,9 @@ void MainComponent::addChordZones(LumoResultIf* chords)
 void MainComponent::detachPlayback()
 {
     transportSource->stop();
+    // The transport's change message asks for its stream, which needs a source: deliver
+    // it now, while the source is still there.
+    transportSource->dispatchPendingMessages();
     transportSource->setSource(nullptr);
     readerSource = nullptr;
     fileReader = nullptr;
