@@ -132,6 +132,7 @@ int CkaDENZ3::Reset()
     m_iWindowStart = 0;
     m_iDownbeatReference = 0;
     m_BestResult = {};
+    m_fBestWindowScore = 0.0f;
     m_fStaticTempo = 0.0f;
     m_aiWindowStarts.clear();
     return kaDENZ::kNoError;
@@ -154,10 +155,10 @@ void CkaDENZ3::analyseWindow()
     stDownbeatResult result {};
     if (m_pDownbeat->Process() != kaDENZ::kNoError || m_pDownbeat->GetResults(&result) != kaDENZ::kNoError)
         return;
-    if (m_bBeatMusic && result.iMeter % 4 == 0)
-        result.fPeriodScore *= 1.5f;
-    if (WindowScore(result) > WindowScore(m_BestResult) && result.iBarPeriod > 0)
+    const float score = WindowScore(result, m_bBeatMusic);
+    if (score > m_fBestWindowScore && result.iBarPeriod > 0)
     {
+        m_fBestWindowScore = score;
         m_BestResult = result;
         m_fInitialTempo = (float) m_iSampleRate * 60.0f * (float) result.iMeter / (float) result.iBarPeriod;
     }
@@ -192,7 +193,8 @@ void CkaDENZ3::preAnalysePart(const float* const* channels, int offset, int numF
 
 int CkaDENZ3::PreAnalysis(const float* const* channels, int numFrames)
 {
-    if (channels == nullptr || numFrames <= 0)
+    // After the end of the stream the onsets are final; more audio needs Reset first.
+    if (channels == nullptr || numFrames <= 0 || m_bFinished)
         return kaDENZ::kNoError;
     for (int c = 0; c < m_iNumChannels; ++c)
         if (channels[c] == nullptr)
@@ -528,9 +530,10 @@ void CkaDENZ3::computeStaticBeatMarks()
     }
 }
 
-float CkaDENZ3::WindowScore(const stDownbeatResult& result)
+float CkaDENZ3::WindowScore(const stDownbeatResult& result, bool beatMusic)
 {
-    return result.fPeriodScore * result.fPhaseScore;
+    const float periodScore = beatMusic && result.iMeter % 4 == 0 ? result.fPeriodScore * 1.5f : result.fPeriodScore;
+    return periodScore * result.fPhaseScore;
 }
 
 int CkaDENZ3::GetNumBeatMarks(eTempoModes_t mode) const

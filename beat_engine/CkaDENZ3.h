@@ -45,8 +45,9 @@ public:
 
     // Marks per bar folded to a beats-per-bar value: 24 -> 8, 12 -> 4, 16 -> 8, 6 -> 6.
     static int FoldMarksPerBar(int n);
-    // How a window's downbeat result compares with the others (larger is better).
-    static float WindowScore(const stDownbeatResult& result);
+    // How a window's downbeat result compares with the others (larger is better); with
+    // the beat-music option a meter that is a multiple of 4 counts its period score 1.5 times.
+    static float WindowScore(const stDownbeatResult& result, bool beatMusic);
     // Length in samples of 32 tatums that best maps the marks onto themselves (a shrinking
     // three-point search around 32 x tatum; marks within halfWidth count).
     static int SearchBarLength(const stBeatInfoEntry* marks, int count, float tatum, float halfWidth);
@@ -84,6 +85,7 @@ private:
     int m_iDownbeatReference = 0;
     CDownbeat* m_pDownbeat = nullptr;
     stDownbeatResult m_BestResult {};
+    float m_fBestWindowScore = 0.0f;
     float m_fStaticTempo = 0.0f;
     mutable CBeatMarks m_aBeats[2];
     CBeatTrackIf* m_pTracker = nullptr;

@@ -6,6 +6,7 @@
 #include "music_theory/ScaleDegree.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace mt = mireo::MusicTheory;
 
@@ -57,8 +58,27 @@ Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const Lumo::ChordDict
       m_fTrebleWeight(trebleWeight),
       m_Key(key),
       m_fKeyWeight(keyWeight),
-      m_KeyPrior(dictionary.getNumChords())
+      m_KeyPrior(dictionary.getNumChords()),
+      m_TrebleTemplates(kNumChroma * dictionary.getNumChords()),
+      m_BassTemplates(kNumChroma * dictionary.getNumChords()),
+      m_Likelihoods(dictionary.getNumChords()),
+      m_NoChordFactors(dictionary.getNumChords()),
+      m_TrebleDots(dictionary.getNumChords()),
+      m_BassDots(dictionary.getNumChords()),
+      m_FrameEmissions(dictionary.getNumChords())
 {
+    const int numStates = dictionary.getNumChords();
+    for (int state = 0; state < numStates; ++state)
+    {
+        for (int i = 0; i < kNumChroma; ++i)
+        {
+            m_TrebleTemplates[i * numStates + state] = dictionary[state].getTrebleTemplate()[i];
+            m_BassTemplates[i * numStates + state] = dictionary[state].getBassTemplate()[i];
+        }
+        m_Likelihoods[state] = dictionary[state].getLikelihood();
+        m_NoChordFactors[state] = state == dictionary.getIndexOfEmptyChord() ? kNoChordFactor : 1.0f;
+    }
+
     m_KeyPrior.fill(1.0f);
     if (!(keyWeight > kSmallestKeyWeight))
         return;
@@ -90,10 +110,14 @@ Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const Lumo::ChordDict
 void Chromagram2ChordSequenceMapper::Obs2Emission::analyseFrame(int frame, const Vector<float>& observation)
 {
     m_iAnalysedFrame = frame;
+    const int numStates = m_pDictionary->getNumChords();
+    float* emissions = m_FrameEmissions.data();
+
     float sum = 0.0f;
     for (int i = 0; i < observation.size(); ++i)
         sum += observation[i];
     const float* treble = observation.data() + m_iTrebleOffset;
+    const float* bass = observation.data() + m_iBassOffset;
     float trebleSum = 0.0f;
     double sumOfSquares = 0.0;
     for (int i = 0; i < kNumChroma; ++i)
@@ -101,39 +125,73 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::analyseFrame(int frame, const
         trebleSum += treble[i];
         sumOfSquares += static_cast<double>(treble[i] * treble[i]);
     }
-    m_fTrebleNorm = static_cast<float>(std::sqrt(sumOfSquares));
+
     // Without treble there is no norm to divide by: such a frame counts as silence.
-    m_bIsSilent = sum == 0.0f || trebleSum == 0.0f;
+    if (sum == 0.0f || trebleSum == 0.0f)
+    {
+        for (int state = 0; state < numStates; ++state)
+            emissions[state] = 0.0f;
+        const int noChord = m_pDictionary->getIndexOfEmptyChord();
+        if (noChord >= 0)
+            emissions[noChord] = 1.0f;
+        return;
+    }
+
+    const float trebleNorm = static_cast<float>(std::sqrt(sumOfSquares));
+    float* __restrict trebleDots = m_TrebleDots.data();
+    float* __restrict bassDots = m_BassDots.data();
+    for (int state = 0; state < numStates; ++state)
+    {
+        trebleDots[state] = 0.0f;
+        bassDots[state] = 0.0f;
+    }
+    for (int i = 0; i < kNumChroma; ++i)
+    {
+        const float t = treble[i];
+        const float b = bass[i];
+        const float* trebleRow = m_TrebleTemplates.data() + i * numStates;
+        const float* bassRow = m_BassTemplates.data() + i * numStates;
+        for (int state = 0; state < numStates; ++state)
+        {
+            trebleDots[state] += t * trebleRow[state];
+            bassDots[state] += b * bassRow[state];
+        }
+    }
+
+    // Both parts are divided by the treble norm.
+    const float trebleWeight = m_fTrebleWeight;
+    const float bassWeight = 1.0f - trebleWeight;
+    const float* __restrict likelihoods = m_Likelihoods.data();
+    const float* __restrict noChordFactors = m_NoChordFactors.data();
+    const float* __restrict trebleDotValues = trebleDots;
+    const float* __restrict bassDotValues = bassDots;
+    float* __restrict out = emissions;
+    for (int state = 0; state < numStates; ++state)
+    {
+        const float p = (trebleDotValues[state] * trebleWeight / trebleNorm + bassDotValues[state] * bassWeight / trebleNorm)
+                        * likelihoods[state];
+        out[state] = p * noChordFactors[state];
+    }
+    if (m_fKeyWeight > kSmallestKeyWeight)
+    {
+        const float* __restrict prior = m_KeyPrior.data();
+        for (int state = 0; state < numStates; ++state)
+            out[state] = out[state] * prior[state];
+    }
 }
 
 float Chromagram2ChordSequenceMapper::Obs2Emission::getProbability(int state, int frame, const Vector<float>& observation)
 {
     if (frame != m_iAnalysedFrame)
         analyseFrame(frame, observation);
-    const bool isNoChord = state == m_pDictionary->getIndexOfEmptyChord();
-    if (m_bIsSilent)
-        return isNoChord ? 1.0f : 0.0f;
+    return m_FrameEmissions[state];
+}
 
-    const Lumo::Chord& chord = (*m_pDictionary)[state];
-    const float* treble = observation.data() + m_iTrebleOffset;
-    const float* bass = observation.data() + m_iBassOffset;
-    const float* trebleTemplate = chord.getTrebleTemplate().data();
-    const float* bassTemplate = chord.getBassTemplate().data();
-    float trebleDot = 0.0f;
-    float bassDot = 0.0f;
-    for (int i = 0; i < kNumChroma; ++i)
-        trebleDot += treble[i] * trebleTemplate[i];
-    for (int i = 0; i < kNumChroma; ++i)
-        bassDot += bass[i] * bassTemplate[i];
-
-    // Both parts are divided by the treble norm.
-    float p = (trebleDot * m_fTrebleWeight / m_fTrebleNorm + bassDot * (1.0f - m_fTrebleWeight) / m_fTrebleNorm)
-              * chord.getLikelihood();
-    if (isNoChord)
-        p = p * kNoChordFactor;
-    if (m_fKeyWeight > kSmallestKeyWeight)
-        p = p * m_KeyPrior[state];
-    return p;
+void Chromagram2ChordSequenceMapper::Obs2Emission::getProbabilities(int frame, const Vector<float>& observation, float* out)
+{
+    if (frame != m_iAnalysedFrame)
+        analyseFrame(frame, observation);
+    std::memcpy(out, m_FrameEmissions.data(), sizeof(float) * static_cast<size_t>(m_FrameEmissions.size()));
 }
 
 // ---- StateTransition ----------------------------------------------------------------
@@ -317,7 +375,12 @@ void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge)
 
     const int numStates = m_Dictionary.getNumChords();
     std::vector<float> averages(static_cast<size_t>(numStates));
+    std::vector<float> sumsOfLogs(static_cast<size_t>(numStates));
     std::vector<int> places(static_cast<size_t>(numStates));
+    std::vector<LumoGlobals::Chord> publicChords;
+    publicChords.reserve(static_cast<size_t>(numStates));
+    for (int state = 0; state < numStates; ++state)
+        publicChords.emplace_back(new LumoGlobals::Chord::Impl(static_cast<const mt::Chord&>(m_Dictionary[state])));
     using Element = LumoResultIf::ChordSequenceElement;
 
     for (const auto& segment : segments)
@@ -333,15 +396,11 @@ void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge)
             startTime = m_BeatTimes[beat];
         }
 
+        m_pViterbi->getAverageEmissionProbabilities(segment.iStartFrame, segment.iNumFrames, averages.data(), sumsOfLogs.data());
         for (int c = 0; c < numStates; ++c)
-        {
-            averages[static_cast<size_t>(c)] = m_pViterbi->getAverageEmissionProbability({ segment.iStartFrame, segment.iNumFrames, c });
             places[static_cast<size_t>(c)] = c;
-        }
-        const auto chordOf = [this](int state) {
-            return LumoGlobals::Chord(new LumoGlobals::Chord::Impl(static_cast<const mt::Chord&>(m_Dictionary[state])));
-        };
-        lumoResult->AddEntry(Element(new Element::Impl(startTime, chordOf(segment.iState), averages[static_cast<size_t>(segment.iState)])));
+        const auto decoded = static_cast<size_t>(segment.iState);
+        lumoResult->AddEntry(Element(new Element::Impl(startTime, publicChords[decoded], averages[decoded])));
 
         // Exchange sort, descending; equal values are not swapped.
         for (size_t j = 0; j < averages.size(); ++j)
@@ -357,8 +416,8 @@ void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge)
         for (size_t g = 1; g < places.size(); ++g)
         {
             const int state = places[g] == segment.iState ? places[0] : places[g];
-            alternatives.emplace_back(new Element::Impl(startTime, chordOf(state), averages[g]));
+            alternatives.emplace_back(new Element::Impl(startTime, publicChords[static_cast<size_t>(state)], averages[g]));
         }
-        lumoResult->AddAlternativeChords(alternatives);
+        lumoResult->AddAlternativeChords(std::move(alternatives));
     }
 }

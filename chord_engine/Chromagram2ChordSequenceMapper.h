@@ -23,7 +23,7 @@ class Chromagram2ChordSequenceMapper
 {
 public:
     // Emission of chord d for one frame of stacked chroma.
-    class Obs2Emission : public Viterbi::Obs2Emission
+    class Obs2Emission : public Viterbi::Obs2Emission, public Viterbi::FrameEmissions
     {
     public:
         // Throws std::bad_alloc.
@@ -31,10 +31,12 @@ public:
                      const LumoGlobals::Key& key, float keyWeight);
 
         float getProbability(int state, int frame, const Vector<float>& observation) override;
+        void getProbabilities(int frame, const Vector<float>& observation, float* out) override;
         // 1 for chords that fit a degree of the key, 1 - key weight for the others.
         float getKeyPrior(int state) const { return m_KeyPrior[state]; }
 
     private:
+        // Computes the emissions of all states for a new frame at once.
         void analyseFrame(int frame, const Vector<float>& observation);
 
         const Lumo::ChordDictionary* m_pDictionary;
@@ -44,10 +46,16 @@ public:
         LumoGlobals::Key m_Key;
         float m_fKeyWeight;
         Vector<float> m_KeyPrior;
-        // What every state of the current frame shares.
+        // Templates transposed to chroma x states, so that one frame is scored against all
+        // chords in loops over the states; each state still sums in chroma order.
+        Vector<float> m_TrebleTemplates;
+        Vector<float> m_BassTemplates;
+        Vector<float> m_Likelihoods;
+        Vector<float> m_NoChordFactors; // 0.7 for the no-chord, 1 for the others
+        Vector<float> m_TrebleDots;
+        Vector<float> m_BassDots;
+        Vector<float> m_FrameEmissions;
         int m_iAnalysedFrame = -1;
-        bool m_bIsSilent = false;
-        float m_fTrebleNorm = 0.0f;
     };
 
     // A fixed self-transition weight against every change, and with beats changes only on

@@ -1,6 +1,7 @@
 #include "chord_engine/LumoResult.h"
 
 #include <new>
+#include <utility>
 
 using Element = LumoResultIf::ChordSequenceElement;
 
@@ -34,6 +35,19 @@ Element& Element::operator=(const ChordSequenceElement& other)
     return *this;
 }
 
+Element::ChordSequenceElement(ChordSequenceElement&& other) noexcept : m_pImpl(other.m_pImpl) { other.m_pImpl = nullptr; }
+
+Element& Element::operator=(ChordSequenceElement&& other) noexcept
+{
+    if (this != &other)
+    {
+        delete m_pImpl;
+        m_pImpl = other.m_pImpl;
+        other.m_pImpl = nullptr;
+    }
+    return *this;
+}
+
 Element::~ChordSequenceElement() { delete m_pImpl; }
 
 bool Element::IsValid() const { return m_pImpl != nullptr && m_pImpl->m_bIsValid; }
@@ -58,10 +72,16 @@ std::vector<Element> LumoResult::GetAlternativeChords(int index) const
 }
 
 void LumoResult::AddEntry(const ChordSequenceElement& entry) { m_Entries.push_back(entry); }
+void LumoResult::AddEntry(ChordSequenceElement&& entry) { m_Entries.push_back(std::move(entry)); }
 
 void LumoResult::AddAlternativeChords(std::vector<ChordSequenceElement>& alternatives)
 {
     m_Alternatives.push_back(alternatives);
+}
+
+void LumoResult::AddAlternativeChords(std::vector<ChordSequenceElement>&& alternatives)
+{
+    m_Alternatives.push_back(std::move(alternatives));
 }
 
 bool LumoResultIf::CreateInstance(LumoResultIf*& out)

@@ -35,6 +35,9 @@ public:
     void AddEntry(const ChordSequenceElement& entry);
     // Appends a copy of the list.
     void AddAlternativeChords(std::vector<ChordSequenceElement>& alternatives);
+    // The same, taking over what is given instead of copying it.
+    void AddEntry(ChordSequenceElement&& entry);
+    void AddAlternativeChords(std::vector<ChordSequenceElement>&& alternatives);
 
 private:
     std::vector<ChordSequenceElement> m_Entries;

@@ -22,6 +22,9 @@ public:
         explicit ChordSequenceElement(Impl* impl);
         ChordSequenceElement(const ChordSequenceElement& other);
         ChordSequenceElement& operator=(const ChordSequenceElement& other);
+        // Moving leaves the source empty (invalid).
+        ChordSequenceElement(ChordSequenceElement&& other) noexcept;
+        ChordSequenceElement& operator=(ChordSequenceElement&& other) noexcept;
         ~ChordSequenceElement();
 
         bool IsValid() const;

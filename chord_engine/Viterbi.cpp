@@ -2,6 +2,7 @@
 
 #include "dsp/tezVecLib.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,19 @@ void checkSize(int value, const char* name)
 {
     if (value < 0)
         throw std::invalid_argument(std::string("Viterbi: got ") + name + " " + std::to_string(value) + ", but it can not be < 0");
+}
+
+// Largest of values[begin .. end-1], -1 for none; four independent maxima run side by side.
+float largestValue(const float* values, int begin, int end)
+{
+    float lanes[4] = { -1.0f, -1.0f, -1.0f, -1.0f };
+    int i = begin;
+    for (; i + 4 <= end; i += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = values[i + lane] > lanes[lane] ? values[i + lane] : lanes[lane];
+    for (; i < end; ++i)
+        lanes[0] = values[i] > lanes[0] ? values[i] : lanes[0];
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
 }
 
 bool isFiniteAndNotNegative(float x)
@@ -42,9 +56,10 @@ Viterbi::Viterbi(int numStates, int numFrames, int observationSize, bool normali
     m_iNumFrames = numFrames;
     m_iObservationSize = observationSize;
     m_bNormalise = normalise;
-    m_Emissions.allocate(numFrames * numStates);
-    m_StateProbabilities.allocate(numFrames * numStates);
-    m_BackPointers.allocate(numFrames * numStates);
+    // process() writes every row it later reads, so the large matrices are not cleared.
+    m_Emissions.allocate(numFrames * numStates, false);
+    m_StateProbabilities.allocate(numFrames * numStates, false);
+    m_BackPointers.allocate(numFrames * numStates, false);
     m_StartProbabilities.allocate(numStates);
     m_StartProbabilities.fill(1.0f);
     m_Observation.allocate(observationSize);
@@ -69,13 +84,17 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
     const int numStates = m_iNumStates;
     const int numFrames = m_iNumFrames;
 
+    auto* frameEmissions = dynamic_cast<FrameEmissions*>(&emission);
     for (int frame = 0; frame < numFrames; ++frame)
     {
         if (m_iObservationSize > 0)
             std::memcpy(m_Observation.data(), observations.getFrame(frame), sizeof(float) * static_cast<size_t>(m_iObservationSize));
         float* emissions = m_Emissions.data() + frame * numStates;
-        for (int state = 0; state < numStates; ++state)
-            emissions[state] = emission.getProbability(state, frame, m_Observation);
+        if (frameEmissions != nullptr)
+            frameEmissions->getProbabilities(frame, m_Observation, emissions);
+        else
+            for (int state = 0; state < numStates; ++state)
+                emissions[state] = emission.getProbability(state, frame, m_Observation);
     }
 
     if (numFrames > 0 && numStates > 0)
@@ -120,6 +139,7 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
         float plainSum = 0.0f;
         for (int state = 0; state < numStates; ++state)
             plainSum += current[state];
+        // In order: only an exactly zero sum counts.
         if (plainSum != 0.0f)
             normaliseInPlace(current);
         else
@@ -130,24 +150,35 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
     return true;
 }
 
+double Viterbi::sumOfMagnitudes(const float* values) const
+{
+    // Four running sums in double keep the additions independent; each one is exact for
+    // values of similar size, so the order hardly ever shows in the float result.
+    double sums[4] = { 0.0, 0.0, 0.0, 0.0 };
+    int state = 0;
+    for (; state + 4 <= m_iNumStates; state += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            sums[lane] += std::fabs(values[state + lane]);
+    for (; state < m_iNumStates; ++state)
+        sums[0] += std::fabs(values[state]);
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
 void Viterbi::normaliseInPlace(float* values) const
 {
     if (!m_bNormalise)
         return;
-    double sum = 0.0;
-    for (int state = 0; state < m_iNumStates; ++state)
-        sum += std::fabs(values[state]);
-    const float scale = 1.0f / static_cast<float>(sum);
+    const float scale = 1.0f / static_cast<float>(sumOfMagnitudes(values));
     for (int state = 0; state < m_iNumStates; ++state)
         values[state] *= scale;
 }
 
 bool Viterbi::isUsableForShortcut(const float* values) const
 {
+    int usable = 1;
     for (int state = 0; state < m_iNumStates; ++state)
-        if (!isFiniteAndNotNegative(values[state]))
-            return false;
-    return true;
+        usable &= static_cast<int>(isFiniteAndNotNegative(values[state]));
+    return usable != 0;
 }
 
 void Viterbi::decodeFrameByAskingEveryTransition(int frame, const float* emissions, StateTransition& transition)
@@ -196,18 +227,13 @@ void Viterbi::decodeStayOrChangeFrame(int frame, const float* emissions, float s
     int* backPointers = m_BackPointers.data() + frame * numStates;
     float* scaled = m_Scaled.data();
 
-    int bestIndex = 0;
     for (int from = 0; from < numStates; ++from)
-    {
         scaled[from] = changeProbability * previous[from];
-        if (scaled[from] > scaled[bestIndex])
-            bestIndex = from;
-    }
-    const float best = scaled[bestIndex];
-    float runnerUp = -1.0f;
-    for (int from = 0; from < numStates; ++from)
-        if (from != bestIndex && scaled[from] > runnerUp)
-            runnerUp = scaled[from];
+    const float best = largestValue(scaled, 0, numStates);
+    int bestIndex = 0;
+    while (scaled[bestIndex] != best)
+        ++bestIndex;
+    const float runnerUp = std::max(largestValue(scaled, 0, bestIndex), largestValue(scaled, bestIndex + 1, numStates));
 
     // Candidates when the best state is a change source, and when it is the target itself.
     int numCandidates = 0;
@@ -333,9 +359,31 @@ float Viterbi::getAverageEmissionProbability(const StateSequenceElement& run) co
     return std::exp(sumOfLogs / static_cast<float>(run.iNumFrames));
 }
 
+void Viterbi::getAverageEmissionProbabilities(int startFrame, int numFrames, float* averages, float* sumsOfLogs) const
+{
+    const int numStates = m_iNumStates;
+    for (int state = 0; state < numStates; ++state)
+        sumsOfLogs[state] = 0.0f;
+    // Frame by frame over all states: each state still sums its frames in order.
+    for (int frame = startFrame; frame < startFrame + numFrames; ++frame)
+    {
+        const float* emissions = m_Emissions.data() + frame * numStates;
+        for (int state = 0; state < numStates; ++state)
+            sumsOfLogs[state] += std::log(emissions[state]);
+    }
+    for (int state = 0; state < numStates; ++state)
+        averages[state] = numFrames < 1 ? 0.0f : std::exp(sumsOfLogs[state] / static_cast<float>(numFrames));
+}
+
 void Viterbi::getStateProbabilities(float** rows) const
 {
     for (int frame = 0; frame < m_iNumFrames; ++frame)
-        if (m_iNumStates > 0)
+    {
+        if (m_iNumStates < 1)
+            continue;
+        if (m_bProcessed)
             std::memcpy(rows[frame], m_StateProbabilities.data() + frame * m_iNumStates, sizeof(float) * static_cast<size_t>(m_iNumStates));
+        else
+            std::memset(rows[frame], 0, sizeof(float) * static_cast<size_t>(m_iNumStates));
+    }
 }

@@ -21,6 +21,16 @@ public:
         virtual float getProbability(int state, int frame, const Vector<float>& observation) = 0;
     };
 
+    // An emission model may also implement this to give all states of a frame in one call
+    // (the same values getProbability would give); process() then uses it.
+    class FrameEmissions
+    {
+    public:
+        virtual ~FrameEmissions() = default;
+        // Writes the emission of every state for the frame into out.
+        virtual void getProbabilities(int frame, const Vector<float>& observation, float* out) = 0;
+    };
+
     // Probability of moving from one state to another at a frame. process() asks for
     // frames 1 .. T-1 in order, and within a frame with the source state running fastest.
     class StateTransition
@@ -82,15 +92,21 @@ public:
     // Geometric mean of the raw emissions of run.iState over the run's frames (0 when
     // any of them is 0). The run must lie inside the decoded frames.
     float getAverageEmissionProbability(const StateSequenceElement& run) const;
+    // getAverageEmissionProbability of every state over frames startFrame ..
+    // startFrame + numFrames - 1, into averages (getNumStates() values); sumsOfLogs is
+    // scratch of the same size.
+    void getAverageEmissionProbabilities(int startFrame, int numFrames, float* averages, float* sumsOfLogs) const;
     // Raw emission of state at frame, as the emission model returned it.
     float getEmission(int frame, int state) const { return m_Emissions[frame * m_iNumStates + state]; }
 
     int getNumStates() const { return m_iNumStates; }
     int getObsSeqLenth() const { return m_iNumFrames; }
-    // Copies the normalised state probabilities: rows[f] receives getNumStates() values.
+    // Copies the normalised state probabilities: rows[f] receives getNumStates() values
+    // (zeros before process()).
     void getStateProbabilities(float** rows) const;
 
 private:
+    double sumOfMagnitudes(const float* values) const;
     void normaliseInPlace(float* values) const;
     void decodeFrameByAskingEveryTransition(int frame, const float* emissions, StateTransition& transition);
     void decodeStayOnlyFrame(int frame, const float* emissions);

@@ -143,3 +143,29 @@
 #include "controllable/lib/LinearAutomationNormalizer.h"
 #include "controllable/lib/PowerFunctionNormalizer.h"
 #include "controllable/lib/SqrtAutomationNormalizer.h"
+
+// Gain, balance and mute sources.
+#include "controllable/audio/BalanceAudioSource.cpp"
+#include "controllable/audio/DefaultTimeConverter.cpp"
+#include "controllable/audio/GainAudioSource.cpp"
+#include "controllable/audio/GainDbValueConverter.cpp"
+#include "controllable/audio/CrossfadeableSource.h"
+#include "controllable/audio/MuteAudioSource.h"
+
+// Audio events and timelines.
+#include "controllable/audio/AbstractAudioEventTimeline.cpp"
+#include "controllable/audio/AbstractAudioEvent.h"
+#include "controllable/audio/AudioEventComparator.h"
+#include "controllable/audio/ContinuosSecondsTimeline.h"
+
+// Memory sources.
+#include "controllable/audio/MemoryAudioSource.cpp"
+#include "controllable/audio/MemoryFileAudioSource.cpp"
+
+// Metronome, reverser and resampler stages, file recorder.
+#include "controllable/audio/MetronomeAudioSource.cpp"
+#include "controllable/audio/MetronomeClickEvent.cpp"
+#include "controllable/audio/PositionableReverser.cpp"
+#include "controllable/audio/Resampler.cpp"
+#include "controllable/audio/StreamingAudioFileRecorder.cpp"
+#include "controllable/audio/MetronomeTimingProvider.h"

@@ -5,6 +5,9 @@
 // usage: beat_corpus_report CORPUS_DIR [DECODER_DELAY_SAMPLES]
 // The delay (default 0) is subtracted from the beat times: an MP3 decoder that ignores
 // the encoder-delay header returns audio late by that many samples.
+// Columns: F(marks) scores every mark of the result as a beat; F(beats) every other mark
+// in the phase of the first downbeat (the engine writes two marks per beat of its
+// tempo); F(pulse) the best of every 1st, 2nd or 4th mark in any phase (truth-aided).
 
 #include "beat_engine/BeatTestSignals.h"
 #include "beat_engine/CkaDENZResultIf.h"
@@ -96,9 +99,10 @@ int main(int argc, char** argv)
 
     auto files = folder.findChildFiles(juce::File::findFiles, false, "*.mp3;*.wav;*.aif;*.aiff");
     files.sort();
-    double sumMarks = 0.0, sumBeats = 0.0;
+    double sumMarks = 0.0, sumBeats = 0.0, sumPulse = 0.0;
     int count = 0;
-    std::printf("%-10s %7s %7s %8s %5s %9s %9s\n", "file", "truth", "tempo", "perBar", "meter", "F(marks)", "F(beats)");
+    std::printf("%-10s %7s %7s %8s %5s %9s %9s %9s\n", "file", "truth", "tempo", "perBar", "meter", "F(marks)", "F(beats)",
+                "F(pulse)");
     for (const auto& file : files)
     {
         const auto truthFile = file.withFileExtension("beats");
@@ -122,16 +126,29 @@ int main(int argc, char** argv)
             beats.push_back(outcome.marks[i]);
         const double fMarks = BeatTestSignals::beatFMeasure(truth.times, outcome.marks);
         const double fBeats = BeatTestSignals::beatFMeasure(truth.times, beats);
+        // With the truth's help: every k-th mark (k = 1, 2, 4) in the best phase, i.e. how
+        // well the marks follow the pulse whatever its octave.
+        double fPulse = 0.0;
+        for (size_t k : { 1, 2, 4 })
+            for (size_t phase = 0; phase < k; ++phase)
+            {
+                std::vector<double> pulse;
+                for (size_t i = phase; i < outcome.marks.size(); i += k)
+                    pulse.push_back(outcome.marks[i]);
+                fPulse = std::max(fPulse, BeatTestSignals::beatFMeasure(truth.times, pulse));
+            }
         const double truthTempo = truth.times.size() > 1
                                       ? 60.0 * (double) (truth.times.size() - 1) / (truth.times.back() - truth.times.front())
                                       : 0.0;
-        std::printf("%-10s %7.1f %7.1f %8d %5d %9.3f %9.3f\n", file.getFileNameWithoutExtension().toRawUTF8(), truthTempo,
-                    outcome.tempo, outcome.marksPerBar, truth.beatsPerBar, fMarks, fBeats);
+        std::printf("%-10s %7.1f %7.1f %8d %5d %9.3f %9.3f %9.3f\n", file.getFileNameWithoutExtension().toRawUTF8(),
+                    truthTempo, outcome.tempo, outcome.marksPerBar, truth.beatsPerBar, fMarks, fBeats, fPulse);
         sumMarks += fMarks;
         sumBeats += fBeats;
+        sumPulse += fPulse;
         ++count;
     }
     if (count > 0)
-        std::printf("mean over %d files: F(marks) %.3f  F(beats) %.3f\n", count, sumMarks / count, sumBeats / count);
+        std::printf("mean over %d files: F(marks) %.3f  F(beats) %.3f  F(pulse) %.3f\n", count, sumMarks / count,
+                    sumBeats / count, sumPulse / count);
     return 0;
 }

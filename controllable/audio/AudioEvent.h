@@ -14,6 +14,14 @@ class AudioEvent : public tezControllableLib::BasicControllable
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<AudioEvent>;
 
+    // At equal times a higher priority fires first.
+    enum Priority
+    {
+        LOW_PRIORITY = -1,
+        NORMAL_PRIORITY = 0,
+        HIGH_PRIORITY = 1
+    };
+
     explicit AudioEvent(int eventPriority) : priority(eventPriority) {}
 
     virtual bool isEnabled() = 0;
@@ -22,7 +30,8 @@ public:
 
     int getPriority() const { return priority; }
     double getTime() const { return time; }
-    void setTime(const double& newTime) { time = newTime; }
+    // Stores the time; an event in a queue re-sorts it (under the queue's lock).
+    void setTime(const double& newTime);
     void setQueue(AudioEventQueue* newQueue) { queue = newQueue; }
     AudioEventQueue* getQueue() const { return queue; }
     AudioEventTimeline* getTimeline() const;

@@ -170,6 +170,25 @@ void AudioSourceChain::readSamplesAndIncreaseTime(juce::AudioSource* source, con
     onAfterSamplesRead(numSamples);
 }
 
+void AudioSourceChain::addEvent(AudioEvent* event)
+{
+    if (event == nullptr || eventQueue == nullptr)
+        return;
+    eventQueue->add(event);
+    targets.add(event);
+    onEventAdded(event);
+}
+
+void AudioSourceChain::removeEvent(AudioEvent* event)
+{
+    if (event == nullptr || eventQueue == nullptr)
+        return;
+    AudioEvent::Ptr keepAlive(event);
+    eventQueue->remove(event);
+    targets.removeObject(event);
+    onEventRemoved(event);
+}
+
 void AudioSourceChain::triggerEvent(juce::ReferenceCountedObjectPtr<AudioEvent> event, juce::AudioSource*)
 {
     if (event != nullptr)

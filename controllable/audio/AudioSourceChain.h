@@ -62,6 +62,9 @@ public:
     AudioSourceProvider* getRootProvider() const { return rootProvider.get(); }
     const juce::ReferenceCountedArray<ChainableAudioSourceProvider>& getChainedProviders() const { return chainedProviders; }
     AudioEventQueue* getEventQueue() const { return eventQueue.get(); }
+    // Puts the event into the queue and its parameters among the chain's targets.
+    void addEvent(AudioEvent* event);
+    void removeEvent(AudioEvent* event);
     double getSampleRate() const { return sampleRate; }
 
     // Named counters; an id used for the first time starts at 0.

@@ -104,12 +104,11 @@ TEST(CkaDENZ3, FoldsMarksPerBarIntoBeatsPerBar)
 
 TEST(CkaDENZ3, BeatMusicScoringFavoursMultiplesOfFour)
 {
-    // With the option the engine multiplies a meter-8 window's period score by 1.5.
-    const stDownbeatResult eight { 88200, 0.5f * 1.5f, 0, 0.6f, 8 };
+    const stDownbeatResult eight { 88200, 0.5f, 0, 0.6f, 8 };
     const stDownbeatResult six { 88200, 0.7f, 0, 0.6f, 6 };
-    EXPECT_GT(CkaDENZ3::WindowScore(eight), CkaDENZ3::WindowScore(six));
-    const stDownbeatResult plainEight { 88200, 0.5f, 0, 0.6f, 8 };
-    EXPECT_LT(CkaDENZ3::WindowScore(plainEight), CkaDENZ3::WindowScore(six));
+    EXPECT_GT(CkaDENZ3::WindowScore(eight, true), CkaDENZ3::WindowScore(six, true));  // 0.75 > 0.7
+    EXPECT_LT(CkaDENZ3::WindowScore(eight, false), CkaDENZ3::WindowScore(six, false));
+    EXPECT_FLOAT_EQ(CkaDENZ3::WindowScore(six, true), 0.7f * 0.6f);
 }
 
 struct WindowCase
@@ -351,3 +350,32 @@ TEST(CkaDENZ, ClassicEngineTracksAClickTrack)
     EXPECT_NEAR(result->GetOverallTempo(), 100.0f, 4.0f);
     EXPECT_GE(bestFMeasure(rhythm.beatTimes, beatTimes(*result), 2), 0.9);
 }
+
+class CkaDENZReset : public ::testing::TestWithParam<CkaDENZ_If::ekaDENZVersion_t> {};
+
+// After Reset an engine analyses a new stream exactly as a fresh one does.
+TEST_P(CkaDENZReset, ReusedEngineMatchesAFreshOne)
+{
+    const auto first = BeatTestSignals::makeClickTrack(kRate, 20, 140, 3);
+    const auto second = BeatTestSignals::makeDrumAndBass(kRate, 30, 95, 4);
+    auto reused = makeEngine(GetParam());
+    ASSERT_EQ(feedAndProcess(*reused, first.samples), kaDENZ::kNoError);
+    ASSERT_EQ(reused->Reset(), kaDENZ::kNoError);
+    EXPECT_EQ(reused->GetNumBeatMarks(CkaDENZ_If::kTempoModeVariable), 0);
+    ASSERT_EQ(feedAndProcess(*reused, second.samples), kaDENZ::kNoError);
+    auto fresh = makeEngine(GetParam());
+    ASSERT_EQ(feedAndProcess(*fresh, second.samples), kaDENZ::kNoError);
+    const int count = fresh->GetNumBeatMarks(CkaDENZ_If::kTempoModeVariable);
+    ASSERT_GT(count, 20);
+    ASSERT_EQ(reused->GetNumBeatMarks(CkaDENZ_If::kTempoModeVariable), count);
+    for (int i = 0; i < count; ++i)
+    {
+        stBeatInfo a {}, b {};
+        fresh->GetBeatMark(&a, i, CkaDENZ_If::kTempoModeVariable);
+        reused->GetBeatMark(&b, i, CkaDENZ_If::kTempoModeVariable);
+        EXPECT_EQ(a.iPosition, b.iPosition) << i;
+        EXPECT_FLOAT_EQ(a.fTempo, b.fTempo) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, CkaDENZReset, ::testing::Values(CkaDENZ_If::kEngineClassic, CkaDENZ_If::kEngineV3));

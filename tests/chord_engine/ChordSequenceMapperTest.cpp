@@ -475,3 +475,32 @@ TEST(MapperDecoding, ShortcutMatchesThePlainEvaluationBitForBit)
         }
     }
 }
+
+TEST(MapperDecoding, TiedChordsFollowTheFindMaxAndExchangeSortRules)
+{
+    // The four diminished sevenths on C, D#, F# and A share their tones; without bass
+    // they score the same in every frame. The decoder's ties go to the later state
+    // (A:dim7), while the exchange sort puts the first of them (C:dim7) first, so C:dim7
+    // takes A:dim7's place among the alternatives.
+    ChromaFrame frame;
+    for (int chroma : { 0, 3, 6, 9 })
+        frame.values[chroma] = 0.25f;
+    frame.values[12] = 1.0f;
+    ChromaSeries series(std::vector<ChromaFrame>(30, frame));
+    Chromagram2ChordSequenceMapper mapper(series.getNumFrames(), LumoIf::kExtended, nullptr);
+    ASSERT_TRUE(mapper.process(series, 0, 12, 1.0f, nullptr, Key(), 0.0f));
+    LumoResult result;
+    mapper.getResult(&result, false);
+
+    ASSERT_EQ(result.GetNumEntries(), 1);
+    const auto entry = result.GetEntry(0);
+    EXPECT_EQ(entry.GetChord().GetName(), "A:dim7");
+    const auto alternatives = result.GetAlternativeChords(0);
+    ASSERT_EQ(alternatives.size(), 132u);
+    EXPECT_EQ(alternatives[0].GetChord().GetName(), "D#:dim7");
+    EXPECT_EQ(alternatives[1].GetChord().GetName(), "F#:dim7");
+    EXPECT_EQ(alternatives[2].GetChord().GetName(), "C:dim7");
+    for (int g = 0; g < 3; ++g)
+        EXPECT_EQ(alternatives[size_t(g)].GetProbability(), entry.GetProbability());
+    EXPECT_LT(alternatives[3].GetProbability(), entry.GetProbability());
+}

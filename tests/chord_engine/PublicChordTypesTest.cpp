@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -188,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LumoDictionaryAddChord, ::testing::Values(
     AddChordCase { kPitchClassNone, kChordTypeNone, 0.5f, 0 },
     AddChordCase { kPitchClassC, kChordTypeMajor, 1.5f, 2 },
     AddChordCase { kPitchClassC, kChordTypeMajor, -0.1f, 2 },
+    AddChordCase { kPitchClassC, kChordTypeMajor, std::nanf(""), 2 },
     AddChordCase { kPitchClassNone, kChordTypeMajor, 0.5f, 3 },
     AddChordCase { kPitchClassC, kChordTypeNone, 0.5f, 3 }));
 

@@ -1,0 +1,19 @@
+#pragma once
+#include "controllable/lib/GenericParameterValue.h"
+
+namespace tezControllableAudio
+{
+// Whole-number reads and writes of a parameter's stored number for the audio
+// thread: no conversion, clamping, modifier, notification or lock.
+template <typename T>
+T readRaw(const T* raw)
+{
+    return tezControllableLib::GenericParameterValue<T>::loadRaw(raw);
+}
+
+template <typename T>
+void writeRaw(T* raw, T value)
+{
+    tezControllableLib::GenericParameterValue<T>::storeRaw(raw, value);
+}
+}
