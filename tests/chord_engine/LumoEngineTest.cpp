@@ -130,6 +130,13 @@ TEST (LumoEngine, EmptyStreamStillDecodes)
     ASSERT_EQ (engine->FinishPreProcess(), 0);
     ASSERT_EQ (engine->Process (nullptr), 0);
     EXPECT_EQ (readResult (*engine).size(), 1u);
+
+    // One frame gives no frame period for a beat grid; decoding must still succeed.
+    const auto beats = makeBeats (0.5, 2.0);
+    ASSERT_EQ (engine->Process (beats.get()), 0);
+    const auto entries = readResult (*engine);
+    ASSERT_EQ (entries.size(), 1u);
+    EXPECT_EQ (entries[0].startSeconds, 0.0f);
 }
 
 TEST (LumoEngine, CustomDictionaryRestrictsTheChoice)
