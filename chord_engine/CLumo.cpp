@@ -261,7 +261,8 @@ int CLumo::Process (const CkaDENZResultIf* beats)
         std::unique_ptr<CTimeSeries<float>> chroma (extraction.getStackedTrebleAndBassChroma());
         auto newMapper = std::make_unique<Chromagram2ChordSequenceMapper> (chroma->getNumFrames(), dictionaryType,
                                                                             customDictionary);
-        newMapper->process (*chroma, 0, 12, bassFactor, beats, key, keyWeight);
+        if (! newMapper->process (*chroma, 0, 12, bassFactor, beats, key, keyWeight))
+            return kInvalidParam;
         mapper = newMapper.release();
         state = kProcessed;
         return kNoError;

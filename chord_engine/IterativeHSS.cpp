@@ -10,6 +10,16 @@ namespace
     const float kLn2 = 0.6931472f;
 }
 
+// The salience pass is most of the engine's time. On x86-64 GCC also builds it
+// for AVX2 and picks that at load time when the processor has it: wider vectors
+// of the same float additions and multiplications (no fused operations), so the
+// results are identical.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+ #define SIEVE_TARGET_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define SIEVE_TARGET_CLONES
+#endif
+
 IterativeHSS::Config::Config (float minFrequency, int binsPerSemi, int bins)
     : minFreq (minFrequency), binsPerSemitone (binsPerSemi), numBins (bins)
 {
@@ -128,7 +138,7 @@ float IterativeHSS::computeSalience (int k) const
     return sum;
 }
 
-void IterativeHSS::computeAllSaliences()
+SIEVE_TARGET_CLONES void IterativeHSS::computeAllSaliences()
 {
     const int lowest = config.lowestFundamentalBin;
     const int highest = config.highestFundamentalBin;

@@ -47,12 +47,19 @@ void SpectralWhitening::computeSlidingMean (float* y, const float* x) const
             sum += x[j] * w[j - i + h];
         y[i] = sum;
     }
-    for (int i = h; i < n - h; ++i)
+    // Full windows: tap by tap over all positions, which adds each position's
+    // products in the same order as a sum per position, but vectorises.
     {
-        float sum = 0.0f;
+        float* __restrict sums = y;
+        const float* __restrict input = x;
+        for (int i = h; i < n - h; ++i)
+            sums[i] = 0.0f;
         for (int j = -h; j <= h; ++j)
-            sum += x[i + j] * w[j + h];
-        y[i] = sum;
+        {
+            const float tap = w[j + h];
+            for (int i = h; i < n - h; ++i)
+                sums[i] += input[i + j] * tap;
+        }
     }
     for (int i = std::max (n - h, h); i < n; ++i)
     {

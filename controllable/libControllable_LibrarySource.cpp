@@ -169,3 +169,9 @@
 #include "controllable/audio/Resampler.cpp"
 #include "controllable/audio/StreamingAudioFileRecorder.cpp"
 #include "controllable/audio/MetronomeTimingProvider.h"
+
+// GUI toolbox.
+#include "controllable/toolbox/ControllableComponentConnector.cpp"
+#include "controllable/toolbox/ControllableStateGui.cpp"
+#include "controllable/toolbox/FileChooserTextEditor.cpp"
+#include "controllable/toolbox/TextEditorDesktopOverlay.cpp"

@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -34,9 +34,13 @@ const std::vector<float>& fiveMinutes()
     return signal;
 }
 
-double secondsSince (std::chrono::steady_clock::time_point start)
+// Stages are timed in CPU time of this thread: the machine is shared, and the
+// target is real-time speed on one core.
+double threadSeconds()
 {
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return double (now.tv_sec) + 1e-9 * double (now.tv_nsec);
 }
 
 void runWholeEngine (benchmark::State& state, bool withBeats)
@@ -59,30 +63,30 @@ void runWholeEngine (benchmark::State& state, bool withBeats)
         LumoIf* engine = nullptr;
         LumoIf::CreateInstance (engine, float (kSampleRate), int (30 * kSampleRate), 2);
 
-        auto start = std::chrono::steady_clock::now();
+        double start = threadSeconds();
         const int length = int (left.size());
         for (int position = 0; position < length; position += 512)
         {
             const float* channels[2] = { left.data() + position, right.data() + position };
             engine->PreProcess (channels, std::min (512, length - position));
         }
-        preProcess += secondsSince (start);
+        preProcess += threadSeconds() - start;
 
-        start = std::chrono::steady_clock::now();
+        start = threadSeconds();
         engine->FinishPreProcess();
-        finish += secondsSince (start);
+        finish += threadSeconds() - start;
 
-        start = std::chrono::steady_clock::now();
+        start = threadSeconds();
         engine->SetBassWeight (0.35f);
         engine->Process (withBeats ? beats : nullptr);
-        process += secondsSince (start);
+        process += threadSeconds() - start;
 
-        start = std::chrono::steady_clock::now();
+        start = threadSeconds();
         LumoResultIf* chords = nullptr;
         LumoResultIf::CreateInstance (chords);
         engine->GetResult (chords, false);
         benchmark::DoNotOptimize (chords->GetNumEntries());
-        result += secondsSince (start);
+        result += threadSeconds() - start;
 
         LumoResultIf::DestroyInstance (chords);
         LumoIf::DestroyInstance (engine);
@@ -90,11 +94,11 @@ void runWholeEngine (benchmark::State& state, bool withBeats)
     CkaDENZResultIf::DestroyInstance (beats);
 
     const double runs = double (state.iterations());
-    state.counters["preprocess_s"] = preProcess / runs;
-    state.counters["finish_s"] = finish / runs;
-    state.counters["process_s"] = process / runs;
-    state.counters["getresult_s"] = result / runs;
-    state.counters["x_realtime"] = kSeconds / ((preProcess + finish + process + result) / runs);
+    state.counters["preprocess_cpu_s"] = preProcess / runs;
+    state.counters["finish_cpu_s"] = finish / runs;
+    state.counters["process_cpu_s"] = process / runs;
+    state.counters["getresult_cpu_s"] = result / runs;
+    state.counters["x_realtime_cpu"] = kSeconds / ((preProcess + finish + process + result) / runs);
 }
 
 void BM_ChordEngineFiveMinutesStereo (benchmark::State& state)

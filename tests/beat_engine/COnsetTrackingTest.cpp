@@ -191,3 +191,48 @@ TEST(CFIRFilter, FiltersInPlaceAndOutOfPlaceAlike)
     tezOnsetTracking::CFIRFilter::DestroyInstance(outOfPlace);
     EXPECT_EQ(tezOnsetTracking::CFIRFilter::DestroyInstance(outOfPlace), kaDENZ::kInvalidParamError);
 }
+
+TEST(COnsetMarks, ThresholdFilterListsOnlyStrongerMarks)
+{
+    COnsetMarks marks;
+    const float energies[] = { 0.1f, 0.6f, 0.3f, 0.9f };
+    for (int i = 0; i < 4; ++i)
+        marks.AddMark(100 * (i + 1), energies[i]);
+    ASSERT_EQ(marks.SetTransitionThreshold(0.3f), kaDENZ::kNoError);
+    ASSERT_EQ(marks.GetNumOfMarks(), 2);
+    EXPECT_EQ(marks.GetMark(0), 200);
+    EXPECT_EQ(marks.GetMark(1), 400);
+    EXPECT_EQ(marks.GetMark(2), -1);
+    // Everything else still sees all marks.
+    EXPECT_FLOAT_EQ(marks.GetTransitionEnergy(2), 0.3f);
+    EXPECT_EQ(marks.GetLastMark(), 400);
+}
+
+// Mode 1 merges onsets closer than 50 ms while streaming; several bands detect per band.
+TEST(COnsetTracking, StreamingModeAndSeveralBandsFindTheClicks)
+{
+    const auto rhythm = BeatTestSignals::makeClickTrack(44100, 8, 100, 4);
+    const int edges[] = { 500, 2000 };
+    for (auto [mode, bands] : { std::pair<int, int> { 1, 1 }, { 0, 3 } })
+    {
+        COnsetTracking* raw = nullptr;
+        ASSERT_EQ(COnsetTrackingIntern::CreateInstance(raw, 44100, 1, mode, bands, edges, 0), kaDENZ::kNoError);
+        OnsetPtr tracker(raw);
+        feed(*tracker, rhythm.samples, 512);
+        const auto found = positions(*tracker);
+        for (size_t i = 1; i < found.size(); ++i)
+            EXPECT_GE(found[i] - found[i - 1], mode == 1 ? 2205 : 0) << i;
+        for (double click : rhythm.beatTimes)
+        {
+            bool near = false;
+            for (int position : found)
+                near = near || std::fabs(position / 44100.0 - click) < 0.02;
+            EXPECT_TRUE(near) << "mode " << mode << " bands " << bands << " click " << click;
+        }
+        for (int i = 0; i < tracker->GetNumOfOnsetMarks(); ++i)
+        {
+            EXPECT_GT(tracker->GetOnsetEnergy(i), 0.0f);
+            EXPECT_LE(tracker->GetOnsetEnergy(i), 1.0f);
+        }
+    }
+}

@@ -379,3 +379,28 @@ TEST_P(CkaDENZReset, ReusedEngineMatchesAFreshOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, CkaDENZReset, ::testing::Values(CkaDENZ_If::kEngineClassic, CkaDENZ_If::kEngineV3));
+
+class CkaDENZ3Rates : public ::testing::TestWithParam<int> {};
+
+// Frame sizes, hops and windows all follow the sample rate.
+TEST_P(CkaDENZ3Rates, TracksAtOtherSampleRates)
+{
+    const int rate = GetParam();
+    const auto rhythm = BeatTestSignals::makeDrumAndBass(rate, 35, 110, 4);
+    CkaDENZ_If* raw = nullptr;
+    ASSERT_EQ(CkaDENZ_If::CreateInstance(raw, rate, 1, CkaDENZ_If::kEngineV3, 30.0f), kaDENZ::kNoError);
+    EnginePtr engine(raw);
+    for (size_t start = 0; start < rhythm.samples.size(); start += 512)
+    {
+        const float* channel = rhythm.samples.data() + start;
+        engine->PreAnalysis(&channel, (int) std::min<size_t>(512, rhythm.samples.size() - start));
+    }
+    ASSERT_EQ(engine->FinishPreAnalysis(true), kaDENZ::kNoError);
+    ASSERT_EQ(engine->Process(0.0f, 0, false, false), kaDENZ::kNoError);
+    auto result = makeResult();
+    ASSERT_EQ(engine->GetResult(result.get(), CkaDENZ_If::kTempoModeVariable), kaDENZ::kNoError);
+    EXPECT_NEAR(result->GetOverallTempo(), 110.0f, 110.0f * 0.04f);
+    EXPECT_GE(bestFMeasure(rhythm.beatTimes, beatTimes(*result), 2), 0.9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, CkaDENZ3Rates, ::testing::Values(11025, 22050, 48000, 96000));
