@@ -60,7 +60,7 @@ juce::AudioFormatReaderSource* StreamingFileAudioSource::createReaderSource(juce
     formatManager.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader(formatManager.createReaderFor(file));
     if (reader == nullptr || reader->numChannels == 0 || ! std::isfinite(reader->sampleRate) || reader->sampleRate <= 0.0
-        || ! lengthFitsFile(*reader, file.getSize()))
+        || reader->sampleRate > maxSampleRate || ! lengthFitsFile(*reader, file.getSize()))
         return nullptr;
     *rate = reader->sampleRate;
     return new juce::AudioFormatReaderSource(reader.release(), true);

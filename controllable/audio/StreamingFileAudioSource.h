@@ -17,8 +17,8 @@ namespace tezControllableAudio
 // the setting thread. Publishes "totalLength", "nextReadPosition" (samples)
 // and "nextReadSeconds" (the same position as time text). A name that
 // cannot be opened (missing, unreadable, no channels, a length its file
-// cannot hold) leaves no file: 0 channels, silence, and the name reset to
-// empty. A file may be opened on one thread while another pulls.
+// cannot hold, a sample rate outside 0..maxSampleRate) leaves no file: 0
+// channels, silence, and the name reset to empty. A file may be opened on one thread while another pulls.
 class StreamingFileAudioSource : public tezControllableLib::BasicControllable,
                                  public PositionableAudioSourceProvider,
                                  public tezControllableAPI::ParameterChangeListener,
@@ -53,6 +53,10 @@ public:
 
     // Blocks the reader source is prepared for when a file opens.
     static constexpr int readerBlockSize = 8192;
+    // Highest sample rate accepted, in Hz. A header claiming more is damaged;
+    // taken at its word it would overflow the int sizes derived from the rate
+    // and make playback read millions of samples per block.
+    static constexpr double maxSampleRate = 768000.0;
 
 private:
     void closeFile();

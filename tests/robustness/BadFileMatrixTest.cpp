@@ -190,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase { "WavAtZeroHertz", "zero.wav", [] { return headerWithSilence(Format { 1, 0, 16, 1 }, 16000); }, Expected::refused },
         DamagedCase { "WavAtNegativeRate", "negative.wav", [] { return headerWithSilence(Format { 1, 0x80000000LL, 16, 1 }, 16000); }, Expected::refused },
         DamagedCase { "WavAtTwoGigahertz", "fast.wav", [] { return headerWithSilence(Format { 1, 0x7fffffffLL, 16, 1 }, 16000); }, Expected::refused },
+        DamagedCase { "WavJustAbove768kHz", "fast.wav", [] { return headerWithSilence(Format { 1, 768001, 16, 1 }, 16000); }, Expected::refused },
         DamagedCase { "WavAtOneHertz", "slow.wav", [] { return headerWithSilence(Format { 1, 1, 16, 1 }, 16000); }, Expected::refused },
         DamagedCase { "WavWithTwelveBitSamples", "odd.wav", [] { return headerWithSilence(Format { 1, 8000, 12, 1 }, 12000); }, Expected::refused },
         DamagedCase { "WavWithUnknownEncoding", "adpcm.wav", [] { return headerWithSilence(Format { 1, 8000, 16, 2 }, 16000); }, Expected::refused }),
