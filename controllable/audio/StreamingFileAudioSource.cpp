@@ -2,6 +2,7 @@
 #include "controllable/audio/AudioSourceChain.h"
 #include "controllable/lib/SamplesToSecondsModifier.h"
 #include "controllable/lib/SecondsToTimeStringConverter.h"
+#include <limits>
 
 namespace tezControllableAudio
 {
@@ -59,8 +60,11 @@ juce::AudioFormatReaderSource* StreamingFileAudioSource::createReaderSource(juce
     juce::AudioFormatManager formatManager;
     formatManager.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader(formatManager.createReaderFor(file));
-    if (reader == nullptr || reader->numChannels == 0 || ! std::isfinite(reader->sampleRate) || reader->sampleRate <= 0.0
-        || reader->sampleRate > maxSampleRate || ! lengthFitsFile(*reader, file.getSize()))
+    // JUCE's WAV and AIFF readers sign-extend a 16-bit channel count above 32767,
+    // which then reads as a negative int.
+    if (reader == nullptr || reader->numChannels == 0 || reader->numChannels > (unsigned int) std::numeric_limits<int>::max()
+        || ! std::isfinite(reader->sampleRate) || reader->sampleRate <= 0.0 || reader->sampleRate > maxSampleRate
+        || ! lengthFitsFile(*reader, file.getSize()))
         return nullptr;
     *rate = reader->sampleRate;
     return new juce::AudioFormatReaderSource(reader.release(), true);
