@@ -294,7 +294,7 @@ int CkaDENZ::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBe
 int CkaDENZ::SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
                                   float trackerState, int, int)
 {
-    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != 7 || ! std::isfinite(trackerState))
+    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != 7 || ! std::isfinite(trackerState) || trackerState <= 0.0f)
         return kaDENZ::kInvalidParamError;
     const int status = m_pOnsetTracker->GetMarks().PutBuffers(onsets, numOnsets);
     if (status != kaDENZ::kNoError)

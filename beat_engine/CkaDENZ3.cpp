@@ -303,7 +303,7 @@ int CkaDENZ3::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stB
 int CkaDENZ3::SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
                                    float trackerState, int downbeatPos, int barPeriod)
 {
-    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != 7 || ! std::isfinite(trackerState)
+    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != 7 || ! std::isfinite(trackerState) || trackerState <= 0.0f
         || barPeriod < 0)
         return kaDENZ::kInvalidParamError;
     const int status = m_pOnsetTracker->GetMarks().PutBuffers(onsets, numOnsets);

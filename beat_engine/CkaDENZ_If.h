@@ -54,7 +54,8 @@ public:
     virtual int GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid,
                                      int* numGrid, float* trackerState, int* downbeatPos,
                                      int* barPeriod) const = 0;
-    // Restores a stored pre-analysis instead of feeding audio.
+    // Restores a stored pre-analysis instead of feeding audio; kInvalidParamError for null
+    // buffers, a grid count other than 7 or a tracker state that is not a positive number.
     virtual int SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets,
                                      const stBeatGrid* grid, int numGrid, float trackerState,
                                      int downbeatPos, int barPeriod) = 0;

@@ -504,3 +504,21 @@ TEST(MapperDecoding, TiedChordsFollowTheFindMaxAndExchangeSortRules)
         EXPECT_EQ(alternatives[size_t(g)].GetProbability(), entry.GetProbability());
     EXPECT_LT(alternatives[3].GetProbability(), entry.GetProbability());
 }
+
+TEST(MapperDecoding, TimeStampsThatDoNotAdvanceAndUnusableBeatTimesAreSurvived)
+{
+    // A loaded data chunk may carry any time stamps; the frame period then falls back to
+    // the nominal hop, and a beat time that is not a number maps to no frame.
+    const auto frames = progression({ { cMajor(), 20 }, { aMinor(), 20 } });
+    CTimeSeries<float> series;
+    series.init(int(frames.size()) + 1, 24, 1);
+    for (const auto& frame : frames)
+        series.append(frame.values, 0.0f);
+    const auto beats = makeBeats({ std::nanf(""), 0.0f, 10.0f * kFramePeriod, 20.0f * kFramePeriod, 1e30f });
+    Chromagram2ChordSequenceMapper mapper(series.getNumFrames(), LumoIf::kMajorMinor, nullptr);
+    ASSERT_TRUE(mapper.process(series, 0, 12, kTrebleWeight, beats.get(), Key(), 0.0f));
+    LumoResult result;
+    mapper.getResult(&result, false);
+    EXPECT_EQ(entryNames(result), (std::vector<std::string> { "C:maj", "A:min" }));
+    EXPECT_FLOAT_EQ(result.GetEntry(1).GetStartTimeInS(), 20.0f * kFramePeriod);
+}
