@@ -240,9 +240,9 @@ void MainComponent::comboBoxChanged(juce::ComboBox* box)
         return;
     const auto selectedId = dictionaryBox->getSelectedId();
     if (selectedId == 1)
-        dictionaryType = 1;
+        dictionaryType = LumoIf::kExtended;
     else if (selectedId == 2)
-        dictionaryType = 0;
+        dictionaryType = LumoIf::kMajorMinor;
     process({});
 }
 
@@ -254,29 +254,106 @@ void MainComponent::timerCallback()
 
 void MainComponent::process(juce::String fileName)
 {
-    // Re-decoding the kept analysis with another dictionary joins here with the analysis
-    // flow; until then there is nothing to re-decode.
+    // Re-decoding: only the chord engine's decoding runs again, on the kept analysis.
+    if (hasResult && analysisChain != nullptr)
+    {
+        if (analysisChain->reProcess(dictionaryType) != 0)
+        {
+            // The zones stay as they are; the reason is shown.
+            showNewAnalysisMessages();
+            return;
+        }
+        thumbnail->removeCuePoints();
+        addChordZones(analysisChain->getChordResult());
+        showNewAnalysisMessages();
+        return;
+    }
+
     if (fileName.isEmpty())
         return;
 
     // A new file always starts with the extended dictionary.
     dictionaryBox->setSelectedId(1, juce::sendNotificationAsync);
-    dictionaryType = 1;
+    dictionaryType = LumoIf::kExtended;
 
-    const juce::File file(fileName);
-    std::unique_ptr<juce::AudioFormatReader> reader(formatManager->createReaderFor(file));
-    if (reader == nullptr || reader->numChannels == 0)
+    analysisChain = new LumoAudioChain();
+    numMessageCharactersShown = 0;
+    analysisChain->setFilename(fileName);
+    totalLength = analysisChain->getTotalLength();
+    sampleRate = analysisChain->getSampleRate();
+    numChannels = analysisChain->getNumChannels();
+    blockSize = 512;
+    if (numChannels == 0)
     {
+        detachPlayback();
         displayAlertAndReset(noAudioMessage);
         return;
     }
-    totalLength = reader->lengthInSamples;
-    sampleRate = reader->sampleRate;
-    numChannels = (int) reader->numChannels;
-    blockSize = 512;
+    analysisChain->setNumChannels(numChannels);
 
+    analysisTask = std::make_unique<AudioAnalysisTask>(analysisChain.get(), totalLength, sampleRate, numChannels,
+                                                       blockSize);
+    if (! analysisTask->runThread(juce::Thread::Priority::normal))
+    {
+        detachPlayback();
+        playButton->setEnabled(false);
+        thumbnail->reset();
+        dictionaryBox->setEnabled(false);
+        return;
+    }
+
+    // Playback reads the file a second time; it may have gone since the analysis read it.
+    const juce::File file(fileName);
+    std::unique_ptr<juce::AudioFormatReader> reader(formatManager->createReaderFor(file));
+    if (reader == nullptr)
+    {
+        detachPlayback();
+        displayAlertAndReset(noAudioMessage);
+        return;
+    }
     openFileForPlayback(file, std::move(reader));
+    addChordZones(analysisChain->getChordResult());
+    hasResult = true;
     playButton->setEnabled(true);
+    dictionaryBox->setEnabled(true);
+    showNewAnalysisMessages();
+}
+
+void MainComponent::addChordZones(LumoResultIf* chords)
+{
+    if (chords == nullptr)
+        return;
+    for (int i = 0; i < chords->GetNumEntries(); ++i)
+    {
+        const auto entry = chords->GetEntry(i);
+        const auto chord = entry.GetChord();
+        // The no-chord's root is -1: it gets a colour of its own, and a zone like any chord.
+        const float root = (float) chord.GetRootPitch();
+        thumbnail->addCuePoint(entry.GetStartTimeInS(), getRGB(root / 12.0f), juce::String(chord.GetName()));
+    }
+}
+
+void MainComponent::detachPlayback()
+{
+    transportSource->stop();
+    // The transport's change message asks for its stream, which needs a source: deliver
+    // it now, while the source is still there.
+    transportSource->dispatchPendingMessages();
+    transportSource->setSource(nullptr);
+    readerSource = nullptr;
+    fileReader = nullptr;
+}
+
+void MainComponent::showNewAnalysisMessages()
+{
+    if (analysisChain == nullptr)
+        return;
+    const auto messages = analysisChain->getAnalysisSource().getErrorText();
+    const auto newMessages = messages.substring(numMessageCharactersShown).trim();
+    numMessageCharactersShown = messages.length();
+    if (newMessages.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Analysis messages",
+                                               newMessages);
 }
 
 void MainComponent::openFileForPlayback(const juce::File& file, std::unique_ptr<juce::AudioFormatReader> reader)

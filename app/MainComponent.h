@@ -1,5 +1,8 @@
 #pragma once
+#include "analysis/AudioAnalysisTask.h"
+#include "analysis/LumoAudioChain.h"
 #include "app/DemoLook.h"
+#include "chord_engine/LumoIf.h"
 #include "display/TEZAudioThumbnail.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -67,9 +70,17 @@ private:
     void prepareForNewFile();
     // Points the transport and the display at `file`, read through `reader` (taken over).
     void openFileForPlayback(const juce::File& file, std::unique_ptr<juce::AudioFormatReader> reader);
+    // One zone per entry of `chords` (none for null), coloured by root, labelled by name.
+    void addChordZones(LumoResultIf* chords);
+    // Stops playback and lets go of the current file, so nothing plays under an empty display.
+    void detachPlayback();
+    // Shows the engine messages the last analysis or re-decoding added, if any.
+    void showNewAnalysisMessages();
 
     DemoLook lookAndFeel;
-    // The analysis chain and task of the last file join here with the analysis flow.
+    // The chain and task of the last file; a new file replaces both.
+    LumoAudioChain::Ptr analysisChain;
+    std::unique_ptr<AudioAnalysisTask> analysisTask;
     std::unique_ptr<juce::AudioDeviceManager> deviceManager;
     std::unique_ptr<juce::AudioSourcePlayer> audioSourcePlayer;
     std::unique_ptr<juce::AudioTransportSource> transportSource;
@@ -95,9 +106,10 @@ private:
     int numChannels = 0;
     int blockSize = 512;
     juce::String appNameVersion;
-    // The chord engine's LumoIf::ChordDictionaryType: 1 = extended, 0 = major/minor.
-    int dictionaryType = 1;
+    LumoIf::ChordDictionaryType dictionaryType = LumoIf::kExtended;
     bool hasResult = false;
+    // How much of the chain's engine messages has been shown already.
+    int numMessageCharactersShown = 0;
     float logoAspectRatio = 178.0f / 60.0f;
     // Drawn width of the maker logo: 32 pixels high at its aspect ratio, truncated.
     int logoWidth = 94;

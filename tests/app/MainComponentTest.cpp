@@ -448,6 +448,7 @@ TEST_F(MainComponentTest, ZonesAddedAfterOpeningAreShown)
 {
     main.process(writeTone("zones.wav", 4.0).getFullPathName());
     auto& thumbnail = main.getThumbnail();
+    thumbnail.removeCuePoints(); // the analysis' own zones
     const std::vector<std::pair<float, int>> chords { { 0.0f, 0 }, { 1.0f, 5 }, { 2.0f, 7 }, { 3.0f, -1 } };
     for (auto [start, root] : chords)
         thumbnail.addCuePoint(start, main.getRGB((float) root / 12.0f), "X");

@@ -1,0 +1,64 @@
+#include "tools/AnalyzerOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+bool parse(const juce::String& commandLine, AnalyzerOptions& options, juce::String& error)
+{
+    juce::StringArray arguments;
+    arguments.addTokens(commandLine, " ", "\"");
+    arguments.removeEmptyStrings();
+    return AnalyzerOptions::parse(arguments, options, error);
+}
+}
+
+TEST(AnalyzerOptions, ReadsEverySetting)
+{
+    AnalyzerOptions options;
+    juce::String error;
+    ASSERT_TRUE(parse("--format json --dictionary majmin --no-beats --bass-weight 0.5 --key Bb:min "
+                      "--key-weight=0.25 --merge --jobs 3 --shard 2/5 a.wav b.mp3",
+                      options, error))
+        << error;
+    EXPECT_EQ(options.format, AnalyzerOptions::Format::json);
+    EXPECT_FALSE(options.extendedDictionary);
+    EXPECT_FALSE(options.useBeats);
+    EXPECT_FLOAT_EQ(options.bassWeight, 0.5f);
+    EXPECT_TRUE(options.hasKey);
+    EXPECT_EQ(options.keyRootPitchClass, 10);
+    EXPECT_TRUE(options.keyIsMinor);
+    EXPECT_FLOAT_EQ(options.keyWeight, 0.25f);
+    EXPECT_TRUE(options.merge);
+    EXPECT_EQ(options.jobs, 3);
+    EXPECT_EQ(options.shardIndex, 2);
+    EXPECT_EQ(options.shardCount, 5);
+    EXPECT_EQ(options.files, juce::StringArray({ "a.wav", "b.mp3" }));
+    EXPECT_FALSE(options.usesDefaultDecoding());
+}
+
+TEST(AnalyzerOptions, ShardTakesEveryNthFileStartingAtItsIndex)
+{
+    AnalyzerOptions options;
+    juce::String error;
+    ASSERT_TRUE(parse("--format jsonl --shard 2/3 f1 f2 f3 f4 f5 f6 f7", options, error)) << error;
+    EXPECT_EQ(options.filesOfShard(), juce::StringArray({ "f2", "f5" }));
+    ASSERT_TRUE(parse("--format jsonl --shard 3/3 f1 f2", options, error)) << error;
+    EXPECT_TRUE(options.filesOfShard().isEmpty());
+}
+
+class AnalyzerOptionsRefuses : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AnalyzerOptionsRefuses, BadUsageWithAMessage)
+{
+    AnalyzerOptions options;
+    juce::String error;
+    EXPECT_FALSE(parse(GetParam(), options, error));
+    EXPECT_TRUE(error.isNotEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, AnalyzerOptionsRefuses, ::testing::Values(
+    "", "--format xml a.wav", "--dictionary jazz a.wav", "--bass-weight 1.5 a.wav", "--bass-weight x a.wav",
+    "--key H:maj a.wav", "--key C:dorian a.wav", "--key-weight -0.1 a.wav", "--jobs 0 a.wav",
+    "--jobs many a.wav", "--shard 3/2 a.wav", "--shard 0/2 a.wav", "--shard 2 a.wav", "--frobnicate a.wav",
+    "--format", "a.wav b.wav", "--format csv a.wav b.wav"));

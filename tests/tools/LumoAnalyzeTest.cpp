@@ -1,0 +1,328 @@
+#include "support/TestAudioFiles.h"
+#include "tools/ExampleSong.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String out;
+    juce::String err;
+};
+
+// Runs lumo-analyze in `folder` with the arguments (each quoted for the shell).
+Run runAnalyzer(const juce::File& folder, const juce::StringArray& arguments)
+{
+    const auto outFile = folder.getChildFile("stdout.txt");
+    const auto errFile = folder.getChildFile("stderr.txt");
+    juce::String command = "cd " + folder.getFullPathName().quoted('\'') + " && " + juce::String(LUMO_ANALYZE_PATH).quoted('\'');
+    for (const auto& argument : arguments)
+        command << " '" << argument.replace("'", "'\\''") << "'";
+    command << " >" << outFile.getFullPathName().quoted('\'') << " 2>" << errFile.getFullPathName().quoted('\'');
+    const int status = std::system(command.toRawUTF8());
+    Run run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = outFile.loadFileAsString();
+    run.err = errFile.loadFileAsString();
+    outFile.deleteFile();
+    errFile.deleteFile();
+    return run;
+}
+
+struct LabLine
+{
+    double start;
+    double end;
+    juce::String label;
+};
+
+std::vector<LabLine> parseLab(const juce::String& text)
+{
+    std::vector<LabLine> lines;
+    juce::StringArray rows;
+    rows.addLines(text);
+    rows.removeEmptyStrings();
+    for (const auto& row : rows)
+    {
+        juce::StringArray fields;
+        fields.addTokens(row, "\t", "");
+        EXPECT_EQ(fields.size(), 3) << row;
+        if (fields.size() == 3)
+            lines.push_back({ fields[0].getDoubleValue(), fields[1].getDoubleValue(), fields[2] });
+    }
+    return lines;
+}
+
+// Labels without "N" and without repeats.
+juce::StringArray changesOf(const juce::StringArray& labels)
+{
+    juce::StringArray out;
+    for (const auto& label : labels)
+        if (label != "N" && (out.isEmpty() || out[out.size() - 1] != label))
+            out.add(label);
+    return out;
+}
+
+bool containsInOrder(const juce::StringArray& labels, const juce::StringArray& expected)
+{
+    int next = 0;
+    for (const auto& label : labels)
+        if (next < expected.size() && label == expected[next])
+            ++next;
+    return next == expected.size();
+}
+
+const juce::StringArray kProgression { "C:maj", "G:maj", "A:min", "F:maj" };
+
+// A song of two chords per file, different per seed, 6 s: enough for beats and chords.
+bool writeSong(const juce::File& file, int seed)
+{
+    std::vector<ExampleSong::Chord> chords = { { seed % 12, false }, { (seed + 5) % 12, true }, { seed % 12, false } };
+    return ExampleSong::write(file, ExampleSong::render(chords, 44100.0, 2.0, true), 44100.0);
+}
+
+class LumoAnalyze : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        example = folder.getFile("example.wav");
+        const auto run = runAnalyzer(folder.getDirectory(), { "--write-example", example.getFullPathName() });
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_TRUE(example.existsAsFile());
+    }
+
+    TestAudioFiles::TemporaryDirectory folder;
+    juce::File example;
+};
+}
+
+TEST_F(LumoAnalyze, LabListsTheExampleProgressionAsContiguousSegments)
+{
+    const auto run = runAnalyzer(folder.getDirectory(), { "--format", "lab", "example.wav" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.err.isEmpty()) << run.err;
+
+    const auto lines = parseLab(run.out);
+    ASSERT_FALSE(lines.empty());
+    juce::StringArray labels;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        labels.add(lines[i].label);
+        EXPECT_LE(lines[i].start, lines[i].end);
+        if (i + 1 < lines.size())
+        {
+            EXPECT_DOUBLE_EQ(lines[i].end, lines[i + 1].start);
+        }
+    }
+    EXPECT_NEAR(lines.back().end, 8.0, 0.01);
+    EXPECT_TRUE(containsInOrder(changesOf(labels), kProgression)) << labels.joinIntoString(" ");
+}
+
+TEST_F(LumoAnalyze, JsonHoldsChordsBeatsTuningAndVersionsAndAgreesWithLabAndCsv)
+{
+    const auto json = runAnalyzer(folder.getDirectory(), { "--format", "json", "example.wav" });
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    juce::var parsed;
+    ASSERT_TRUE(juce::JSON::parse(json.out, parsed).wasOk()) << json.out;
+
+    EXPECT_EQ(parsed["file"].toString(), "example.wav");
+    EXPECT_EQ((double) parsed["sampleRate"], 44100.0);
+    EXPECT_NEAR((double) parsed["duration"], 8.0, 0.001);
+    EXPECT_NEAR((double) parsed["tuningFrequency"], 440.0, 3.0);
+    EXPECT_EQ(parsed["versions"]["chordEngine"].toString(), "1.4.2.27486");
+    EXPECT_EQ(parsed["versions"]["beatEngine"].toString(), "3.2.9.27026");
+
+    auto* beatTimes = parsed["beats"]["times"].getArray();
+    ASSERT_NE(beatTimes, nullptr);
+    EXPECT_GT(beatTimes->size(), 8);
+    for (int i = 1; i < beatTimes->size(); ++i)
+        EXPECT_LT((double) (*beatTimes)[i - 1], (double) (*beatTimes)[i]);
+    EXPECT_GT((double) parsed["beats"]["tempo"], 0.0);
+    EXPECT_TRUE(parsed["beats"].hasProperty("beatsPerBar"));
+    EXPECT_TRUE(parsed["beats"].hasProperty("firstDownbeat"));
+
+    auto* chords = parsed["chords"].getArray();
+    ASSERT_NE(chords, nullptr);
+    juce::StringArray jsonLabels;
+    for (const auto& chord : *chords)
+    {
+        jsonLabels.add(chord["label"].toString());
+        const double probability = chord["probability"];
+        EXPECT_GE(probability, 0.0);
+        EXPECT_LE(probability, 1.0);
+        auto* alternatives = chord["alternatives"].getArray();
+        ASSERT_NE(alternatives, nullptr);
+        EXPECT_LE(alternatives->size(), 3);
+        for (const auto& alternative : *alternatives)
+            EXPECT_NE(alternative["label"].toString(), chord["label"].toString());
+    }
+
+    const auto lab = runAnalyzer(folder.getDirectory(), { "--format", "lab", "example.wav" });
+    juce::StringArray labLabels;
+    for (const auto& line : parseLab(lab.out))
+        labLabels.add(line.label);
+    EXPECT_EQ(jsonLabels, labLabels);
+
+    const auto csv = runAnalyzer(folder.getDirectory(), { "--format", "csv", "example.wav" });
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    juce::StringArray rows;
+    rows.addLines(csv.out);
+    rows.removeEmptyStrings();
+    ASSERT_EQ(rows.size(), labLabels.size() + 1);
+    EXPECT_EQ(rows[0], "start,end,label,probability");
+    for (int i = 1; i < rows.size(); ++i)
+    {
+        juce::StringArray fields;
+        fields.addTokens(rows[i], ",", "");
+        ASSERT_EQ(fields.size(), 4) << rows[i];
+        EXPECT_EQ(fields[2], labLabels[i - 1]);
+    }
+}
+
+TEST_F(LumoAnalyze, JsonStaysValidForAwkwardFileNamesAndWithoutBeats)
+{
+    const auto awkward = folder.getFile("we \"quote\" \\ back\tslash.wav");
+    ASSERT_TRUE(example.copyFileTo(awkward));
+    const auto run = runAnalyzer(folder.getDirectory(), { "--format", "json", "--no-beats", awkward.getFileName() });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    juce::var parsed;
+    ASSERT_TRUE(juce::JSON::parse(run.out, parsed).wasOk()) << run.out;
+    EXPECT_EQ(parsed["file"].toString(), awkward.getFileName());
+    EXPECT_TRUE(parsed["beats"].isVoid() || parsed["beats"].isUndefined()) << run.out;
+    EXPECT_GT(parsed["chords"].size(), 0);
+}
+
+TEST_F(LumoAnalyze, ABadFileInTheMiddleOfABatchFailsAloneWithOneLine)
+{
+    ASSERT_TRUE(writeSong(folder.getFile("first.wav"), 2));
+    folder.getFile("broken.wav").replaceWithText("not audio at all");
+    ASSERT_TRUE(writeSong(folder.getFile("last.wav"), 9));
+
+    const auto run = runAnalyzer(folder.getDirectory(), { "--format", "lab", "--output", "out", "--jobs", "2",
+                                                          "first.wav", "broken.wav", "missing.mp3", "notes.flac",
+                                                          "last.wav" });
+    EXPECT_EQ(run.exitCode, 1);
+    juce::StringArray errorLines;
+    errorLines.addLines(run.err);
+    errorLines.removeEmptyStrings();
+    juce::StringArray failures;
+    for (const auto& line : errorLines)
+        if (! line.contains("] ")) // progress lines name the counts in brackets
+            failures.add(line);
+    ASSERT_EQ(failures.size(), 3) << run.err;
+    EXPECT_TRUE(failures.joinIntoString("\n").contains("lumo-analyze: broken.wav: no audio data")) << run.err;
+    EXPECT_TRUE(failures.joinIntoString("\n").contains("lumo-analyze: missing.mp3: no such file")) << run.err;
+    EXPECT_TRUE(failures.joinIntoString("\n").contains("lumo-analyze: notes.flac: not a WAV, AIFF or MP3")) << run.err;
+
+    const auto out = folder.getFile("out");
+    EXPECT_TRUE(out.getChildFile("first.lab").existsAsFile());
+    EXPECT_TRUE(out.getChildFile("last.lab").existsAsFile());
+    EXPECT_FALSE(out.getChildFile("broken.lab").existsAsFile());
+    EXPECT_GT(parseLab(out.getChildFile("last.lab").loadFileAsString()).size(), 0u);
+}
+
+TEST_F(LumoAnalyze, ExitCodesForUsageAndHelp)
+{
+    EXPECT_EQ(runAnalyzer(folder.getDirectory(), { "--format", "xml", "example.wav" }).exitCode, 2);
+    EXPECT_EQ(runAnalyzer(folder.getDirectory(), {}).exitCode, 2);
+    EXPECT_EQ(runAnalyzer(folder.getDirectory(), { "--shard", "3/2", "example.wav" }).exitCode, 2);
+
+    const auto help = runAnalyzer(folder.getDirectory(), { "--help" });
+    EXPECT_EQ(help.exitCode, 0);
+    for (auto* option : { "--format", "--output", "--dictionary", "--no-beats", "--bass-weight", "--key ",
+                          "--key-weight", "--merge", "--cache", "--jobs", "--shard", "jsonl", "--write-example" })
+        EXPECT_TRUE(help.out.contains(option)) << option;
+}
+
+TEST_F(LumoAnalyze, ShardsSplitABatchWithoutOverlap)
+{
+    juce::StringArray names;
+    for (int i = 1; i <= 4; ++i)
+    {
+        names.add("song" + juce::String(i) + ".wav");
+        ASSERT_TRUE(example.copyFileTo(folder.getFile(names[i - 1])));
+    }
+    auto arguments = [&](const char* shard) {
+        juce::StringArray list { "--format", "jsonl", "--no-beats", "--shard", shard };
+        list.addArray(names);
+        return list;
+    };
+    const auto first = runAnalyzer(folder.getDirectory(), arguments("1/2"));
+    const auto second = runAnalyzer(folder.getDirectory(), arguments("2/2"));
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+
+    auto filesOf = [](const juce::String& jsonl) {
+        juce::StringArray files, lines;
+        lines.addLines(jsonl);
+        lines.removeEmptyStrings();
+        for (const auto& line : lines)
+        {
+            juce::var parsed;
+            EXPECT_TRUE(juce::JSON::parse(line, parsed).wasOk()) << line;
+            files.add(parsed["file"].toString());
+        }
+        return files;
+    };
+    EXPECT_EQ(filesOf(first.out), juce::StringArray({ "song1.wav", "song3.wav" }));
+    EXPECT_EQ(filesOf(second.out), juce::StringArray({ "song2.wav", "song4.wav" }));
+}
+
+TEST_F(LumoAnalyze, ParallelJobsGiveTheSameResultsInTheSameOrder)
+{
+    juce::StringArray arguments { "--format", "jsonl" };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto name = "song" + juce::String(i) + ".wav";
+        ASSERT_TRUE(writeSong(folder.getFile(name), i * 4));
+        arguments.add(name);
+    }
+    auto serial = arguments;
+    serial.addArray({ "--jobs", "1" });
+    auto parallel = arguments;
+    parallel.addArray({ "--jobs", "3" });
+    const auto one = runAnalyzer(folder.getDirectory(), serial);
+    const auto three = runAnalyzer(folder.getDirectory(), parallel);
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ASSERT_EQ(three.exitCode, 0) << three.err;
+    EXPECT_EQ(one.out, three.out);
+}
+
+TEST_F(LumoAnalyze, TheCacheDecodesAgainWithoutReadingTheAudio)
+{
+    const auto cached = runAnalyzer(folder.getDirectory(), { "--format", "json", "--cache", "cache", "example.wav" });
+    ASSERT_EQ(cached.exitCode, 0) << cached.err;
+    const auto expected = runAnalyzer(folder.getDirectory(), { "--format", "json", "--dictionary", "majmin",
+                                                               "--key", "C:maj", "example.wav" });
+    ASSERT_EQ(expected.exitCode, 0) << expected.err;
+
+    // Silence the middle of the audio data, keeping size and modification time: the audio
+    // now says something else, so only an answer from the cache can match the original.
+    const auto modified = example.getLastModificationTime();
+    {
+        juce::FileOutputStream stream(example);
+        ASSERT_TRUE(stream.openedOk());
+        stream.setPosition(example.getSize() / 2 - 200000);
+        juce::MemoryBlock zeros(400000, true);
+        stream.write(zeros.getData(), zeros.getSize());
+    }
+    ASSERT_TRUE(example.setLastModificationTime(modified));
+
+    const auto again = runAnalyzer(folder.getDirectory(), { "--format", "json", "--dictionary", "majmin",
+                                                            "--key", "C:maj", "--cache", "cache", "example.wav" });
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, expected.out);
+
+    // A newer modification time makes the entry stale: the audio is read again.
+    ASSERT_TRUE(example.setLastModificationTime(modified + juce::RelativeTime::seconds(10)));
+    const auto fresh = runAnalyzer(folder.getDirectory(), { "--format", "json", "--dictionary", "majmin",
+                                                            "--key", "C:maj", "--cache", "cache", "example.wav" });
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+    EXPECT_NE(fresh.out, expected.out);
+}

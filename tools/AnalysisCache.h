@@ -1,0 +1,44 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <vector>
+
+// Keeps the chord engine's data chunk (and the beats) of each analysed file in a folder,
+// so that decoding again with other settings needs no audio. Every chunk has a small text
+// header beside it that names the audio file it belongs to by size, modification time
+// and a hash of its first and last 64 KiB; an entry that does not match is a miss.
+// Entries are written through temporary files and renamed, so parallel runs sharing a
+// folder never read half an entry.
+class AnalysisCache
+{
+public:
+    struct Entry
+    {
+        double sampleRate = 0.0;
+        int numChannels = 0;
+        juce::int64 totalLength = 0;
+        juce::MemoryBlock chunk;              // LumoIf::GetDataChunk
+        bool hasBeatAnalysis = false;         // false when analysed without beats
+        float tempoBpm = 0.0f;
+        int beatsPerBar = 0;
+        int firstDownbeat = 0;
+        std::vector<std::array<float, 3>> beats; // time s, tempo BPM, confidence
+    };
+
+    explicit AnalysisCache(juce::File directory);
+
+    // Answers true and fills out when a valid entry for this audio file exists.
+    bool load(const juce::File& audioFile, Entry& out) const;
+    // Answers false when the entry could not be written.
+    bool store(const juce::File& audioFile, const Entry& entry) const;
+
+    // "size mtime hash" of the file as it is now; empty when it cannot be read.
+    static juce::String fingerprint(const juce::File& audioFile);
+
+private:
+    juce::File headerFileFor(const juce::File& audioFile) const;
+    juce::File chunkFileFor(const juce::File& audioFile) const;
+
+    juce::File directory;
+};

@@ -1,0 +1,40 @@
+#pragma once
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// What lumo-analyze reports for one file, independent of the output format.
+struct AnalysisResult
+{
+    struct Alternative
+    {
+        juce::String label;
+        float probability = 0.0f;
+    };
+
+    struct ChordSegment
+    {
+        double startSeconds = 0.0;
+        double endSeconds = 0.0;
+        juce::String label;          // the engine's chord name, e.g. "C:maj", "A:min7", "N"
+        float probability = 0.0f;
+        std::vector<Alternative> alternatives; // best first
+    };
+
+    juce::String file;
+    double sampleRate = 0.0;
+    double durationSeconds = 0.0;
+    float tuningFrequencyHz = 0.0f;
+    juce::String chordEngineVersion;
+    juce::String beatEngineVersion;
+    std::vector<ChordSegment> chords;
+
+    bool hasBeats = false;           // false with --no-beats
+    std::vector<double> beatTimes;   // seconds, ascending
+    float tempoBpm = 0.0f;
+    int beatsPerBar = 0;
+    int firstDownbeat = 0;           // index into beatTimes
+
+    bool fromCache = false;
+    juce::String warnings;           // engine messages that did not stop the analysis
+};

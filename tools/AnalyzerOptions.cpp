@@ -1,0 +1,250 @@
+#include "tools/AnalyzerOptions.h"
+
+namespace
+{
+bool parseWeight(const juce::String& text, float& out)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly("0123456789.eE+-"))
+        return false;
+    const double value = trimmed.getDoubleValue();
+    if (! (value >= 0.0 && value <= 1.0))
+        return false;
+    out = (float) value;
+    return true;
+}
+
+bool parsePositiveInt(const juce::String& text, int& out)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly("0123456789") || trimmed.length() > 6)
+        return false;
+    out = trimmed.getIntValue();
+    return out > 0;
+}
+
+int pitchClassOf(const juce::String& name)
+{
+    const char* names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    const char* flats[] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
+    for (int i = 0; i < 12; ++i)
+        if (name == names[i] || name == flats[i])
+            return i;
+    return -1;
+}
+}
+
+juce::StringArray AnalyzerOptions::filesOfShard() const
+{
+    juce::StringArray selected;
+    for (int i = shardIndex - 1; i < files.size(); i += shardCount)
+        selected.add(files[i]);
+    return selected;
+}
+
+bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions& out, juce::String& error)
+{
+    out = AnalyzerOptions();
+    out.jobs = juce::jmax(1, juce::SystemStats::getNumCpus());
+    bool onlyFilesFollow = false;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        if (onlyFilesFollow || ! argument.startsWith("-") || argument == "-")
+        {
+            out.files.add(argument);
+            continue;
+        }
+        if (argument == "--")
+        {
+            onlyFilesFollow = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h")
+        {
+            out.showHelp = true;
+            continue;
+        }
+        if (argument == "--version")
+        {
+            out.showVersion = true;
+            continue;
+        }
+        if (argument == "--no-beats")
+        {
+            out.useBeats = false;
+            continue;
+        }
+        if (argument == "--merge")
+        {
+            out.merge = true;
+            continue;
+        }
+
+        // Everything else takes a value, as "--name value" or "--name=value".
+        juce::String name = argument, value;
+        if (argument.contains("="))
+        {
+            name = argument.upToFirstOccurrenceOf("=", false, false);
+            value = argument.fromFirstOccurrenceOf("=", false, false);
+        }
+        else if (i + 1 < arguments.size())
+        {
+            value = arguments[++i];
+        }
+        else
+        {
+            error = name + " needs a value";
+            return false;
+        }
+
+        if (name == "--format")
+        {
+            if (value == "lab") out.format = Format::lab;
+            else if (value == "json") out.format = Format::json;
+            else if (value == "csv") out.format = Format::csv;
+            else if (value == "jsonl") out.format = Format::jsonl;
+            else
+            {
+                error = "unknown format '" + value + "' (lab, json, csv or jsonl)";
+                return false;
+            }
+        }
+        else if (name == "--output")
+            out.outputDirectory = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (name == "--dictionary")
+        {
+            if (value == "majmin") out.extendedDictionary = false;
+            else if (value == "extended") out.extendedDictionary = true;
+            else
+            {
+                error = "unknown dictionary '" + value + "' (majmin or extended)";
+                return false;
+            }
+        }
+        else if (name == "--bass-weight")
+        {
+            if (! parseWeight(value, out.bassWeight))
+            {
+                error = "--bass-weight needs a number from 0 to 1, not '" + value + "'";
+                return false;
+            }
+        }
+        else if (name == "--key")
+        {
+            const auto root = value.upToFirstOccurrenceOf(":", false, false);
+            const auto mode = value.fromFirstOccurrenceOf(":", false, false);
+            out.keyRootPitchClass = pitchClassOf(root);
+            if (out.keyRootPitchClass < 0 || (mode != "maj" && mode != "min"))
+            {
+                error = "--key needs ROOT:maj or ROOT:min (e.g. A:min, F#:maj), not '" + value + "'";
+                return false;
+            }
+            out.hasKey = true;
+            out.keyIsMinor = mode == "min";
+        }
+        else if (name == "--key-weight")
+        {
+            if (! parseWeight(value, out.keyWeight))
+            {
+                error = "--key-weight needs a number from 0 to 1, not '" + value + "'";
+                return false;
+            }
+        }
+        else if (name == "--cache")
+            out.cacheDirectory = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (name == "--jobs" || name == "-j")
+        {
+            if (! parsePositiveInt(value, out.jobs))
+            {
+                error = "--jobs needs a whole number of at least 1, not '" + value + "'";
+                return false;
+            }
+        }
+        else if (name == "--shard")
+        {
+            const auto index = value.upToFirstOccurrenceOf("/", false, false);
+            const auto count = value.fromFirstOccurrenceOf("/", false, false);
+            if (! value.contains("/") || ! parsePositiveInt(index, out.shardIndex)
+                || ! parsePositiveInt(count, out.shardCount) || out.shardIndex > out.shardCount)
+            {
+                error = "--shard needs i/n with 1 <= i <= n, not '" + value + "'";
+                return false;
+            }
+        }
+        else if (name == "--write-example")
+            out.exampleFile = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else
+        {
+            error = "unknown option " + name;
+            return false;
+        }
+    }
+
+    if (out.showHelp || out.showVersion || out.exampleFile != juce::File())
+        return true;
+    if (out.files.isEmpty())
+    {
+        error = "no input files";
+        return false;
+    }
+    if (! out.hasOutputDirectory() && out.filesOfShard().size() > 1
+        && (out.format == Format::lab || out.format == Format::csv))
+    {
+        error = "several files in lab or csv need --output DIR (or use --format json or jsonl)";
+        return false;
+    }
+    return true;
+}
+
+juce::String AnalyzerOptions::extensionFor(Format format)
+{
+    switch (format)
+    {
+        case Format::lab: return ".lab";
+        case Format::json: return ".json";
+        case Format::csv: return ".csv";
+        case Format::jsonl: return ".jsonl";
+    }
+    return ".txt";
+}
+
+juce::String AnalyzerOptions::usage()
+{
+    return R"(usage: lumo-analyze [options] FILE...
+       lumo-analyze --write-example FILE
+
+Finds the chords (and beats) of WAV, AIFF and MP3 files.
+
+Output:
+  --format lab|json|csv|jsonl  lab: "start end label" per chord (default);
+                               json: chords with probabilities and alternatives,
+                               beats, tempo, meter, tuning, engine versions;
+                               csv: start,end,label,probability;
+                               jsonl: one JSON object per line and file
+  --output DIR                 one file per input, named after it (NAME.lab, ...);
+                               without it, results go to standard output
+                               (several files only as json or jsonl)
+Analysis:
+  --dictionary majmin|extended chords to choose from (default extended: triads,
+                               sixth and seventh chords; majmin: major and minor)
+  --no-beats                   no beat tracking; chords may change on any frame
+  --bass-weight W              weight of the bass against the treble, 0..1 (0.35)
+  --key ROOT:maj|min           favour the chords of this key, e.g. A:min, Bb:maj
+  --key-weight W               how strongly, 0..1 (0.5)
+  --merge                      merge neighbouring chords of the same triad
+Batches:
+  --cache DIR                  keep each file's analysis in DIR: a second run with
+                               another dictionary, key or weight skips the audio
+  --jobs N                     files analysed in parallel (default: the cores)
+  --shard i/n                  process only files i, i+n, i+2n, ... (1 <= i <= n)
+Other:
+  --write-example FILE         write a short example song (WAV, or AIFF by name)
+  --help                       this text
+  --version                    engine versions
+
+Exit code: 0 when every file succeeded, 1 when any failed (each failure is one
+line on standard error naming the file), 2 for bad usage.
+)";
+}

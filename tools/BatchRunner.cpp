@@ -1,0 +1,189 @@
+#include "tools/BatchRunner.h"
+
+#include "tools/ResultWriter.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+namespace
+{
+// Runs function on the message thread and waits for it.
+void runOnMessageThread(const std::function<void()>& function)
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr || manager->isThisTheMessageThread())
+    {
+        function();
+        return;
+    }
+    juce::WaitableEvent done;
+    std::exception_ptr failure;
+    juce::MessageManager::callAsync([&] {
+        try
+        {
+            function();
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
+        done.signal();
+    });
+    done.wait();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+juce::String progressBar(int done, int total, double currentFraction)
+{
+    constexpr int width = 30;
+    const double fraction = total > 0 ? juce::jlimit(0.0, 1.0, (done + currentFraction) / total) : 1.0;
+    const int filled = (int) (fraction * width);
+    return "\r[" + juce::String::repeatedString("#", filled) + juce::String::repeatedString("-", width - filled)
+           + "] " + juce::String(done) + "/" + juce::String(total) + " files";
+}
+}
+
+BatchRunner::BatchRunner(const AnalyzerOptions& analyzerOptions, std::ostream& output, std::ostream& errors,
+                         bool errorsGoToTerminal)
+    : options(analyzerOptions), out(output), err(errors), errIsTerminal(errorsGoToTerminal)
+{
+}
+
+int BatchRunner::run()
+{
+    const auto files = options.filesOfShard();
+    const int numFiles = files.size();
+    const bool toStandardOutput = ! options.hasOutputDirectory();
+    const bool jsonArray = toStandardOutput && options.format == AnalyzerOptions::Format::json && numFiles > 1;
+    const bool showProgress = numFiles > 1;
+
+    if (options.hasOutputDirectory() && ! options.outputDirectory.createDirectory())
+    {
+        err << "lumo-analyze: cannot create the output folder " << options.outputDirectory.getFullPathName() << "\n";
+        return 1;
+    }
+
+    FileAnalyzer analyzer(options, runOnMessageThread);
+    std::mutex lock; // guards everything below that the workers share
+    std::vector<std::optional<juce::String>> pendingOutput((size_t) numFiles);
+    std::vector<bool> finished((size_t) numFiles, false);
+    int nextToPrint = 0;
+    int numPrinted = 0;
+    int numDone = 0;
+    bool anyFailed = false;
+    std::atomic<int> nextFile { 0 };
+    std::atomic<int> numWorkersRunning { 0 };
+    std::vector<std::unique_ptr<std::atomic<double>>> progress;
+    for (int i = 0; i < numFiles; ++i)
+        progress.push_back(std::make_unique<std::atomic<double>>(0.0));
+
+    // Standard output keeps the order of the files, whatever order they finish in.
+    auto printReadyOutput = [&] {
+        while (nextToPrint < numFiles && finished[(size_t) nextToPrint])
+        {
+            if (auto& text = pendingOutput[(size_t) nextToPrint])
+            {
+                if (jsonArray)
+                    out << (numPrinted == 0 ? "[\n" : ",\n");
+                out << text->toStdString();
+                ++numPrinted;
+                text.reset();
+            }
+            ++nextToPrint;
+        }
+        out.flush();
+    };
+
+    auto clearProgressLine = [&] {
+        if (showProgress && errIsTerminal)
+            err << "\r" << std::string(60, ' ') << "\r";
+    };
+
+    auto worker = [&] {
+        for (int index = nextFile++; index < numFiles; index = nextFile++)
+        {
+            const auto& path = files[index];
+            AnalysisResult result;
+            juce::String reason;
+            const bool ok = analyzer.analyse(path, result, reason, progress[(size_t) index].get());
+
+            juce::String text;
+            if (ok)
+            {
+                text = ResultWriter::format(result, options.format);
+                if (options.hasOutputDirectory())
+                {
+                    const auto target = options.outputDirectory.getChildFile(
+                        juce::File::getCurrentWorkingDirectory().getChildFile(path).getFileNameWithoutExtension()
+                        + AnalyzerOptions::extensionFor(options.format));
+                    if (! target.replaceWithText(text, false, false, "\n"))
+                    {
+                        reason = "cannot write " + target.getFullPathName();
+                        text = {};
+                    }
+                }
+            }
+
+            std::lock_guard<std::mutex> guard(lock);
+            const bool succeeded = ok && reason.isEmpty();
+            ++numDone;
+            clearProgressLine();
+            if (! succeeded)
+            {
+                anyFailed = true;
+                err << "lumo-analyze: " << path << ": " << reason << "\n";
+            }
+            else
+            {
+                if (result.warnings.isNotEmpty())
+                    err << "lumo-analyze: " << path << ": warning: " << result.warnings << "\n";
+                if (showProgress && ! errIsTerminal)
+                    err << "lumo-analyze: [" << numDone << "/" << numFiles << "] " << path << ": "
+                        << (int) result.chords.size() << " chords" << (result.fromCache ? " (cached)" : "") << "\n";
+                if (toStandardOutput)
+                    pendingOutput[(size_t) index] = text;
+            }
+            finished[(size_t) index] = true;
+            printReadyOutput();
+        }
+        --numWorkersRunning;
+    };
+
+    const int numWorkers = juce::jlimit(1, juce::jmax(1, numFiles), options.jobs);
+    std::vector<std::thread> workers;
+    numWorkersRunning = numWorkers;
+    for (int i = 0; i < numWorkers; ++i)
+        workers.emplace_back(worker);
+
+    // The workers need the message thread for their chains: keep it turning.
+    auto* manager = juce::MessageManager::getInstance();
+    while (numWorkersRunning > 0)
+    {
+        manager->runDispatchLoopUntil(50);
+        if (showProgress && errIsTerminal)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            double current = 0.0;
+            for (int i = 0; i < numFiles; ++i)
+                if (! finished[(size_t) i])
+                    current += progress[(size_t) i]->load();
+            err << progressBar(numDone, numFiles, current).toStdString();
+            err.flush();
+        }
+    }
+    for (auto& thread : workers)
+        thread.join();
+
+    clearProgressLine();
+    if (jsonArray)
+        out << (numPrinted == 0 ? "[]\n" : "]\n");
+    out.flush();
+    return anyFailed ? 1 : 0;
+}

@@ -1,0 +1,54 @@
+// lumo-analyze: the chord and beat analysis of the desktop program, on the command line.
+#include "controllable/api/ParameterType.h"
+#include "tools/AnalyzerOptions.h"
+#include "tools/BatchRunner.h"
+#include "tools/ExampleSong.h"
+#include "tools/FileAnalyzer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+#include <unistd.h>
+
+int main(int argc, char* argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add(juce::CharPointer_UTF8(argv[i]));
+
+    AnalyzerOptions options;
+    juce::String error;
+    if (! AnalyzerOptions::parse(arguments, options, error))
+    {
+        std::cerr << "lumo-analyze: " << error << "\n" << "Try 'lumo-analyze --help'.\n";
+        return 2;
+    }
+    if (options.showHelp)
+    {
+        std::cout << AnalyzerOptions::usage();
+        return 0;
+    }
+    if (options.showVersion)
+    {
+        std::cout << "lumo-analyze: chord engine " << FileAnalyzer::chordEngineVersion() << ", beat engine "
+                  << FileAnalyzer::beatEngineVersion() << "\n";
+        return 0;
+    }
+    if (options.exampleFile != juce::File())
+    {
+        if (! ExampleSong::write(options.exampleFile))
+        {
+            std::cerr << "lumo-analyze: cannot write " << options.exampleFile.getFullPathName() << "\n";
+            return 1;
+        }
+        if (options.files.isEmpty())
+            return 0;
+    }
+
+    // The framework delivers parameter changes on the message thread: this thread.
+    juce::ScopedJuceInitialiser_GUI juce;
+    tezControllableAPI::ParameterType::initTimersForAllTypes();
+    const int exitCode = BatchRunner(options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0).run();
+    tezControllableAPI::ParameterType::stopTimersForAllTypes();
+    return exitCode;
+}

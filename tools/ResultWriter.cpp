@@ -1,0 +1,123 @@
+#include "tools/ResultWriter.h"
+
+#include <cmath>
+
+namespace
+{
+// Numbers that JSON and the scoring tools read back unchanged; NaN or infinity (never
+// expected from the engines) become null so that the output stays valid JSON.
+juce::String number(double value, int decimals)
+{
+    if (! std::isfinite(value))
+        return "null";
+    return juce::String(value, decimals);
+}
+
+juce::String seconds(double value)
+{
+    return juce::String(std::isfinite(value) ? value : 0.0, 6);
+}
+
+juce::String quoted(const juce::String& text)
+{
+    juce::String out = "\"";
+    for (auto character : text)
+    {
+        switch (character)
+        {
+            case '"': out << "\\\""; break;
+            case '\\': out << "\\\\"; break;
+            case '\n': out << "\\n"; break;
+            case '\r': out << "\\r"; break;
+            case '\t': out << "\\t"; break;
+            default:
+                if (character < 0x20)
+                    out << "\\u" << juce::String::toHexString((int) character).paddedLeft('0', 4);
+                else
+                    out << juce::String::charToString(character);
+        }
+    }
+    return out << "\"";
+}
+}
+
+juce::String ResultWriter::format(const AnalysisResult& result, AnalyzerOptions::Format format)
+{
+    switch (format)
+    {
+        case AnalyzerOptions::Format::lab: return toLab(result);
+        case AnalyzerOptions::Format::json: return toJson(result, false);
+        case AnalyzerOptions::Format::csv: return toCsv(result);
+        case AnalyzerOptions::Format::jsonl: return toJson(result, true);
+    }
+    return {};
+}
+
+juce::String ResultWriter::toLab(const AnalysisResult& result)
+{
+    juce::String out;
+    for (const auto& chord : result.chords)
+        out << seconds(chord.startSeconds) << "\t" << seconds(chord.endSeconds) << "\t" << chord.label << "\n";
+    return out;
+}
+
+juce::String ResultWriter::toCsv(const AnalysisResult& result)
+{
+    juce::String out = "start,end,label,probability\n";
+    for (const auto& chord : result.chords)
+        out << seconds(chord.startSeconds) << "," << seconds(chord.endSeconds) << ","
+            << chord.label << "," << number(chord.probability, 6) << "\n";
+    return out;
+}
+
+juce::String ResultWriter::toJson(const AnalysisResult& result, bool compact)
+{
+    const juce::String newline = compact ? "" : "\n";
+    const juce::String indent1 = compact ? "" : "  ";
+    const juce::String indent2 = compact ? "" : "    ";
+    const juce::String space = compact ? "" : " ";
+
+    juce::String out;
+    out << "{" << newline;
+    out << indent1 << "\"file\":" << space << quoted(result.file) << "," << newline;
+    out << indent1 << "\"sampleRate\":" << space << number(result.sampleRate, 0) << "," << newline;
+    out << indent1 << "\"duration\":" << space << number(result.durationSeconds, 6) << "," << newline;
+    out << indent1 << "\"tuningFrequency\":" << space << number(result.tuningFrequencyHz, 3) << "," << newline;
+    out << indent1 << "\"versions\":" << space << "{\"chordEngine\":" << space << quoted(result.chordEngineVersion)
+        << "," << space << "\"beatEngine\":" << space << quoted(result.beatEngineVersion) << "}," << newline;
+
+    out << indent1 << "\"chords\":" << space << "[" << newline;
+    for (size_t i = 0; i < result.chords.size(); ++i)
+    {
+        const auto& chord = result.chords[i];
+        out << indent2 << "{\"start\":" << space << seconds(chord.startSeconds)
+            << "," << space << "\"end\":" << space << seconds(chord.endSeconds)
+            << "," << space << "\"label\":" << space << quoted(chord.label)
+            << "," << space << "\"probability\":" << space << number(chord.probability, 6)
+            << "," << space << "\"alternatives\":" << space << "[";
+        for (size_t a = 0; a < chord.alternatives.size(); ++a)
+            out << (a > 0 ? "," + space : juce::String()) << "{\"label\":" << space
+                << quoted(chord.alternatives[a].label) << "," << space << "\"probability\":" << space
+                << number(chord.alternatives[a].probability, 6) << "}";
+        out << "]}" << (i + 1 < result.chords.size() ? "," : "") << newline;
+    }
+    out << indent1 << "]," << newline;
+
+    out << indent1 << "\"beats\":" << space;
+    if (! result.hasBeats)
+    {
+        out << "null";
+    }
+    else
+    {
+        out << "{\"times\":" << space << "[";
+        for (size_t i = 0; i < result.beatTimes.size(); ++i)
+            out << (i > 0 ? "," : "") << seconds(result.beatTimes[i]);
+        out << "]," << space << "\"tempo\":" << space << number(result.tempoBpm, 3)
+            << "," << space << "\"beatsPerBar\":" << space << result.beatsPerBar
+            << "," << space << "\"firstDownbeat\":" << space << result.firstDownbeat << "}";
+    }
+    // One object per line in JSON Lines, so every object ends its line.
+    out << newline << "}\n";
+    return out;
+}
