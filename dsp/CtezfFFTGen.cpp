@@ -271,31 +271,29 @@ inline void twiddledButterflies(float* a, int j, int l, float wk1r, float wk1i, 
     storePair(a + j3, twiddle(x1 + Pair { 1.0f, -1.0f, 1.0f, -1.0f } * x3Turned, wk3r, wk3i));
 }
 
+// The radix-4 butterflies at j and j + 2 without twiddles.
+inline void plainButterflies(float* a, int j, int l)
+{
+    const int j1 = j + l;
+    const int j2 = j1 + l;
+    const int j3 = j2 + l;
+    const Pair a0 = loadPair(a + j), a1 = loadPair(a + j1), a2 = loadPair(a + j2), a3 = loadPair(a + j3);
+    const Pair x0 = a0 + a1;
+    const Pair x1 = a0 - a1;
+    const Pair x2 = a2 + a3;
+    const Pair x3 = a2 - a3;
+    storePair(a + j, x0 + x2);
+    storePair(a + j2, x0 - x2);
+    const Pair x3Turned = swapParts(x3);
+    storePair(a + j1, x1 + Pair { -1.0f, 1.0f, -1.0f, 1.0f } * x3Turned);
+    storePair(a + j3, x1 + Pair { 1.0f, -1.0f, 1.0f, -1.0f } * x3Turned);
+}
+
 void cftmdl(int n, int l, float* a, const float* w)
 {
     const int m = l << 2;
-    for (int j = 0; j < l; j += 2)
-    {
-        const int j1 = j + l;
-        const int j2 = j1 + l;
-        const int j3 = j2 + l;
-        const float x0r = a[j] + a[j1];
-        const float x0i = a[j + 1] + a[j1 + 1];
-        const float x1r = a[j] - a[j1];
-        const float x1i = a[j + 1] - a[j1 + 1];
-        const float x2r = a[j2] + a[j3];
-        const float x2i = a[j2 + 1] + a[j3 + 1];
-        const float x3r = a[j2] - a[j3];
-        const float x3i = a[j2 + 1] - a[j3 + 1];
-        a[j] = x0r + x2r;
-        a[j + 1] = x0i + x2i;
-        a[j2] = x0r - x2r;
-        a[j2 + 1] = x0i - x2i;
-        a[j1] = x1r - x3i;
-        a[j1 + 1] = x1i + x3r;
-        a[j3] = x1r + x3i;
-        a[j3 + 1] = x1i - x3r;
-    }
+    for (int j = 0; j < l; j += 4)
+        plainButterflies(a, j, l);
     float wk1r = w[2];
     for (int j = m; j < l + m; j += 2)
     {
@@ -369,28 +367,32 @@ void cftfsub(int n, float* a, const float* w)
     const int l = cftStages(n, a, w);
     if ((l << 2) == n)
     {
-        for (int j = 0; j < l; j += 2)
-        {
-            const int j1 = j + l;
-            const int j2 = j1 + l;
-            const int j3 = j2 + l;
-            const float x0r = a[j] + a[j1];
-            const float x0i = a[j + 1] + a[j1 + 1];
-            const float x1r = a[j] - a[j1];
-            const float x1i = a[j + 1] - a[j1 + 1];
-            const float x2r = a[j2] + a[j3];
-            const float x2i = a[j2 + 1] + a[j3 + 1];
-            const float x3r = a[j2] - a[j3];
-            const float x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i + x2i;
-            a[j2] = x0r - x2r;
-            a[j2 + 1] = x0i - x2i;
-            a[j1] = x1r - x3i;
-            a[j1 + 1] = x1i + x3r;
-            a[j3] = x1r + x3i;
-            a[j3 + 1] = x1i - x3r;
-        }
+        if (l % 4 == 0)
+            for (int j = 0; j < l; j += 4)
+                plainButterflies(a, j, l);
+        else  // n = 8: a single butterfly
+            for (int j = 0; j < l; j += 2)
+            {
+                const int j1 = j + l;
+                const int j2 = j1 + l;
+                const int j3 = j2 + l;
+                const float x0r = a[j] + a[j1];
+                const float x0i = a[j + 1] + a[j1 + 1];
+                const float x1r = a[j] - a[j1];
+                const float x1i = a[j + 1] - a[j1 + 1];
+                const float x2r = a[j2] + a[j3];
+                const float x2i = a[j2 + 1] + a[j3 + 1];
+                const float x3r = a[j2] - a[j3];
+                const float x3i = a[j2 + 1] - a[j3 + 1];
+                a[j] = x0r + x2r;
+                a[j + 1] = x0i + x2i;
+                a[j2] = x0r - x2r;
+                a[j2 + 1] = x0i - x2i;
+                a[j1] = x1r - x3i;
+                a[j1 + 1] = x1i + x3r;
+                a[j3] = x1r + x3i;
+                a[j3 + 1] = x1i - x3r;
+            }
     }
     else
     {
