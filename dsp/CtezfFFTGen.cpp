@@ -244,6 +244,26 @@ inline Pair swapParts(Pair v)
 #endif
 }
 
+// The two complex values swapped.
+inline Pair swapHalves(Pair v)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(v, v, 2, 3, 0, 1);
+#else
+    return __builtin_shuffle(v, PairIndex { 2, 3, 0, 1 });
+#endif
+}
+
+// Real parts from re, imaginary parts from im.
+inline Pair realsOfFirstImagsOfSecond(Pair re, Pair im)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(re, im, 0, 5, 2, 7);
+#else
+    return __builtin_shuffle(re, im, PairIndex { 0, 5, 2, 7 });
+#endif
+}
+
 // (wr * xr - wi * xi, wr * xi + wi * xr) for both values.
 inline Pair twiddle(Pair x, float wr, float wi)
 {
@@ -460,7 +480,26 @@ void rftfsub(int n, float* a, int nc, const float* c)
     const int m = n >> 1;
     const int ks = 2 * nc / m;
     int kk = 0;
-    for (int j = 2; j < m; j += 2)
+    int j = 2;
+    // j and j + 2 at once, with their mirrors k and k - 2; the scalar loop below does the rest.
+    for (; j + 2 < m; j += 4)
+    {
+        const int k = n - j;
+        const int kk0 = kk + ks;
+        const int kk1 = kk0 + ks;
+        kk = kk1;
+        const float wkr0 = 0.5f - c[nc - kk0];
+        const float wkr1 = 0.5f - c[nc - kk1];
+        const float wki0 = c[kk0];
+        const float wki1 = c[kk1];
+        const Pair front = loadPair(a + j);
+        const Pair back = swapHalves(loadPair(a + k - 2));
+        const Pair x = front + Pair { -1.0f, 1.0f, -1.0f, 1.0f } * back;
+        const Pair y = Pair { wkr0, wkr0, wkr1, wkr1 } * x + Pair { -wki0, wki0, -wki1, wki1 } * swapParts(x);
+        storePair(a + j, realsOfFirstImagsOfSecond(front - y, y - front));
+        storePair(a + k - 2, swapHalves(realsOfFirstImagsOfSecond(back + y, y - back)));
+    }
+    for (; j < m; j += 2)
     {
         const int k = n - j;
         kk += ks;
