@@ -1,3 +1,4 @@
+#include "chord_engine/CLumo.h"
 #include "chord_engine/LumoGlobals.h"
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoDictionary.h"
@@ -267,4 +268,34 @@ TEST (LumoEngine, VersionAndBuildDate)
     EXPECT_EQ (LumoIf::GetVersion (LumoIf::kBuild), 27486);
     EXPECT_EQ (LumoIf::GetVersion (static_cast<LumoIf::VersionType> (4)), 0);
     EXPECT_STREQ (LumoIf::GetBuildDate(), "Dec 16 2021");
+}
+
+TEST (LumoEngine, DiagnosticsDescribeTheLastDecoding)
+{
+    auto engine = createEngine (44100.0f, 1);
+    auto* frame = dynamic_cast<CLumo*> (engine.get());
+    ASSERT_NE (frame, nullptr);
+    EXPECT_EQ (frame->GetNumAnalysisBlocks(), 0);
+
+    const auto mono = ChordTestSignals::makeProgression ({ { 0, false, 1.0 } }, 44100.0);
+    ASSERT_EQ (stream (*engine, { mono }, 512), 0);
+    ASSERT_EQ (engine->FinishPreProcess(), 0);
+    engine->SetChordDictionaryType (LumoIf::kMajorMinor);
+    ASSERT_EQ (engine->Process (nullptr), 0);
+    EXPECT_EQ (frame->GetNumViterbiStates(), 25);
+    const int numFrames = frame->GetNumAnalysisBlocks();
+    ASSERT_GT (numFrames, 15);   // one second: about 22 frames
+
+    std::vector<std::vector<float>> rows (size_t (numFrames), std::vector<float> (25));
+    std::vector<float*> pointers;
+    for (auto& row : rows)
+        pointers.push_back (row.data());
+    frame->GetProbabilityMatrix (pointers.data());
+    for (const auto& row : rows)
+    {
+        float sum = 0.0f;
+        for (float p : row)
+            sum += p;
+        EXPECT_NEAR (sum, 1.0f, 1e-4f);   // each frame normalised to unit L1 norm
+    }
 }
