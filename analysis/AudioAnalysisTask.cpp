@@ -28,9 +28,10 @@ void AudioAnalysisTask::run()
 {
     if (chain == nullptr)
         return;
+    bool wholeFile = false;
     try
     {
-        readWholeFile = AnalysisLoop::pullWholeFile(
+        wholeFile = AnalysisLoop::pullWholeFile(
             *chain, totalLength, samplingRate, numChannels, blockSize,
             [this] { return threadShouldExit(); },
             [this](double fraction) { fractionRead = fraction; });
@@ -38,6 +39,6 @@ void AudioAnalysisTask::run()
     catch (const std::bad_alloc&)
     {
         // No block buffer: nothing was analysed.
-        readWholeFile = false;
     }
+    readWholeFile.store(wholeFile, std::memory_order_release);
 }

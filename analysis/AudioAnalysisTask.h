@@ -24,8 +24,9 @@ public:
     // The analysis thread: the whole file in blocks of blockSize, then the engines finish.
     void run() override;
 
-    // True once run() has read the whole file.
-    bool hasReadWholeFile() const { return readWholeFile.load(); }
+    // True once run() has read the whole file and finished the engines. Reading true
+    // also orders everything run() did before whatever the reader does next.
+    bool hasReadWholeFile() const { return readWholeFile.load(std::memory_order_acquire); }
 
 private:
     // Hands the analysis thread's progress to the window on the message thread: the

@@ -293,7 +293,11 @@ void MainComponent::process(juce::String fileName)
 
     analysisTask = std::make_unique<AudioAnalysisTask>(analysisChain.get(), totalLength, sampleRate, numChannels,
                                                        blockSize);
-    if (! analysisTask->runThread(juce::Thread::Priority::normal))
+    // The task's own answer, read after its thread has ended, is what hands the chain's
+    // results over to this thread.
+    const bool finished = analysisTask->runThread(juce::Thread::Priority::normal);
+    const bool readWholeFile = analysisTask->hasReadWholeFile();
+    if (! finished || ! readWholeFile)
     {
         detachPlayback();
         playButton->setEnabled(false);

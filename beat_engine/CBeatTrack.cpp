@@ -255,6 +255,25 @@ bool CBeatTrack::update(const Winner& winner, float correction, bool jump, Direc
     return true;
 }
 
+bool CBeatTrack::followWinner(const Winner& winner, Direction direction)
+{
+    const stBeatGrid& best = m_aGrid[winner.hypothesis];
+    const float inv = best.fInvFactor;
+    const float tolerance = winner.score > 0.2f ? 0.05f / winner.score : 0.25f;
+    const float tatumEstimate = std::floor(best.fPeriod * inv);
+    // Weighted by the winner's score and match, as in the preparatory pass: a winner
+    // whose prediction met no onset must not throw away the tatum's corrections.
+    float absCorrection = std::floor(inv * winner.absDeviation * winner.score * best.fMatch);
+    if (std::fabs(absCorrection) < kSmallestNormal)
+        absCorrection = 0.0f;
+    const float refScore = m_aGrid[m_iRefIdx].fScore;
+    m_fExponent = std::min(50.0f, 0.1f * m_fStiffness / ((1.0f - refScore) * (1.0f - refScore)) + 0.9f * m_fExponent);
+    float correction = winner.score * inv * winner.signedDeviation * best.fMatch;
+    if (std::fabs(correction) < kTiny)
+        correction = std::copysign(kTiny, winner.signedDeviation);
+    return update(winner, correction, absCorrection > tolerance * tatumEstimate, direction);
+}
+
 void CBeatTrack::ProcessData()
 {
     if (! m_bInitialised)
@@ -268,21 +287,7 @@ void CBeatTrack::ProcessData()
                           std::pow(ref.fScore, 1.0f / m_fExponent));
 
         const Winner winner = findBest(m_aGrid[m_iRefIdx].iMarkIdx, Direction::forward);
-        const stBeatGrid& best = m_aGrid[winner.hypothesis];
-        const float inv = best.fInvFactor;
-        const float tolerance = winner.score > 0.2f ? 0.05f / winner.score : 0.25f;
-        const float tatumEstimate = std::floor(best.fPeriod * inv);
-        // Weighted by the winner's score and match, as in the preparatory pass: a winner
-        // whose prediction met no onset must not throw away the tatum's corrections.
-        float absCorrection = std::floor(inv * winner.absDeviation * winner.score * best.fMatch);
-        if (std::fabs(absCorrection) < kSmallestNormal)
-            absCorrection = 0.0f;
-        const float refScore = m_aGrid[m_iRefIdx].fScore;
-        m_fExponent = std::min(50.0f, 0.1f * m_fStiffness / ((1.0f - refScore) * (1.0f - refScore)) + 0.9f * m_fExponent);
-        float correction = winner.score * inv * winner.signedDeviation * best.fMatch;
-        if (std::fabs(correction) < kTiny)
-            correction = std::copysign(kTiny, winner.signedDeviation);
-        if (! update(winner, correction, absCorrection > tolerance * tatumEstimate, Direction::forward))
+        if (! followWinner(winner, Direction::forward))
             return;
     }
     const stBeatGrid& ref = m_aGrid[m_iRefIdx];
@@ -313,21 +318,7 @@ void CBeatTrack::ProcessDataBkwd()
         const Winner winner = findBest(m_aGrid[m_iRefIdx].iMarkIdx, Direction::backward);
         if (m_iCurrentOnsetIdx == -1)
             break;
-        const stBeatGrid& best = m_aGrid[winner.hypothesis];
-        const float inv = best.fInvFactor;
-        const float tolerance = winner.score > 0.2f ? 0.05f / winner.score : 0.25f;
-        const float tatumEstimate = std::floor(best.fPeriod * inv);
-        // Weighted by the winner's score and match, as in the preparatory pass: a winner
-        // whose prediction met no onset must not throw away the tatum's corrections.
-        float absCorrection = std::floor(inv * winner.absDeviation * winner.score * best.fMatch);
-        if (std::fabs(absCorrection) < kSmallestNormal)
-            absCorrection = 0.0f;
-        const float refScore = m_aGrid[m_iRefIdx].fScore;
-        m_fExponent = std::min(50.0f, 0.1f * m_fStiffness / ((1.0f - refScore) * (1.0f - refScore)) + 0.9f * m_fExponent);
-        float correction = winner.score * inv * winner.signedDeviation * best.fMatch;
-        if (std::fabs(correction) < kTiny)
-            correction = std::copysign(kTiny, winner.signedDeviation);
-        if (! update(winner, correction, absCorrection > tolerance * tatumEstimate, Direction::backward))
+        if (! followWinner(winner, Direction::backward))
             break;
     }
 

@@ -43,6 +43,8 @@ private:
     void placeAll(float position, Direction direction);
     // Applies one step's correction; false when the tatum became unusable.
     bool update(const Winner& winner, float correction, bool jump, Direction direction);
+    // The corrections of one tracking step from its winner, then update().
+    bool followWinner(const Winner& winner, Direction direction);
     int lastOnset() const;
 
     stBeatGrid m_aGrid[kNumHypotheses] {};

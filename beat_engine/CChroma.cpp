@@ -97,21 +97,32 @@ void CChroma::Process(const float* mono, int numSamples)
         m_iBuffered += part;
         mono += part;
         numSamples -= part;
-        while (m_iBuffered >= m_iFrameLength)
-        {
-            analyseFrame();
-            m_iBuffered -= m_iHopSize;
-            std::memmove(m_afBuffer.data(), m_afBuffer.data() + m_iHopSize, sizeof(float) * (size_t) m_iBuffered);
-        }
+        analyseBufferedFrames();
     }
 }
 
-void CChroma::analyseFrame()
+void CChroma::analyseBufferedFrames()
+{
+    // Frames are read where they lie; what remains moves to the front once.
+    int start = 0;
+    while (m_iBuffered - start >= m_iFrameLength)
+    {
+        analyseFrame(m_afBuffer.data() + start);
+        start += m_iHopSize;
+    }
+    if (start > 0)
+    {
+        m_iBuffered -= start;
+        std::memmove(m_afBuffer.data(), m_afBuffer.data() + start, sizeof(float) * (size_t) m_iBuffered);
+    }
+}
+
+void CChroma::analyseFrame(const float* frame)
 {
     std::swap(m_afSpectrum, m_afPreviousSpectrum);
     float* spectrum = m_afSpectrum.data();
     const float* previous = m_afPreviousSpectrum.data();
-    m_pFFT->tezfFFT(spectrum, m_afBuffer.data());
+    m_pFFT->tezfFFT(spectrum, frame);
     float* magnitude = m_afMagnitude.data();
     tezfCompAbs(magnitude, spectrum, m_iNumBins);
 
@@ -165,12 +176,7 @@ void CChroma::analyseFrame()
 
 void CChroma::GetResults(float* profile12)
 {
-    while (m_iBuffered >= m_iFrameLength)
-    {
-        analyseFrame();
-        m_iBuffered -= m_iHopSize;
-        std::memmove(m_afBuffer.data(), m_afBuffer.data() + m_iHopSize, sizeof(float) * (size_t) m_iBuffered);
-    }
+    analyseBufferedFrames();
     if (m_iNumFrames > 0)
     {
         float* accumulated = m_afAccumulated.data();

@@ -28,7 +28,9 @@ public:
     int GetHopSize() const { return m_iHopSize; }
 
 private:
-    void analyseFrame();
+    // Every complete frame of the buffer, hop by hop.
+    void analyseBufferedFrames();
+    void analyseFrame(const float* frame);
 
     int m_iSampleRate;
     int m_iFrameLength;

@@ -495,24 +495,36 @@ void CkaDENZ3::computeStaticBeatMarks()
     // Phase: the offset whose grid meets the marks best, counted from the downbeat's mark.
     const int j0 = nearestMark(marks, count, m_iDownbeatReference);
     const int firstGridMark = j0 - (int) ((float) m_iDownbeatReference / refined);
-    float bestOffset = -1.0f;
-    float bestScore = 0.0f;
-    for (int offset = 0; (float) offset < 1.0f + refined; ++offset)
+    // Each mark reaches only the offsets within halfWidth of it: visit just those (with a
+    // margin; the exact test decides), adding to every offset's score in the order of p.
+    int numOffsets = 0;
+    while ((float) numOffsets < 1.0f + refined)
+        ++numOffsets;
+    std::vector<float> scores((size_t) numOffsets, 0.0f);
+    for (int p = 1; p < count; ++p)
     {
-        float score = 0.0f;
-        for (int p = 1; p < count; ++p)
+        const int j = std::min(std::max(firstGridMark + p, 0), count - 1);
+        // The margin covers float rounding, which grows with the position.
+        const int reach = (int) halfWidth + 4 + (std::abs(marks[j].iPosition) >> 20);
+        const float gridPosition = refined * (float) p;
+        const int centre = (int) ((float) marks[j].iPosition - gridPosition);
+        const int first = std::max(0, centre - reach);
+        const int last = std::min(numOffsets - 1, centre + reach);
+        for (int offset = first; offset <= last; ++offset)
         {
-            const int j = std::min(std::max(firstGridMark + p, 0), count - 1);
-            const int d = (int) ((float) marks[j].iPosition - (refined * (float) p + (float) offset) + 0.5f);
+            const int d = (int) ((float) marks[j].iPosition - (gridPosition + (float) offset) + 0.5f);
             if (std::fabs((float) d) <= halfWidth)
-                score += kernel((float) d);
-        }
-        if (score > bestScore)
-        {
-            bestScore = score;
-            bestOffset = (float) offset;
+                scores[(size_t) offset] += kernel((float) d);
         }
     }
+    float bestOffset = -1.0f;
+    float bestScore = 0.0f;
+    for (int offset = 0; offset < numOffsets; ++offset)
+        if (scores[(size_t) offset] > bestScore)
+        {
+            bestScore = scores[(size_t) offset];
+            bestOffset = (float) offset;
+        }
     if (bestOffset < 0.0f)
         bestOffset = (float) barLength;
 

@@ -51,6 +51,45 @@ public:
         }
     }
 
+    // Adds numNewRows rows of getNumCols() values (zero-filled when zero is true) and keeps
+    // the existing rows where they are, so growing a long series costs only the new rows.
+    // Throws std::bad_alloc and then leaves the buffer as it was.
+    void appendRows(int numNewRows, bool zero)
+    {
+        if (numNewRows < 1 || m_iNumCols < 1)
+            return;
+        if (numNewRows > INT_MAX / static_cast<int>(sizeof(T*)) - m_iNumRows)
+            throw std::bad_alloc();
+
+        const int newNumRows = m_iNumRows + numNewRows;
+        T** rows = static_cast<T**>(tezAllocator::malloc(newNumRows * static_cast<int>(sizeof(T*)), 8));
+        std::memset(static_cast<void*>(rows), 0, sizeof(T*) * static_cast<size_t>(newNumRows));
+        try
+        {
+            for (int row = m_iNumRows; row < newNumRows; ++row)
+            {
+                rows[row] = allocateRow(m_iNumCols);
+                if (zero)
+                    std::memset(static_cast<void*>(rows[row]), 0, sizeof(T) * static_cast<size_t>(m_iNumCols));
+            }
+        }
+        catch (...)
+        {
+            for (int row = m_iNumRows; row < newNumRows; ++row)
+                if (rows[row] != nullptr)
+                    freeRow(rows[row]);
+            tezAllocator::free(rows);
+            throw;
+        }
+
+        if (m_iNumRows > 0)
+            std::memcpy(static_cast<void*>(rows), m_ppData, sizeof(T*) * static_cast<size_t>(m_iNumRows));
+        if (m_ppData != nullptr)
+            tezAllocator::free(m_ppData);
+        m_ppData = rows;
+        m_iNumRows = newNumRows;
+    }
+
     void swap(CTBuffer& other) noexcept
     {
         std::swap(m_ppData, other.m_ppData);

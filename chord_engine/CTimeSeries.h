@@ -52,15 +52,29 @@ public:
         const int newCapacity = m_iCapacity + std::max(m_iGrowthStep, 1);
         const bool isScalar = m_iDimension == 1;
 
-        // Fill the scratch buffers first and swap them in, so a failed allocation leaves
+        // Frames of several values live one per row: keep the rows and add new ones, so
+        // a long analysis does not copy everything it stored at every growth. Single
+        // values and time stamps are one row each and are copied through the scratch
+        // buffers, which are swapped in only once complete: a failed allocation leaves
         // the stored frames untouched.
-        m_DataScratch.initialize(isScalar ? 1 : newCapacity, isScalar ? newCapacity : m_iDimension, true);
         m_TimeScratch.initialize(1, newCapacity, true);
-        copyFrames(m_Data, m_DataScratch, m_iCount);
         copyTimeStamps(m_TimeStamps, m_TimeScratch, m_iCount);
-        m_Data.swap(m_DataScratch);
+        if (isScalar)
+        {
+            m_DataScratch.initialize(1, newCapacity, true);
+            copyFrames(m_Data, m_DataScratch, m_iCount);
+            m_Data.swap(m_DataScratch);
+            m_DataScratch.initialize(0, 0, false);
+        }
+        else if (m_Data.getNumRows() == 0)
+        {
+            m_Data.initialize(newCapacity, m_iDimension, true);
+        }
+        else
+        {
+            m_Data.appendRows(newCapacity - m_Data.getNumRows(), true);
+        }
         m_TimeStamps.swap(m_TimeScratch);
-        m_DataScratch.initialize(0, 0, false);
         m_TimeScratch.initialize(0, 0, false);
 
         m_iCapacity = newCapacity;

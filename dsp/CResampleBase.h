@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dsp/tezAllocator.h"
+#include "dsp/tezErrors.h"
+
 // Streaming sample-rate converter for interleaved audio after Smith's band-limited
 // interpolation ("Digital Audio Resampling", J. O. Smith): a Kaiser-windowed sinc stored
 // with 256 entries per zero crossing and linearly interpolated, stretched when
@@ -82,6 +85,39 @@ protected:
     void allocateBuffers();
     void freeBuffers();
     char* bufferStart() const;
+
+    // Init() of both formats: DeInit, then the filter tables (Nw entries of Sample each) and
+    // the buffers; what was allocated is freed again when an allocation throws.
+    template <typename Sample>
+    int initialise(Sample*& imp, Sample*& impD)
+    {
+        DeInit();
+        try
+        {
+            imp = static_cast<Sample*>(tezAllocator::malloc(m_iTableLength * static_cast<int>(sizeof(Sample)), 8));
+            impD = static_cast<Sample*>(tezAllocator::malloc(m_iTableLength * static_cast<int>(sizeof(Sample)), 8));
+            allocateBuffers();
+        }
+        catch (...)
+        {
+            DeInit();
+            throw;
+        }
+        InitTables(m_iTableLength);
+        return tezDspError::kNoError;
+    }
+
+    // DeInit() of both formats.
+    template <typename Sample>
+    void release(Sample*& imp, Sample*& impD)
+    {
+        if (imp != nullptr)
+            tezAllocator::free(imp);
+        if (impD != nullptr)
+            tezAllocator::free(impD);
+        imp = impD = nullptr;
+        freeBuffers();
+    }
 
     // Table length Nw = 256 x half-length a.
     int m_iTableLength;

@@ -18,30 +18,12 @@ CResampleFloat::~CResampleFloat()
 
 int CResampleFloat::Init()
 {
-    DeInit();
-    try
-    {
-        m_pfImp = static_cast<float*>(tezAllocator::malloc(m_iTableLength * static_cast<int>(sizeof(float)), 8));
-        m_pfImpD = static_cast<float*>(tezAllocator::malloc(m_iTableLength * static_cast<int>(sizeof(float)), 8));
-        allocateBuffers();
-    }
-    catch (...)
-    {
-        DeInit();
-        throw;
-    }
-    InitTables(m_iTableLength);
-    return tezDspError::kNoError;
+    return initialise(m_pfImp, m_pfImpD);
 }
 
 void CResampleFloat::DeInit()
 {
-    if (m_pfImp != nullptr)
-        tezAllocator::free(m_pfImp);
-    if (m_pfImpD != nullptr)
-        tezAllocator::free(m_pfImpD);
-    m_pfImp = m_pfImpD = nullptr;
-    freeBuffers();
+    release(m_pfImp, m_pfImpD);
 }
 
 void CResampleFloat::InitTables(int tableLength)

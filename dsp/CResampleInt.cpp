@@ -19,30 +19,12 @@ CResampleInt::~CResampleInt()
 
 int CResampleInt::Init()
 {
-    DeInit();
-    try
-    {
-        m_psImp = static_cast<int16_t*>(tezAllocator::malloc(m_iTableLength * static_cast<int>(sizeof(int16_t)), 8));
-        m_psImpD = static_cast<int16_t*>(tezAllocator::malloc(m_iTableLength * static_cast<int>(sizeof(int16_t)), 8));
-        allocateBuffers();
-    }
-    catch (...)
-    {
-        DeInit();
-        throw;
-    }
-    InitTables(m_iTableLength);
-    return tezDspError::kNoError;
+    return initialise(m_psImp, m_psImpD);
 }
 
 void CResampleInt::DeInit()
 {
-    if (m_psImp != nullptr)
-        tezAllocator::free(m_psImp);
-    if (m_psImpD != nullptr)
-        tezAllocator::free(m_psImpD);
-    m_psImp = m_psImpD = nullptr;
-    freeBuffers();
+    release(m_psImp, m_psImpD);
 }
 
 void CResampleInt::InitTables(int tableLength)

@@ -216,31 +216,104 @@ void cft1st(int n, float* a, const float* w)
     }
 }
 
+// Two complex values (re, im, re, im) per vector. Every lane does the scalar
+// operations of the published butterflies, so results stay identical to the bit:
+// a - b is computed as a + (-b), which IEEE arithmetic defines to be the same.
+typedef float Pair __attribute__((vector_size(16)));
+typedef int PairIndex __attribute__((vector_size(16)));
+
+inline Pair loadPair(const float* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storePair(float* p, Pair v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// (re, im) -> (im, re) in each complex value.
+inline Pair swapParts(Pair v)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(v, v, 1, 0, 3, 2);
+#else
+    return __builtin_shuffle(v, PairIndex { 1, 0, 3, 2 });
+#endif
+}
+
+// The two complex values swapped.
+inline Pair swapHalves(Pair v)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(v, v, 2, 3, 0, 1);
+#else
+    return __builtin_shuffle(v, PairIndex { 2, 3, 0, 1 });
+#endif
+}
+
+// Real parts from re, imaginary parts from im.
+inline Pair realsOfFirstImagsOfSecond(Pair re, Pair im)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(re, im, 0, 5, 2, 7);
+#else
+    return __builtin_shuffle(re, im, PairIndex { 0, 5, 2, 7 });
+#endif
+}
+
+// (wr * xr - wi * xi, wr * xi + wi * xr) for both values.
+inline Pair twiddle(Pair x, float wr, float wi)
+{
+    const Pair turned = Pair { -wi, wi, -wi, wi } * swapParts(x);
+    return wr * x + turned;
+}
+
+// The radix-4 butterflies at j and j + 2 with twiddles wk1, wk2, wk3 (l: quarter span).
+inline void twiddledButterflies(float* a, int j, int l, float wk1r, float wk1i, float wk2r, float wk2i, float wk3r,
+                                float wk3i)
+{
+    const int j1 = j + l;
+    const int j2 = j1 + l;
+    const int j3 = j2 + l;
+    const Pair a0 = loadPair(a + j), a1 = loadPair(a + j1), a2 = loadPair(a + j2), a3 = loadPair(a + j3);
+    const Pair x0 = a0 + a1;
+    const Pair x1 = a0 - a1;
+    const Pair x2 = a2 + a3;
+    const Pair x3 = a2 - a3;
+    storePair(a + j, x0 + x2);
+    storePair(a + j2, twiddle(x0 - x2, wk2r, wk2i));
+    const Pair x3Turned = swapParts(x3);
+    // (x1r - x3i, x1i + x3r) and (x1r + x3i, x1i - x3r)
+    storePair(a + j1, twiddle(x1 + Pair { -1.0f, 1.0f, -1.0f, 1.0f } * x3Turned, wk1r, wk1i));
+    storePair(a + j3, twiddle(x1 + Pair { 1.0f, -1.0f, 1.0f, -1.0f } * x3Turned, wk3r, wk3i));
+}
+
+// The radix-4 butterflies at j and j + 2 without twiddles.
+inline void plainButterflies(float* a, int j, int l)
+{
+    const int j1 = j + l;
+    const int j2 = j1 + l;
+    const int j3 = j2 + l;
+    const Pair a0 = loadPair(a + j), a1 = loadPair(a + j1), a2 = loadPair(a + j2), a3 = loadPair(a + j3);
+    const Pair x0 = a0 + a1;
+    const Pair x1 = a0 - a1;
+    const Pair x2 = a2 + a3;
+    const Pair x3 = a2 - a3;
+    storePair(a + j, x0 + x2);
+    storePair(a + j2, x0 - x2);
+    const Pair x3Turned = swapParts(x3);
+    storePair(a + j1, x1 + Pair { -1.0f, 1.0f, -1.0f, 1.0f } * x3Turned);
+    storePair(a + j3, x1 + Pair { 1.0f, -1.0f, 1.0f, -1.0f } * x3Turned);
+}
+
 void cftmdl(int n, int l, float* a, const float* w)
 {
     const int m = l << 2;
-    for (int j = 0; j < l; j += 2)
-    {
-        const int j1 = j + l;
-        const int j2 = j1 + l;
-        const int j3 = j2 + l;
-        const float x0r = a[j] + a[j1];
-        const float x0i = a[j + 1] + a[j1 + 1];
-        const float x1r = a[j] - a[j1];
-        const float x1i = a[j + 1] - a[j1 + 1];
-        const float x2r = a[j2] + a[j3];
-        const float x2i = a[j2 + 1] + a[j3 + 1];
-        const float x3r = a[j2] - a[j3];
-        const float x3i = a[j2 + 1] - a[j3 + 1];
-        a[j] = x0r + x2r;
-        a[j + 1] = x0i + x2i;
-        a[j2] = x0r - x2r;
-        a[j2 + 1] = x0i - x2i;
-        a[j1] = x1r - x3i;
-        a[j1 + 1] = x1i + x3r;
-        a[j3] = x1r + x3i;
-        a[j3 + 1] = x1i - x3r;
-    }
+    for (int j = 0; j < l; j += 4)
+        plainButterflies(a, j, l);
     float wk1r = w[2];
     for (int j = m; j < l + m; j += 2)
     {
@@ -280,66 +353,15 @@ void cftmdl(int n, int l, float* a, const float* w)
         float wk1i = w[k2 + 1];
         float wk3r = wk1r - 2 * wk2i * wk1i;
         float wk3i = 2 * wk2i * wk1r - wk1i;
-        for (int j = k; j < l + k; j += 2)
-        {
-            const int j1 = j + l;
-            const int j2 = j1 + l;
-            const int j3 = j2 + l;
-            float x0r = a[j] + a[j1];
-            float x0i = a[j + 1] + a[j1 + 1];
-            const float x1r = a[j] - a[j1];
-            const float x1i = a[j + 1] - a[j1 + 1];
-            const float x2r = a[j2] + a[j3];
-            const float x2i = a[j2 + 1] + a[j3 + 1];
-            const float x3r = a[j2] - a[j3];
-            const float x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i + x2i;
-            x0r -= x2r;
-            x0i -= x2i;
-            a[j2] = wk2r * x0r - wk2i * x0i;
-            a[j2 + 1] = wk2r * x0i + wk2i * x0r;
-            x0r = x1r - x3i;
-            x0i = x1i + x3r;
-            a[j1] = wk1r * x0r - wk1i * x0i;
-            a[j1 + 1] = wk1r * x0i + wk1i * x0r;
-            x0r = x1r + x3i;
-            x0i = x1i - x3r;
-            a[j3] = wk3r * x0r - wk3i * x0i;
-            a[j3 + 1] = wk3r * x0i + wk3i * x0r;
-        }
+        for (int j = k; j < l + k; j += 4)
+            twiddledButterflies(a, j, l, wk1r, wk1i, wk2r, wk2i, wk3r, wk3i);
         wk1r = w[k2 + 2];
         wk1i = w[k2 + 3];
         wk3r = wk1r - 2 * wk2r * wk1i;
         wk3i = 2 * wk2r * wk1r - wk1i;
-        for (int j = k + m; j < l + (k + m); j += 2)
-        {
-            const int j1 = j + l;
-            const int j2 = j1 + l;
-            const int j3 = j2 + l;
-            float x0r = a[j] + a[j1];
-            float x0i = a[j + 1] + a[j1 + 1];
-            const float x1r = a[j] - a[j1];
-            const float x1i = a[j + 1] - a[j1 + 1];
-            const float x2r = a[j2] + a[j3];
-            const float x2i = a[j2 + 1] + a[j3 + 1];
-            const float x3r = a[j2] - a[j3];
-            const float x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i + x2i;
-            x0r -= x2r;
-            x0i -= x2i;
-            a[j2] = -wk2i * x0r - wk2r * x0i;
-            a[j2 + 1] = -wk2i * x0i + wk2r * x0r;
-            x0r = x1r - x3i;
-            x0i = x1i + x3r;
-            a[j1] = wk1r * x0r - wk1i * x0i;
-            a[j1 + 1] = wk1r * x0i + wk1i * x0r;
-            x0r = x1r + x3i;
-            x0i = x1i - x3r;
-            a[j3] = wk3r * x0r - wk3i * x0i;
-            a[j3 + 1] = wk3r * x0i + wk3i * x0r;
-        }
+        // The second twiddle here is wk2 turned by a quarter: (-wk2i, wk2r).
+        for (int j = k + m; j < l + (k + m); j += 4)
+            twiddledButterflies(a, j, l, wk1r, wk1i, -wk2i, wk2r, wk3r, wk3i);
     }
 }
 
@@ -365,28 +387,32 @@ void cftfsub(int n, float* a, const float* w)
     const int l = cftStages(n, a, w);
     if ((l << 2) == n)
     {
-        for (int j = 0; j < l; j += 2)
-        {
-            const int j1 = j + l;
-            const int j2 = j1 + l;
-            const int j3 = j2 + l;
-            const float x0r = a[j] + a[j1];
-            const float x0i = a[j + 1] + a[j1 + 1];
-            const float x1r = a[j] - a[j1];
-            const float x1i = a[j + 1] - a[j1 + 1];
-            const float x2r = a[j2] + a[j3];
-            const float x2i = a[j2 + 1] + a[j3 + 1];
-            const float x3r = a[j2] - a[j3];
-            const float x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i + x2i;
-            a[j2] = x0r - x2r;
-            a[j2 + 1] = x0i - x2i;
-            a[j1] = x1r - x3i;
-            a[j1 + 1] = x1i + x3r;
-            a[j3] = x1r + x3i;
-            a[j3 + 1] = x1i - x3r;
-        }
+        if (l % 4 == 0)
+            for (int j = 0; j < l; j += 4)
+                plainButterflies(a, j, l);
+        else  // n = 8: a single butterfly
+            for (int j = 0; j < l; j += 2)
+            {
+                const int j1 = j + l;
+                const int j2 = j1 + l;
+                const int j3 = j2 + l;
+                const float x0r = a[j] + a[j1];
+                const float x0i = a[j + 1] + a[j1 + 1];
+                const float x1r = a[j] - a[j1];
+                const float x1i = a[j + 1] - a[j1 + 1];
+                const float x2r = a[j2] + a[j3];
+                const float x2i = a[j2 + 1] + a[j3 + 1];
+                const float x3r = a[j2] - a[j3];
+                const float x3i = a[j2 + 1] - a[j3 + 1];
+                a[j] = x0r + x2r;
+                a[j + 1] = x0i + x2i;
+                a[j2] = x0r - x2r;
+                a[j2 + 1] = x0i - x2i;
+                a[j1] = x1r - x3i;
+                a[j1 + 1] = x1i + x3r;
+                a[j3] = x1r + x3i;
+                a[j3 + 1] = x1i - x3r;
+            }
     }
     else
     {
@@ -454,7 +480,26 @@ void rftfsub(int n, float* a, int nc, const float* c)
     const int m = n >> 1;
     const int ks = 2 * nc / m;
     int kk = 0;
-    for (int j = 2; j < m; j += 2)
+    int j = 2;
+    // j and j + 2 at once, with their mirrors k and k - 2; the scalar loop below does the rest.
+    for (; j + 2 < m; j += 4)
+    {
+        const int k = n - j;
+        const int kk0 = kk + ks;
+        const int kk1 = kk0 + ks;
+        kk = kk1;
+        const float wkr0 = 0.5f - c[nc - kk0];
+        const float wkr1 = 0.5f - c[nc - kk1];
+        const float wki0 = c[kk0];
+        const float wki1 = c[kk1];
+        const Pair front = loadPair(a + j);
+        const Pair back = swapHalves(loadPair(a + k - 2));
+        const Pair x = front + Pair { -1.0f, 1.0f, -1.0f, 1.0f } * back;
+        const Pair y = Pair { wkr0, wkr0, wkr1, wkr1 } * x + Pair { -wki0, wki0, -wki1, wki1 } * swapParts(x);
+        storePair(a + j, realsOfFirstImagsOfSecond(front - y, y - front));
+        storePair(a + k - 2, swapHalves(realsOfFirstImagsOfSecond(back + y, y - back)));
+    }
+    for (; j < m; j += 2)
     {
         const int k = n - j;
         kk += ks;

@@ -130,7 +130,8 @@ void MemoryAudioSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& in
 
 void MemoryAudioSource::replaceSampleData(juce::AudioBuffer<float>* buffer, bool deleteOld)
 {
-    swapBuffer(buffer, deleteOld, false);
+    // A caller that lets the source delete old buffers hands this one over too.
+    swapBuffer(buffer, deleteOld, deleteOld);
 }
 
 void MemoryAudioSource::swapBuffer(juce::AudioBuffer<float>* buffer, bool deleteOld, bool takeOwnership)

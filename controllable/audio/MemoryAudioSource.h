@@ -52,8 +52,10 @@ public:
     void onEndCrossfadeOut() override;
 
     // Swaps in `buffer` (may be null) under the lock, sets "totalLength" and
-    // rewinds "nextReadPosition" (listeners hear both). The previous buffer
-    // is deleted when deleteOld is true or when this source made it.
+    // rewinds "nextReadPosition" (listeners hear both). With deleteOld the
+    // source deletes the previous buffer and owns the new one (deleting it
+    // when replaced or destroyed); without, the caller keeps both. A buffer
+    // the source read from a file is always its own.
     virtual void replaceSampleData(juce::AudioBuffer<float>* buffer, bool deleteOld);
 
     // Loads the whole file (WAV, AIFF, MP3, FLAC, Ogg); a ReadResult. On

@@ -50,6 +50,24 @@ TEST(TimeSeriesGrowth, GrowsByTheGrowthStepOnlyWhenOneFreeFrameIsLeft)
     EXPECT_EQ(series.getNumFrames(), 4);
 }
 
+// A long analysis grows its series hundreds of times: stored frames must stay where
+// they are instead of being copied at every growth.
+TEST(TimeSeriesGrowth, GrowingKeepsStoredRowsInPlace)
+{
+    CTimeSeries<float> series;
+    series.init(2, 3, 2);
+    const float values[3] = { 1.0f, 2.0f, 3.0f };
+    series.append(values, 0.0f);
+    const float* firstRow = series.getFrame(0);
+    for (int frame = 1; frame < 20; ++frame)
+        series.append(values, float(frame));
+    EXPECT_EQ(series.getFrame(0), firstRow);
+    EXPECT_EQ(series.getData().getNumRows(), series.getCapacity());
+    EXPECT_EQ(series.getValue(0, 2), 3.0f);
+    EXPECT_EQ(series.getValue(19, 0), 1.0f);
+    EXPECT_EQ(series.getTimeStamp(19), 19.0f);
+}
+
 TEST(TimeSeriesGrowth, ScalarSeriesKeepsItsValuesInOneRow)
 {
     CTimeSeries<float> series;

@@ -71,3 +71,23 @@ TEST(TextEditorDesktopOverlay, WorkaroundAddsOneOverlayPerEditorAndNoneForOverla
         EXPECT_EQ(group.getNumChildComponents(), 2);
     }
 }
+
+TEST(TextEditorDesktopOverlay, AcceptedTextReachesTargetWithoutShowingOnDesktop)
+{
+    // Showing needs a window manager (temporary desktop windows); the outcome
+    // of an edit does not.
+    juce::Label label("title", "old");
+    TextEditorDesktopOverlay labelOverlay("title_overlay", label);
+    labelOverlay.updateText("quiet", false);
+    EXPECT_EQ(label.getText(), "old");
+    EXPECT_EQ(labelOverlay.getEditor()->getText(), "quiet");
+    labelOverlay.updateText("new", true);
+    EXPECT_EQ(label.getText(), "new");
+    EXPECT_FALSE(labelOverlay.isShown());
+
+    juce::TextEditor editor("name");
+    TextEditorDesktopOverlay editorOverlay("name_TextEditorDesktopOverlay", editor);
+    editorOverlay.updateText("typed", false);
+    EXPECT_EQ(editor.getText(), "typed");
+    EXPECT_EQ(editorOverlay.getEditor()->getName(), "name_TextEditorDesktopOverlay");
+}
