@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto file = scratchFolder().getChildFile ("fuzz-audio-" + juce::String (juce::Process::getCurrentProcessId ())
+    const auto file = scratchFolder().getChildFile ("fuzz-audio-" + juce::String ((int) ::getpid())
                                                     + extensionFor (data, size));
     if (! file.replaceWithData (data, size))
         std::abort();

@@ -27,6 +27,12 @@ std::string describe(const FormatCase& c)
            + std::to_string((int) c.sampleRate) + "Hz_" + std::to_string(c.bitsPerSample) + (c.isFloat ? "float" : "bit");
 }
 
+// gtest would otherwise print the case's bytes, padding included.
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << describe(c);
+}
+
 class ReadableLayouts : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(ReadableLayouts, AnalysesAndFindsBothChords)
@@ -98,6 +104,11 @@ struct DamagedCase
     std::function<juce::MemoryBlock()> makeBytes;
     Expected expected;
 };
+
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 juce::MemoryBlock bytesOfGoodFile(const char* extension, int numChannels = 2)
 {
