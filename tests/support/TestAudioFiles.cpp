@@ -1,6 +1,7 @@
 #include "support/TestAudioFiles.h"
 
 #include <cmath>
+#include <unistd.h>
 
 namespace TestAudioFiles
 {
@@ -97,10 +98,19 @@ Signal readWithJuce(const juce::File& file, double* sampleRateOut)
 }
 
 TemporaryDirectory::TemporaryDirectory()
-    : directory(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                    .getNonexistentChildFile("sdkdemo_test", "", false))
 {
-    directory.createDirectory();
+    // Test processes run in parallel: a name that is merely free now could be taken by
+    // another process before it is created, so the name carries this process's id and
+    // a random part, and a folder that already exists is never reused.
+    const auto tempRoot = juce::File::getSpecialLocation(juce::File::tempDirectory);
+    auto& random = juce::Random::getSystemRandom();
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        directory = tempRoot.getChildFile("sdkdemo_test_" + juce::String((int) getpid()) + "_"
+                                          + juce::String::toHexString(random.nextInt64()));
+        if (! directory.exists() && directory.createDirectory())
+            break;
+    }
 }
 
 TemporaryDirectory::~TemporaryDirectory()
