@@ -29,7 +29,10 @@ bool lengthFitsFile(const juce::AudioFormatReader& reader, juce::int64 fileSize)
     if (! format.containsIgnoreCase("WAV") && ! format.containsIgnoreCase("AIFF"))
         return true;
     const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-    return bytesPerFrame > 0 && reader.lengthInSamples <= fileSize / bytesPerFrame;
+    // JUCE's WAV and AIFF readers copy whole frames through a 5760-byte buffer
+    // and never finish reading a larger frame (thousands of channels).
+    const juce::int64 readerBufferBytes = 480 * 3 * 4;
+    return bytesPerFrame > 0 && bytesPerFrame <= readerBufferBytes && reader.lengthInSamples <= fileSize / bytesPerFrame;
 }
 }
 

@@ -17,7 +17,8 @@ namespace tezControllableAudio
 // the setting thread. Publishes "totalLength", "nextReadPosition" (samples)
 // and "nextReadSeconds" (the same position as time text). A name that
 // cannot be opened (missing, unreadable, no channels, a length its file
-// cannot hold, a channel count beyond the int range, a sample rate outside
+// cannot hold, frames too large for the WAV/AIFF readers, a channel count
+// beyond the int range, a sample rate outside
 // 0..maxSampleRate) leaves no file: 0 channels, silence, and the name reset
 // to empty. A file may be opened on one thread while another pulls.
 class StreamingFileAudioSource : public tezControllableLib::BasicControllable,

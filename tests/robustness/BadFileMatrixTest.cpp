@@ -200,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase { "Mp3CutInData", "cut.mp3", [] { auto b = bytesOfGoodFile(".mp3"); return firstBytes(b, b.getSize() / 2); }, Expected::analysed },
         DamagedCase { "WavClaimingFourGigabytes", "huge.wav", [] { return headerWithSilence(Format {}, 0xfffffff0u); }, Expected::analysed },
         DamagedCase { "WavClaiming65535Channels", "channels.wav", [] { return headerWithSilence(Format { 65535, 8000, 16, 1 }, 65535u * 2u * 100u, 100); }, Expected::refused },
+        DamagedCase { "WavClaiming4000Channels", "channels.wav", [] { return headerWithSilence(Format { 4000, 8000, 16, 1 }, 4000u * 2u * 20u, 20); }, Expected::refused },
         DamagedCase { "WavWithoutChannels", "nochannels.wav", [] { return headerWithSilence(Format { 0, 8000, 16, 1 }, 16000); }, Expected::refused },
         DamagedCase { "WavAtZeroHertz", "zero.wav", [] { return headerWithSilence(Format { 1, 0, 16, 1 }, 16000); }, Expected::refused },
         DamagedCase { "WavAtNegativeRate", "negative.wav", [] { return headerWithSilence(Format { 1, 0x80000000LL, 16, 1 }, 16000); }, Expected::refused },
