@@ -13,8 +13,9 @@ namespace
 // The salience pass is most of the engine's time. On x86-64 GCC also builds it
 // for AVX2 and picks that at load time when the processor has it: wider vectors
 // of the same float additions and multiplications (no fused operations), so the
-// results are identical.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+// results are identical. Not under the thread sanitizer: its instrumented
+// load-time resolver would run before the sanitizer's runtime is up.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_THREAD__)
  #define SIEVE_TARGET_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define SIEVE_TARGET_CLONES
