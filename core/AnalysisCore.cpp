@@ -1,0 +1,565 @@
+#include "core/AnalysisCore.h"
+
+#include "beat_engine/CkaDENZResultIf.h"
+#include "beat_engine/CkaDENZ_If.h"
+#include "chord_engine/LumoGlobals.h"
+#include "chord_engine/LumoIf.h"
+#include "chord_engine/LumoResultIf.h"
+#include "core/BeatGrid.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <sstream>
+
+namespace
+{
+// The engines' analysis window, as the program creates them.
+constexpr float kWindowSeconds = 30.0f;
+
+std::string engineCall(const char* function, int code)
+{
+    return std::string(function) + "() failed with error code " + std::to_string(code);
+}
+
+std::string hertz(double rate)
+{
+    std::ostringstream text;
+    if (std::isfinite(rate) && rate == std::floor(rate) && std::abs(rate) < 1e15)
+        text << (long long) rate;
+    else
+        text << rate;
+    return text.str() + " Hz";
+}
+
+// The chord engine's size hint: 30 seconds of frames, as the program passes it.
+int framesHint(float rate)
+{
+    return std::isfinite(rate) && rate > 0.0f && rate <= 1.0e7f ? (int) (kWindowSeconds * rate) : 1;
+}
+
+int rateAsInt(double rate)
+{
+    return std::isfinite(rate) && rate > 0.0 && rate < (double) INT_MAX ? (int) rate : 0;
+}
+
+std::string versionString(int major, int minor, int patch, int build)
+{
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + "."
+           + std::to_string(build);
+}
+
+// Runs body; any exception becomes a failure with a message instead of leaving the core.
+template <typename Body>
+bool guarded(Body&& body, std::string& error)
+{
+    try
+    {
+        return body();
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = "out of memory";
+    }
+    catch (const std::exception& e)
+    {
+        error = std::string("internal error: ") + e.what();
+    }
+    catch (...)
+    {
+        error = "internal error";
+    }
+    return false;
+}
+}
+
+AnalysisCore::AnalysisCore() = default;
+
+AnalysisCore::~AnalysisCore()
+{
+    releaseEngines();
+    LumoResultIf::DestroyInstance(chordResultInstance);
+}
+
+std::string AnalysisCore::chordEngineVersion()
+{
+    return versionString(LumoIf::GetVersion(LumoIf::kMajor), LumoIf::GetVersion(LumoIf::kMinor),
+                         LumoIf::GetVersion(LumoIf::kPatch), LumoIf::GetVersion(LumoIf::kBuild));
+}
+
+std::string AnalysisCore::beatEngineVersion()
+{
+    return versionString(CkaDENZ_If::GetVersion(CkaDENZ_If::kMajor), CkaDENZ_If::GetVersion(CkaDENZ_If::kMinor),
+                         CkaDENZ_If::GetVersion(CkaDENZ_If::kPatch), CkaDENZ_If::GetVersion(CkaDENZ_If::kBuild));
+}
+
+bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
+{
+    error.clear();
+    warningText.clear();
+    resultReady = false;
+    analysis = ChordAnalysis();
+    numFramesFed = 0;
+    numPending = 0;
+    lastDecodeCode = 0;
+    releaseEngines();
+    sampleRate = newSampleRate;
+    numChannels = newNumChannels;
+
+    return guarded(
+        [&] {
+            const float rate = (float) sampleRate;
+            const int chordStatus = LumoIf::CreateInstance(chordEngineInstance, rate, framesHint(rate), numChannels);
+            if (chordEngineInstance != nullptr)
+                chordEngineInstance->SetChordDictionaryType(LumoIf::kExtended);
+            if (chordStatus != 0)
+                appendLog("LumoIf::CreateInstance", chordStatus);
+
+            if (useBeatTracking)
+            {
+                const int beatStatus = CkaDENZ_If::CreateInstance(beatEngine, rateAsInt(sampleRate), numChannels,
+                                                                  CkaDENZ_If::kEngineV3, kWindowSeconds);
+                if (beatEngine != nullptr)
+                    beatEngine->SetBeatMusicOpt(true);
+                if (beatStatus != 0)
+                {
+                    appendLog("CkaDENZ_If::CreateInstance", beatStatus);
+                    if (chordEngineInstance != nullptr)
+                    {
+                        const auto code = " (" + engineCall("CkaDENZ_If::CreateInstance", beatStatus) + ")";
+                        if (sampleRate < kMinBeatTrackingRate)
+                            warn("sample rate " + hertz(sampleRate) + " is below the beat tracker's minimum of "
+                                 + hertz(kMinBeatTrackingRate) + ": chords without beats" + code);
+                        else
+                            warn("the beat tracker could not be started: chords without beats" + code);
+                    }
+                }
+            }
+
+            if (chordEngineInstance == nullptr)
+            {
+                const auto code = " (" + engineCall("LumoIf::CreateInstance", chordStatus) + ")";
+                if (! (sampleRate >= 1000.0 && sampleRate <= kMaxSampleRate))
+                    fail("sample rate " + hertz(sampleRate) + " is not supported: the chord engine takes 1000 to "
+                         + hertz(kMaxSampleRate) + code);
+                else if (numChannels < 1)
+                    fail("no audio channels" + code);
+                else if (chordStatus == LumoIf::kMemError)
+                    fail("out of memory" + code);
+                else
+                    fail("the chord engine could not be started" + code);
+                releaseEngines();
+                return false;
+            }
+
+            pending.assign((size_t) numChannels * kEngineBlockSize, 0.0f);
+            pendingPointers.resize((size_t) numChannels);
+            blockPointers.assign((size_t) numChannels, nullptr);
+            for (int ch = 0; ch < numChannels; ++ch)
+                pendingPointers[(size_t) ch] = pending.data() + (size_t) ch * kEngineBlockSize;
+            return true;
+        },
+        error);
+}
+
+bool AnalysisCore::process(const float* const* channels, int numFrames)
+{
+    if (chordEngineInstance == nullptr)
+    {
+        fail("no analysis running: prepare() first");
+        return false;
+    }
+    if (numFrames < 0)
+    {
+        fail("a negative number of frames");
+        return false;
+    }
+    if (numFrames == 0)
+        return true;
+    if (channels == nullptr || std::any_of(channels, channels + numChannels, [](const float* c) { return c == nullptr; }))
+    {
+        fail("missing channel data: " + std::to_string(numChannels) + " channels expected");
+        return false;
+    }
+    numFramesFed += numFrames;
+
+    // The engines always get the program's block size; the rest waits for the next call.
+    int offset = 0;
+    if (numPending > 0)
+    {
+        const int take = std::min(kEngineBlockSize - numPending, numFrames);
+        for (int ch = 0; ch < numChannels; ++ch)
+            std::memcpy(&pending[(size_t) ch * kEngineBlockSize + (size_t) numPending], channels[ch],
+                        (size_t) take * sizeof(float));
+        numPending += take;
+        offset = take;
+        if (numPending == kEngineBlockSize)
+        {
+            feedEngines(pendingPointers.data(), kEngineBlockSize);
+            numPending = 0;
+        }
+    }
+    for (; numFrames - offset >= kEngineBlockSize; offset += kEngineBlockSize)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            blockPointers[(size_t) ch] = channels[ch] + offset;
+        feedEngines(blockPointers.data(), kEngineBlockSize);
+    }
+    if (offset < numFrames)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            std::memcpy(&pending[(size_t) ch * kEngineBlockSize], channels[ch] + offset,
+                        (size_t) (numFrames - offset) * sizeof(float));
+        numPending = numFrames - offset;
+    }
+    return true;
+}
+
+void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
+{
+    int e = chordEngineInstance->PreProcess(channels, numFrames);
+    if (e != 0 && log.empty())
+    {
+        appendLog("LumoIf::PreProcess", e);
+        warn("the chord engine refused audio (" + engineCall("LumoIf::PreProcess", e) + ")");
+    }
+    if (beatEngine != nullptr)
+    {
+        e = beatEngine->PreAnalysis(channels, numFrames);
+        if (e != 0 && log.empty())
+        {
+            appendLog("CkaDENZ_If::PreAnalysis", e);
+            warn("the beat tracker refused audio (" + engineCall("CkaDENZ_If::PreAnalysis", e) + ")");
+        }
+    }
+}
+
+bool AnalysisCore::finish()
+{
+    if (chordEngineInstance == nullptr)
+    {
+        fail("no analysis to finish: prepare() first");
+        return false;
+    }
+    return guarded(
+        [&] {
+            if (numPending > 0)
+            {
+                feedEngines(pendingPointers.data(), numPending);
+                numPending = 0;
+            }
+
+            int e = chordEngineInstance->FinishPreProcess();
+            if (e != 0)
+            {
+                appendLog("LumoIf::FinishPreProcess", e);
+                warn("the chord engine could not close the stream (" + engineCall("LumoIf::FinishPreProcess", e) + ")");
+            }
+
+            resultReady = false;
+            LumoResultIf::DestroyInstance(chordResultInstance);
+            LumoResultIf::CreateInstance(chordResultInstance);
+
+            int beatStatus = -1;
+            if (beatEngine != nullptr)
+            {
+                e = beatEngine->FinishPreAnalysis(true);
+                if (e != 0)
+                {
+                    appendLog("CkaDENZ_If::FinishPreAnalysis", e);
+                    warn("beat tracking failed (" + engineCall("CkaDENZ_If::FinishPreAnalysis", e) + ")");
+                }
+                destroyBeatResult();
+                CkaDENZResultIf::CreateInstance(beatResult);
+                beatStatus = beatEngine->Process(0.0f, 0, false, false);
+            }
+
+            chordEngineInstance->SetBassWeight(finishSettings.bassWeight);
+            // Only what differs from the program's decoding is set, so the program's own
+            // calls stay exactly as they were.
+            if (! finishSettings.extendedDictionary)
+                chordEngineInstance->SetChordDictionaryType(LumoIf::kMajorMinor);
+            if (finishSettings.hasKey())
+                chordEngineInstance->SetKey(
+                    LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(finishSettings.keyRootPitchClass),
+                                     finishSettings.keyIsMinor ? LumoGlobals::kKeyTypeMinor
+                                                               : LumoGlobals::kKeyTypeMajor),
+                    finishSettings.keyWeight);
+
+            // A failed beat tracker leaves no message: the chords are then decoded frame by frame.
+            if (beatStatus == 0 && beatResult != nullptr)
+                beatEngine->GetResult(beatResult, CkaDENZ_If::kTempoModeVariable);
+            const int p = chordEngineInstance->Process(beatsForChords());
+            if (p != 0)
+            {
+                appendLog("LumoIf::Process", p);
+                fail("the chord engine could not decode (" + engineCall("LumoIf::Process", p) + ")");
+                releaseEngines();
+                return false;
+            }
+            if (chordResultInstance != nullptr)
+                chordEngineInstance->GetResult(chordResultInstance, finishSettings.merge);
+            lastSettings = finishSettings;
+            fillResult(finishSettings);
+            return true;
+        },
+        error);
+}
+
+bool AnalysisCore::decode(const DecodeSettings& settings)
+{
+    lastDecodeCode = 0;
+    if (chordEngineInstance == nullptr)
+    {
+        fail("no analysis to decode: analyse or restore first");
+        return false;
+    }
+    return guarded(
+        [&] {
+            LumoResultIf* decoded = nullptr;
+            if (! decodeInto(decoded, settings))
+                return false;
+            LumoResultIf::DestroyInstance(chordResultInstance);
+            chordResultInstance = decoded;
+            lastSettings = settings;
+            fillResult(settings);
+            return true;
+        },
+        error);
+}
+
+bool AnalysisCore::decodeInto(LumoResultIf*& decoded, const DecodeSettings& settings)
+{
+    if (settings.keyRootPitchClass > 11)
+    {
+        fail("key root " + std::to_string(settings.keyRootPitchClass) + " is not a pitch class 0..11");
+        return false;
+    }
+    auto& engine = *chordEngineInstance;
+    engine.SetChordDictionaryType(settings.extendedDictionary ? LumoIf::kExtended : LumoIf::kMajorMinor);
+    if (engine.SetBassWeight(settings.bassWeight) != 0)
+    {
+        fail("bass weight " + std::to_string(settings.bassWeight) + " is outside 0..1");
+        return false;
+    }
+    // Always set, so a key of an earlier decoding does not linger.
+    const auto key = settings.hasKey()
+                         ? LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(settings.keyRootPitchClass),
+                                            settings.keyIsMinor ? LumoGlobals::kKeyTypeMinor : LumoGlobals::kKeyTypeMajor)
+                         : LumoGlobals::Key();
+    if (engine.SetKey(key, settings.hasKey() ? settings.keyWeight : 0.0f) != 0)
+    {
+        fail("key weight " + std::to_string(settings.keyWeight) + " is outside 0..1");
+        return false;
+    }
+
+    const int e = engine.Process(beatsForChords());
+    if (e != 0)
+    {
+        lastDecodeCode = e;
+        appendLog("LumoIf::Process", e);
+        fail("the chord engine could not decode (" + engineCall("LumoIf::Process", e) + ")");
+        return false;
+    }
+    LumoResultIf::CreateInstance(decoded);
+    if (decoded == nullptr)
+    {
+        lastDecodeCode = LumoIf::kMemError;
+        fail("out of memory");
+        return false;
+    }
+    const int r = engine.GetResult(decoded, settings.merge);
+    if (r != 0)
+    {
+        LumoResultIf::DestroyInstance(decoded);
+        lastDecodeCode = r;
+        fail("the chord engine gave no result (" + engineCall("LumoIf::GetResult", r) + ")");
+        return false;
+    }
+    return true;
+}
+
+bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long lengthInFrames, const void* chunk,
+                           size_t chunkSize, const StoredBeats& beats)
+{
+    error.clear();
+    warningText.clear();
+    resultReady = false;
+    analysis = ChordAnalysis();
+    numPending = 0;
+    lastDecodeCode = 0;
+    releaseEngines();
+    sampleRate = newSampleRate;
+    numChannels = newNumChannels;
+    numFramesFed = std::max(0LL, lengthInFrames);
+    useBeatTracking = beats.analysed;
+
+    return guarded(
+        [&] {
+            const int e = LumoIf::CreateInstance(chordEngineInstance, (float) sampleRate,
+                                                 std::isfinite(sampleRate) && sampleRate > 0.0 && sampleRate <= 1.0e7
+                                                     ? (int) (30.0 * sampleRate)
+                                                     : 1,
+                                                 numChannels);
+            if (e != 0 || chordEngineInstance == nullptr)
+            {
+                fail("the stored analysis names sample rate " + hertz(sampleRate) + " and "
+                     + std::to_string(numChannels) + " channels, which the chord engine refuses ("
+                     + engineCall("LumoIf::CreateInstance", e) + ")");
+                releaseEngines();
+                return false;
+            }
+            const int s = chunk != nullptr && chunkSize > 0 && chunkSize <= (size_t) INT_MAX
+                              ? chordEngineInstance->SetDataChunk(chunk, (int) chunkSize)
+                              : (int) LumoIf::kInvalidDataChunk;
+            if (s != 0)
+            {
+                appendLog("LumoIf::SetDataChunk", s);
+                fail("not an analysis of this chord engine (" + engineCall("LumoIf::SetDataChunk", s) + ")");
+                releaseEngines();
+                return false;
+            }
+
+            if (beats.analysed && ! beats.marks.empty())
+            {
+                CkaDENZResultIf::CreateInstance(beatResult);
+                if (beatResult != nullptr && beatResult->SetNumBeats((int) beats.marks.size()))
+                {
+                    beatResult->SetOverallTempo(beats.tempoBpm);
+                    beatResult->SetTimeSignatureIdx(beats.timeSignatureIdx);
+                    beatResult->SetFirstDownbeatIdx(beats.firstDownbeatIdx);
+                    for (size_t i = 0; i < beats.marks.size(); ++i)
+                        beatResult->SetBeat((int) i, beats.marks[i][0], beats.marks[i][1], beats.marks[i][2]);
+                }
+                else
+                {
+                    destroyBeatResult();
+                    warn("the stored beats could not be read: chords without beats");
+                }
+            }
+            return true;
+        },
+        error);
+}
+
+void AnalysisCore::releaseEngines()
+{
+    if (chordEngineInstance != nullptr)
+        LumoIf::DestroyInstance(chordEngineInstance);
+    if (beatEngine != nullptr)
+        CkaDENZ_If::DestroyInstance(beatEngine);
+    destroyBeatResult();
+}
+
+void AnalysisCore::destroyBeatResult()
+{
+    if (beatResult != nullptr)
+        CkaDENZResultIf::DestroyInstance(beatResult);
+}
+
+const CkaDENZResultIf* AnalysisCore::beatsForChords() const
+{
+    // A result without beats would leave the chord engine a grid with no change points,
+    // so only the first chord would survive: decode frame by frame instead.
+    if (beatResult == nullptr || beatResult->GetNumBeatMarks() < 1)
+        return nullptr;
+    return beatResult;
+}
+
+std::vector<unsigned char> AnalysisCore::dataChunk() const
+{
+    std::vector<unsigned char> chunk;
+    if (chordEngineInstance == nullptr)
+        return chunk;
+    const int size = chordEngineInstance->GetDataChunkSizeInBytes();
+    if (size > 0)
+    {
+        chunk.resize((size_t) size);
+        chordEngineInstance->GetDataChunk(chunk.data());
+    }
+    return chunk;
+}
+
+StoredBeats AnalysisCore::storedBeats() const
+{
+    StoredBeats stored;
+    stored.analysed = useBeatTracking;
+    if (const auto* beats = beatsForChords())
+    {
+        stored.tempoBpm = beats->GetOverallTempo();
+        stored.timeSignatureIdx = beats->GetTimeSignatureIdx();
+        stored.firstDownbeatIdx = beats->GetFirstDownBeatIdx();
+        for (int i = 0; i < beats->GetNumBeatMarks(); ++i)
+            stored.marks.push_back({ beats->GetBeatParam(i, CkaDENZResultIf::kBeatTimeSec),
+                                     beats->GetBeatParam(i, CkaDENZResultIf::kBeatTempoBpm),
+                                     beats->GetBeatParam(i, CkaDENZResultIf::kBeatConfidence) });
+    }
+    return stored;
+}
+
+void AnalysisCore::fillResult(const DecodeSettings& settings)
+{
+    ChordAnalysis out;
+    out.sampleRate = sampleRate;
+    out.numChannels = numChannels;
+    out.lengthInFrames = numFramesFed;
+    out.durationSeconds = sampleRate > 0.0 ? (double) numFramesFed / sampleRate : 0.0;
+    out.chordEngineVersion = chordEngineVersion();
+    out.beatEngineVersion = beatEngineVersion();
+    chordEngineInstance->GetTuningFrequency(out.tuningFrequencyHz);
+
+    if (chordResultInstance != nullptr)
+    {
+        const size_t maxAlternatives = (size_t) std::max(0, settings.maxAlternatives);
+        const int numEntries = chordResultInstance->GetNumEntries();
+        for (int i = 0; i < numEntries; ++i)
+        {
+            const auto entry = chordResultInstance->GetEntry(i);
+            const auto chord = entry.GetChord();
+            ChordAnalysis::Chord segment;
+            segment.startSeconds = entry.GetStartTimeInS();
+            segment.label = chord.GetName();
+            segment.rootPitchClass = (int) chord.GetRootPitch();
+            segment.probability = entry.GetProbability();
+            for (const auto& alternative : chordResultInstance->GetAlternativeChords(i))
+            {
+                if (segment.alternatives.size() >= maxAlternatives)
+                    break;
+                segment.alternatives.push_back({ alternative.GetChord().GetName(), alternative.GetProbability() });
+            }
+            out.chords.push_back(std::move(segment));
+        }
+    }
+    // A chord ends where the next begins; the last one with the audio.
+    for (size_t i = 0; i < out.chords.size(); ++i)
+    {
+        auto& segment = out.chords[i];
+        const double next = i + 1 < out.chords.size() ? out.chords[i + 1].startSeconds : out.durationSeconds;
+        segment.endSeconds = std::max(segment.startSeconds, next);
+    }
+    if (const auto* beats = beatsForChords())
+        BeatGrid::fill(*beats, out);
+
+    analysis = std::move(out);
+    resultReady = true;
+}
+
+void AnalysisCore::appendLog(const char* function, int code)
+{
+    log += engineCall(function, code) + ". ";
+}
+
+void AnalysisCore::fail(const std::string& message)
+{
+    error = message;
+}
+
+void AnalysisCore::warn(const std::string& message)
+{
+    if (! warningText.empty())
+        warningText += "; ";
+    warningText += message;
+}

@@ -1,0 +1,128 @@
+#pragma once
+#include "core/ChordAnalysis.h"
+#include "core/DecodeSettings.h"
+#include "core/StoredBeats.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CkaDENZResultIf;
+class CkaDENZ_If;
+class LumoIf;
+class LumoResultIf;
+
+// One chord engine and one beat engine, driven exactly as the desktop program drives them:
+// prepare(), process() for every block of the audio, finish(); then the chords and beats as
+// plain values, and decode() again with other settings from the kept analysis without the
+// audio. restore() builds a decodable analysis from a stored data chunk instead.
+//
+// No call throws or crashes on bad input: a call that fails answers false and leaves the
+// reason in errorMessage(); problems that do not stop the analysis (no beat tracking at a
+// low sample rate, say) go to warnings(). One instance is used by one thread at a time;
+// separate instances are independent.
+class AnalysisCore
+{
+public:
+    // Frames per block handed to the engines, whatever block size the caller uses: the
+    // program's block size, so every caller gets the program's result.
+    static constexpr int kEngineBlockSize = 512;
+    // The sample rates the core is made for; the engines themselves decide the limits.
+    static constexpr double kMinSampleRate = 8000.0;
+    static constexpr double kMaxSampleRate = 768000.0;
+    // The beat engine refuses lower rates; the chords are then decoded without beats.
+    static constexpr double kMinBeatTrackingRate = 11025.0;
+
+    AnalysisCore();
+    ~AnalysisCore();
+    AnalysisCore(const AnalysisCore&) = delete;
+    AnalysisCore& operator=(const AnalysisCore&) = delete;
+
+    // Read by prepare(): without beat tracking the chords may change on any frame (default on).
+    void setUseBeatTracking(bool use) { useBeatTracking = use; }
+    bool usesBeatTracking() const { return useBeatTracking; }
+    // Read by finish(): how the first decoding after the audio is done (default: the program's).
+    void setDecodeSettings(const DecodeSettings& settings) { finishSettings = settings; }
+
+    // Creates both engines for this rate and channel count, dropping any earlier analysis.
+    // False when the chord engine cannot be made (the beat engine failing is a warning).
+    bool prepare(double sampleRate, int numChannels);
+    // numChannels planar channels of numFrames samples each, any number of frames; the
+    // samples are only read. False before prepare() or for missing channel pointers.
+    bool process(const float* const* channels, int numFrames);
+    // Closes the stream, tracks the beats, decodes the chords. The engines stay for decode().
+    bool finish();
+    // Decodes the kept analysis again; on failure the previous result stays.
+    bool decode(const DecodeSettings& settings);
+    // Replaces the analysis by a stored data chunk (and the beats stored with it); then
+    // decode() gives the chords. lengthInFrames gives the result's duration.
+    bool restore(double sampleRate, int numChannels, long long lengthInFrames, const void* chunk,
+                 size_t chunkSize, const StoredBeats& beats);
+    // Destroys both engines and the beats; the last result stays readable.
+    void releaseEngines();
+
+    // True after a successful finish() or decode().
+    bool hasResult() const { return resultReady; }
+    const ChordAnalysis& result() const { return analysis; }
+    // The chord engine's analysis as bytes (empty before finish()); restore() reads them.
+    std::vector<unsigned char> dataChunk() const;
+    // The beats the chords were decoded on, for keeping beside the data chunk.
+    StoredBeats storedBeats() const;
+
+    // Why the last failing call failed, one line ending in the engine's error code if any.
+    const std::string& errorMessage() const { return error; }
+    // Problems since prepare() or restore() that did not stop the analysis, "; " between them.
+    const std::string& warnings() const { return warningText; }
+    // Every engine failure over the life of this object, in the program's wording:
+    // "LumoIf::Process() failed with error code 1. ". Block failures only while it is empty.
+    const std::string& engineLog() const { return log; }
+    // The error code of the last failing chord engine call in decode() (0 when none).
+    int lastDecodeErrorCode() const { return lastDecodeCode; }
+
+    // "major.minor.patch.build"
+    static std::string chordEngineVersion();
+    static std::string beatEngineVersion();
+
+    // The engine objects, for the program's analysis source, which reads them directly.
+    LumoIf* chordEngine() { return chordEngineInstance; }
+    // The beats handed to the chord engine; null when there are none.
+    const CkaDENZResultIf* beatsForChords() const;
+    // The chord engine's result of the last finish() or decode(); kept across prepare().
+    LumoResultIf* chordResult() { return chordResultInstance; }
+
+private:
+    void feedEngines(const float* const* channels, int numFrames);
+    bool decodeInto(LumoResultIf*& target, const DecodeSettings& settings);
+    void fillResult(const DecodeSettings& settings);
+    void appendLog(const char* function, int code);
+    void fail(const std::string& message);
+    void warn(const std::string& message);
+    void destroyBeatResult();
+
+    bool useBeatTracking = true;
+    DecodeSettings finishSettings;
+    DecodeSettings lastSettings;
+
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    long long numFramesFed = 0;
+
+    LumoIf* chordEngineInstance = nullptr;
+    CkaDENZ_If* beatEngine = nullptr;
+    LumoResultIf* chordResultInstance = nullptr;
+    CkaDENZResultIf* beatResult = nullptr;
+
+    // Holds the frames of an incomplete engine block between process() calls.
+    std::vector<float> pending;
+    int numPending = 0;
+    std::vector<const float*> pendingPointers;
+    std::vector<const float*> blockPointers;
+
+    ChordAnalysis analysis;
+    bool resultReady = false;
+    std::string error;
+    std::string warningText;
+    std::string log;
+    int lastDecodeCode = 0;
+};

@@ -1,0 +1,309 @@
+#include "core/AnalysisCore.h"
+#include "tests/core/CoreTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace CoreTestSignals;
+
+namespace
+{
+constexpr double kRate = 22050.0;
+
+const std::vector<float>& testSignal()
+{
+    static const auto signal = progression(kRate);
+    return signal;
+}
+
+const ChordAnalysis& referenceAnalysis()
+{
+    static const ChordAnalysis reference = [] {
+        AnalysisCore core;
+        return analyse(core, channels(testSignal(), 2), kRate, 512);
+    }();
+    return reference;
+}
+}
+
+TEST(AnalysisCore, FindsTheProgressionWithBeatsInTheBar)
+{
+    const auto& result = referenceAnalysis();
+    EXPECT_TRUE(containsInOrder(changes(result), expectedChanges()));
+    EXPECT_EQ(result.sampleRate, kRate);
+    EXPECT_EQ(result.lengthInFrames, (long long) testSignal().size());
+    EXPECT_NEAR(result.durationSeconds, 16.0, 0.01);
+    EXPECT_NEAR(result.tuningFrequencyHz, 440.0f, 3.0f);
+    EXPECT_EQ(result.chordEngineVersion, "1.4.2.27486");
+    EXPECT_EQ(result.beatEngineVersion, "3.2.9.27026");
+
+    // Contiguous chords from the first start to the end of the audio.
+    ASSERT_FALSE(result.chords.empty());
+    for (size_t i = 0; i + 1 < result.chords.size(); ++i)
+        EXPECT_EQ(result.chords[i].endSeconds, result.chords[i + 1].startSeconds);
+    EXPECT_EQ(result.chords.back().endSeconds, result.durationSeconds);
+    for (const auto& chord : result.chords)
+    {
+        EXPECT_LE(chord.alternatives.size(), 3u);
+        for (const auto& alternative : chord.alternatives)
+            EXPECT_NE(alternative.label, chord.label);
+    }
+
+    // 120 BPM: beats half a second apart, counted round the bar from the downbeat.
+    ASSERT_TRUE(result.hasBeatGrid);
+    ASSERT_GT(result.beats.size(), 20u);
+    EXPECT_NEAR(result.tempoBpm, 120.0f, 3.0f);
+    ASSERT_GT(result.beatsPerBar, 0);
+    ASSERT_LT(result.firstDownbeat, (int) result.beats.size());
+    EXPECT_EQ(result.beats[(size_t) result.firstDownbeat].positionInBar, 1);
+    for (size_t i = 1; i < result.beats.size(); ++i)
+    {
+        EXPECT_NEAR(result.beats[i].seconds - result.beats[i - 1].seconds, 0.5, 0.05);
+        EXPECT_EQ(result.beats[i].positionInBar, result.beats[i - 1].positionInBar % result.beatsPerBar + 1);
+    }
+}
+
+TEST(AnalysisCore, AnyBlockSizeGivesTheSameResult)
+{
+    for (int blockSize : { 1, 511, 512, 513, 1000, 65536, (int) testSignal().size() })
+    {
+        SCOPED_TRACE("block size " + std::to_string(blockSize));
+        AnalysisCore core;
+        expectSame(analyse(core, channels(testSignal(), 2), kRate, blockSize), referenceAnalysis());
+    }
+}
+
+TEST(AnalysisCore, ChannelLayoutsOfTheSameSignalGiveTheSameChords)
+{
+    for (int numChannels : { 1, 2, 6 })
+    {
+        SCOPED_TRACE(std::to_string(numChannels) + " channels");
+        AnalysisCore core;
+        const auto result = analyse(core, channels(testSignal(), numChannels), kRate, 4096);
+        EXPECT_EQ(result.numChannels, numChannels);
+        EXPECT_EQ(labels(result), labels(referenceAnalysis()));
+        EXPECT_TRUE(containsInOrder(changes(result), expectedChanges()));
+    }
+}
+
+TEST(AnalysisCore, BelowTheBeatTrackersRateChordsComeWithoutBeatsAndAClearWarning)
+{
+    const double rate = 8000.0;
+    AnalysisCore core;
+    const auto result = analyse(core, channels(progression(rate), 1), rate, 700);
+    EXPECT_EQ(core.warnings(), "sample rate 8000 Hz is below the beat tracker's minimum of 11025 Hz: chords without "
+                               "beats (CkaDENZ_If::CreateInstance() failed with error code 1000001)");
+    EXPECT_TRUE(core.errorMessage().empty()) << core.errorMessage();
+    EXPECT_FALSE(result.hasBeatGrid);
+    EXPECT_TRUE(result.beats.empty());
+    EXPECT_TRUE(containsInOrder(changes(result), expectedChanges()));
+    // The program's wording of the same failure stays for the window.
+    EXPECT_EQ(core.engineLog(), "CkaDENZ_If::CreateInstance() failed with error code 1000001. ");
+}
+
+TEST(AnalysisCore, AtTheHighestRateChordsAndBeatsAreFound)
+{
+    const double rate = AnalysisCore::kMaxSampleRate;
+    AnalysisCore core;
+    const auto result = analyse(core, channels(progression(rate), 1), rate, 16384);
+    EXPECT_TRUE(core.warnings().empty()) << core.warnings();
+    EXPECT_TRUE(containsInOrder(changes(result), expectedChanges()));
+    EXPECT_TRUE(result.hasBeatGrid);
+    EXPECT_NEAR(result.durationSeconds, 16.0, 0.01);
+}
+
+TEST(AnalysisCore, RefusesWhatTheChordEngineCannotTakeWithTheReason)
+{
+    struct Case
+    {
+        double sampleRate;
+        int numChannels;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { 500.0, 1, "sample rate 500 Hz is not supported: the chord engine takes 1000 to 768000 Hz" },
+        { 800000.0, 2, "sample rate 800000 Hz is not supported" },
+        { std::nan(""), 2, "is not supported" },
+        { 44100.0, 0, "no audio channels" },
+        { 44100.0, -3, "no audio channels" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        AnalysisCore core;
+        EXPECT_FALSE(core.prepare(c.sampleRate, c.numChannels));
+        EXPECT_NE(core.errorMessage().find(c.reason), std::string::npos) << core.errorMessage();
+        // The engine's code closes the message.
+        EXPECT_NE(core.errorMessage().find("(LumoIf::CreateInstance() failed with error code 2)"), std::string::npos)
+            << core.errorMessage();
+        const float* none[1] = { nullptr };
+        EXPECT_FALSE(core.process(none, 1));
+        EXPECT_FALSE(core.finish());
+        EXPECT_FALSE(core.hasResult());
+    }
+}
+
+TEST(AnalysisCore, CallsOutOfOrderOrWithoutDataFailWithAMessage)
+{
+    AnalysisCore core;
+    const float sample = 0.0f;
+    const float* one[1] = { &sample };
+    EXPECT_FALSE(core.process(one, 1));
+    EXPECT_NE(core.errorMessage().find("prepare() first"), std::string::npos);
+    EXPECT_FALSE(core.finish());
+    EXPECT_FALSE(core.decode(DecodeSettings()));
+    EXPECT_NE(core.errorMessage().find("no analysis to decode"), std::string::npos);
+    EXPECT_TRUE(core.dataChunk().empty());
+
+    ASSERT_TRUE(core.prepare(kRate, 2));
+    const float* missing[2] = { &sample, nullptr };
+    EXPECT_FALSE(core.process(missing, 1));
+    EXPECT_NE(core.errorMessage().find("missing channel data"), std::string::npos);
+    EXPECT_FALSE(core.process(nullptr, 1));
+    EXPECT_FALSE(core.process(one, -1));
+    EXPECT_TRUE(core.process(nullptr, 0));
+}
+
+TEST(AnalysisCore, NoAudioAtAllStillFinishesWithAnEmptyResult)
+{
+    AnalysisCore core;
+    ASSERT_TRUE(core.prepare(44100.0, 2));
+    EXPECT_TRUE(core.finish()) << core.errorMessage();
+    EXPECT_EQ(core.result().durationSeconds, 0.0);
+    EXPECT_FALSE(core.result().hasBeatGrid);
+}
+
+TEST(AnalysisCore, ReDecodingEqualsAFreshAnalysisWithThoseSettings)
+{
+    AnalysisCore kept;
+    analyse(kept, channels(testSignal(), 2), kRate);
+
+    DecodeSettings majorMinor;
+    majorMinor.extendedDictionary = false;
+    DecodeSettings keyed;
+    keyed.keyRootPitchClass = 9;
+    keyed.keyIsMinor = true;
+    keyed.keyWeight = 0.8f;
+    keyed.bassWeight = 0.5f;
+    keyed.merge = true;
+    for (const auto& settings : { majorMinor, keyed })
+    {
+        ASSERT_TRUE(kept.decode(settings)) << kept.errorMessage();
+        AnalysisCore fresh;
+        fresh.setDecodeSettings(settings);
+        expectSame(kept.result(), analyse(fresh, channels(testSignal(), 2), kRate));
+    }
+    // The kept analysis is unchanged by all that: the program's decoding comes back, and a
+    // key of an earlier decoding does not linger.
+    ASSERT_TRUE(kept.decode(DecodeSettings()));
+    expectSame(kept.result(), referenceAnalysis());
+    for (const auto& chord : kept.result().chords)
+        EXPECT_TRUE(chord.label == "N" || chord.label.find(':') != std::string::npos) << chord.label;
+}
+
+TEST(AnalysisCore, MajorMinorDecodingUsesOnlyTriads)
+{
+    AnalysisCore core;
+    analyse(core, channels(testSignal(), 2), kRate);
+    DecodeSettings settings;
+    settings.extendedDictionary = false;
+    ASSERT_TRUE(core.decode(settings));
+    for (const auto& chord : core.result().chords)
+        EXPECT_TRUE(chord.label == "N" || chord.label.substr(chord.label.size() - 4) == ":maj"
+                    || chord.label.substr(chord.label.size() - 4) == ":min")
+            << chord.label;
+}
+
+TEST(AnalysisCore, ABadDecodingSettingFailsAndKeepsThePreviousResult)
+{
+    AnalysisCore core;
+    analyse(core, channels(testSignal(), 2), kRate);
+    DecodeSettings badBass;
+    badBass.bassWeight = 1.5f;
+    DecodeSettings badKeyWeight;
+    badKeyWeight.keyRootPitchClass = 0;
+    badKeyWeight.keyWeight = -0.5f;
+    DecodeSettings badRoot;
+    badRoot.keyRootPitchClass = 12;
+    for (const auto& settings : { badBass, badKeyWeight, badRoot })
+    {
+        EXPECT_FALSE(core.decode(settings));
+        EXPECT_FALSE(core.errorMessage().empty());
+        expectSame(core.result(), referenceAnalysis());
+    }
+    EXPECT_TRUE(core.decode(DecodeSettings())) << core.errorMessage();
+}
+
+TEST(AnalysisCore, TheDataChunkAndStoredBeatsDecodeToTheSameResult)
+{
+    AnalysisCore original;
+    analyse(original, channels(testSignal(), 2), kRate);
+    const auto chunk = original.dataChunk();
+    const auto beats = original.storedBeats();
+    ASSERT_FALSE(chunk.empty());
+    EXPECT_TRUE(beats.analysed);
+    EXPECT_FALSE(beats.marks.empty());
+
+    AnalysisCore restored;
+    ASSERT_TRUE(restored.restore(kRate, 2, original.result().lengthInFrames, chunk.data(), chunk.size(), beats))
+        << restored.errorMessage();
+    ASSERT_TRUE(restored.decode(DecodeSettings())) << restored.errorMessage();
+    expectSame(restored.result(), original.result());
+    // And it keeps what it was given, for storing again.
+    EXPECT_EQ(restored.dataChunk(), chunk);
+    EXPECT_EQ(restored.storedBeats().marks, beats.marks);
+
+    // Without the beats the chords change on frames, as an analysis without beat tracking.
+    AnalysisCore noBeats;
+    ASSERT_TRUE(noBeats.restore(kRate, 2, original.result().lengthInFrames, chunk.data(), chunk.size(), StoredBeats()));
+    ASSERT_TRUE(noBeats.decode(DecodeSettings()));
+    AnalysisCore untracked;
+    untracked.setUseBeatTracking(false);
+    expectSame(noBeats.result(), analyse(untracked, channels(testSignal(), 2), kRate));
+}
+
+TEST(AnalysisCore, ADamagedDataChunkIsRefusedWithTheEngineCode)
+{
+    AnalysisCore original;
+    analyse(original, channels(testSignal(), 1), kRate);
+    const auto chunk = original.dataChunk();
+    ASSERT_GT(chunk.size(), 16u);
+
+    auto garbage = chunk;
+    std::memset(garbage.data(), 0x5a, 16);
+    const std::vector<std::vector<unsigned char>> damaged = { garbage,
+                                                              { chunk.begin(), chunk.begin() + (long) chunk.size() / 2 },
+                                                              {} };
+    for (const auto& bytes : damaged)
+    {
+        AnalysisCore core;
+        EXPECT_FALSE(core.restore(kRate, 1, 1000, bytes.data(), bytes.size(), StoredBeats()));
+        EXPECT_NE(core.errorMessage().find("(LumoIf::SetDataChunk() failed with error code 7)"), std::string::npos)
+            << core.errorMessage();
+        EXPECT_FALSE(core.decode(DecodeSettings()));
+    }
+    AnalysisCore wrongRate;
+    EXPECT_FALSE(wrongRate.restore(0.0, 1, 1000, chunk.data(), chunk.size(), StoredBeats()));
+    EXPECT_NE(wrongRate.errorMessage().find("error code 2"), std::string::npos) << wrongRate.errorMessage();
+}
+
+TEST(AnalysisCore, WithoutBeatTrackingTheStoredBeatsSaySo)
+{
+    AnalysisCore core;
+    core.setUseBeatTracking(false);
+    const auto result = analyse(core, channels(testSignal(), 1), kRate);
+    EXPECT_FALSE(result.hasBeatGrid);
+    EXPECT_FALSE(core.storedBeats().analysed);
+    EXPECT_TRUE(core.storedBeats().marks.empty());
+    EXPECT_TRUE(containsInOrder(changes(result), expectedChanges()));
+}
+
+TEST(AnalysisCore, ASecondPrepareStartsAfresh)
+{
+    AnalysisCore core;
+    analyse(core, channels(progression(8000.0), 1), 8000.0);
+    EXPECT_FALSE(core.warnings().empty());
+    expectSame(analyse(core, channels(testSignal(), 2), kRate), referenceAnalysis());
+    EXPECT_TRUE(core.warnings().empty()) << core.warnings();
+}
