@@ -49,5 +49,5 @@ void BeatGrid::fill(const CkaDENZResultIf& beats, ChordAnalysis& analysis)
                                  + 1;
         analysis.beats.push_back(beat);
     }
-    analysis.hasBeatGrid = ! analysis.beats.empty();
+    analysis.hasBeatGrid = numMarks > 0;
 }

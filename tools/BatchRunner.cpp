@@ -2,9 +2,9 @@
 
 #include "tools/ResultWriter.h"
 
-#include <juce_events/juce_events.h>
-
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,33 +13,6 @@
 
 namespace
 {
-// Runs function on the message thread and waits for it.
-void runOnMessageThread(const std::function<void()>& function)
-{
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr || manager->isThisTheMessageThread())
-    {
-        function();
-        return;
-    }
-    juce::WaitableEvent done;
-    std::exception_ptr failure;
-    juce::MessageManager::callAsync([&] {
-        try
-        {
-            function();
-        }
-        catch (...)
-        {
-            failure = std::current_exception();
-        }
-        done.signal();
-    });
-    done.wait();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 juce::String progressBar(int done, int total, double currentFraction)
 {
     constexpr int width = 30;
@@ -70,7 +43,7 @@ int BatchRunner::run()
         return 1;
     }
 
-    FileAnalyzer analyzer(options, runOnMessageThread);
+    FileAnalyzer analyzer(options);
     std::mutex lock; // guards everything below that the workers share
     std::vector<std::optional<juce::String>> pendingOutput((size_t) numFiles);
     std::vector<bool> finished((size_t) numFiles, false);
@@ -80,6 +53,7 @@ int BatchRunner::run()
     bool anyFailed = false;
     std::atomic<int> nextFile { 0 };
     std::atomic<int> numWorkersRunning { 0 };
+    std::condition_variable workersDone;
     std::vector<std::unique_ptr<std::atomic<double>>> progress;
     for (int i = 0; i < numFiles; ++i)
         progress.push_back(std::make_unique<std::atomic<double>>(0.0));
@@ -153,7 +127,11 @@ int BatchRunner::run()
             finished[(size_t) index] = true;
             printReadyOutput();
         }
-        --numWorkersRunning;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            --numWorkersRunning;
+        }
+        workersDone.notify_all();
     };
 
     const int numWorkers = juce::jlimit(1, juce::jmax(1, numFiles), options.jobs);
@@ -162,20 +140,20 @@ int BatchRunner::run()
     for (int i = 0; i < numWorkers; ++i)
         workers.emplace_back(worker);
 
-    // The workers need the message thread for their chains: keep it turning.
-    auto* manager = juce::MessageManager::getInstance();
-    while (numWorkersRunning > 0)
+    // This thread only shows the progress while the workers run.
     {
-        manager->runDispatchLoopUntil(50);
-        if (showProgress && errIsTerminal)
+        std::unique_lock<std::mutex> guard(lock);
+        while (! workersDone.wait_for(guard, std::chrono::milliseconds(50), [&] { return numWorkersRunning == 0; }))
         {
-            std::lock_guard<std::mutex> guard(lock);
-            double current = 0.0;
-            for (int i = 0; i < numFiles; ++i)
-                if (! finished[(size_t) i])
-                    current += progress[(size_t) i]->load();
-            err << progressBar(numDone, numFiles, current).toStdString();
-            err.flush();
+            if (showProgress && errIsTerminal)
+            {
+                double current = 0.0;
+                for (int i = 0; i < numFiles; ++i)
+                    if (! finished[(size_t) i])
+                        current += progress[(size_t) i]->load();
+                err << progressBar(numDone, numFiles, current).toStdString();
+                err.flush();
+            }
         }
     }
     for (auto& thread : workers)

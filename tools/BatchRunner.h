@@ -6,8 +6,8 @@
 
 // Runs lumo-analyze over the files of its shard with --jobs worker threads. Results go to
 // --output DIR or, in the order of the files, to `out`; every failure is one line on `err`
-// ("lumo-analyze: FILE: reason") and the batch goes on. Must be called on the JUCE message
-// thread, which it keeps turning while the workers run.
+// ("lumo-analyze: FILE: reason") and the batch goes on. The calling thread shows the
+// progress meanwhile; no message thread is involved.
 class BatchRunner
 {
 public:

@@ -1,186 +1,66 @@
 #include "tools/FileAnalyzer.h"
 
-#include "analysis/AnalysisLoop.h"
-#include "analysis/LumoAudioChain.h"
-#include "app/CtezFileExtensionCheck.h"
+#include "core/AnalysisCore.h"
+#include "core/AudioFileTypes.h"
+#include "core/io/AudioFileDecoder.h"
 #include "tools/AnalysisCache.h"
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
-
-namespace
-{
-constexpr int kBlockSize = 512;
-constexpr size_t kMaxAlternatives = 3;
-
-struct ChordEngineDeleter
-{
-    void operator()(LumoIf* engine) const { LumoIf::DestroyInstance(engine); }
-};
-struct ChordResultDeleter
-{
-    void operator()(LumoResultIf* result) const { LumoResultIf::DestroyInstance(result); }
-};
-struct BeatResultDeleter
-{
-    void operator()(CkaDENZResultIf* result) const { CkaDENZResultIf::DestroyInstance(result); }
-};
-using ChordEnginePtr = std::unique_ptr<LumoIf, ChordEngineDeleter>;
-using ChordResultPtr = std::unique_ptr<LumoResultIf, ChordResultDeleter>;
-using BeatResultPtr = std::unique_ptr<CkaDENZResultIf, BeatResultDeleter>;
-
-juce::String engineError(const char* function, int code)
-{
-    return juce::String(function) + "() failed with error code " + juce::String(code);
-}
-
-// Decodes the engine's stored analysis with the command line's dictionary, bass weight,
-// key and merging.
-ChordResultPtr decode(LumoIf& engine, const CkaDENZResultIf* beats, const AnalyzerOptions& options,
-                      juce::String& reason)
-{
-    engine.SetChordDictionaryType(options.extendedDictionary ? LumoIf::kExtended : LumoIf::kMajorMinor);
-    engine.SetBassWeight(options.bassWeight);
-    if (options.hasKey)
-        engine.SetKey(LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(options.keyRootPitchClass),
-                                       options.keyIsMinor ? LumoGlobals::kKeyTypeMinor : LumoGlobals::kKeyTypeMajor),
-                      options.keyWeight);
-    const int e = engine.Process(beats);
-    if (e != 0)
-    {
-        reason = engineError("LumoIf::Process", e);
-        return nullptr;
-    }
-    LumoResultIf* created = nullptr;
-    LumoResultIf::CreateInstance(created);
-    ChordResultPtr result(created);
-    if (result == nullptr || engine.GetResult(result.get(), options.merge) != 0)
-    {
-        reason = "the chord engine gave no result";
-        return nullptr;
-    }
-    return result;
-}
-
-void fillChords(const LumoResultIf& chords, AnalysisResult& result)
-{
-    const int numEntries = chords.GetNumEntries();
-    for (int i = 0; i < numEntries; ++i)
-    {
-        const auto entry = chords.GetEntry(i);
-        AnalysisResult::ChordSegment segment;
-        segment.startSeconds = entry.GetStartTimeInS();
-        segment.label = juce::String(entry.GetChord().GetName());
-        segment.probability = entry.GetProbability();
-        for (const auto& alternative : chords.GetAlternativeChords(i))
-        {
-            if (segment.alternatives.size() >= kMaxAlternatives)
-                break;
-            segment.alternatives.push_back({ juce::String(alternative.GetChord().GetName()),
-                                             alternative.GetProbability() });
-        }
-        result.chords.push_back(std::move(segment));
-    }
-    // A segment ends where the next begins; the last one at the end of the file.
-    for (size_t i = 0; i < result.chords.size(); ++i)
-    {
-        auto& segment = result.chords[i];
-        const double next = i + 1 < result.chords.size() ? result.chords[i + 1].startSeconds
-                                                          : result.durationSeconds;
-        segment.endSeconds = juce::jmax(segment.startSeconds, next);
-    }
-}
-
-// The beat engine marks every half beat (two marks per beat of its tempo, and its beats
-// per bar count marks). The beats are every second mark; which half is on the beat is
-// decided by the chord changes, which the chord engine places on marks and which mostly
-// fall on beats, and failing them by the engine's first downbeat. Needs the chords first.
-void fillBeats(const CkaDENZResultIf* beats, AnalysisResult& result)
-{
-    if (beats == nullptr)
-        return;
-    const int numMarks = beats->GetNumBeatMarks();
-    std::vector<double> marks;
-    for (int i = 0; i < numMarks; ++i)
-        marks.push_back(beats->GetBeatParam(i, CkaDENZResultIf::kBeatTimeSec));
-
-    int votes[2] = { 0, 0 };
-    for (size_t c = 1; c < result.chords.size(); ++c)
-    {
-        const double start = result.chords[c].startSeconds;
-        const auto next = std::lower_bound(marks.begin(), marks.end(), start);
-        for (auto candidate : { next, next == marks.begin() ? marks.end() : std::prev(next) })
-            if (candidate != marks.end() && std::abs(*candidate - start) < 0.02)
-            {
-                ++votes[(candidate - marks.begin()) % 2];
-                break;
-            }
-    }
-    const int firstDownbeatMark = juce::jmax(0, beats->GetFirstDownBeatIdx());
-    const int phase = votes[0] != votes[1] ? (votes[0] > votes[1] ? 0 : 1) : firstDownbeatMark % 2;
-
-    result.tempoBpm = beats->GetOverallTempo();
-    result.beatsPerBar = beats->GetTimeSignatureIdx() / 2;
-    const int downbeat = juce::jmax(0, (firstDownbeatMark - phase + 1) / 2);
-    result.firstDownbeat = result.beatsPerBar > 0 ? downbeat % result.beatsPerBar : downbeat;
-    for (int i = phase; i < numMarks; i += 2)
-        result.beatTimes.push_back(marks[(size_t) i]);
-}
-
-AnalysisCache::Entry cacheEntryFor(LumoIf& engine, const CkaDENZResultIf* beats, bool beatsAnalysed,
-                                   double sampleRate, int numChannels, juce::int64 totalLength)
-{
-    AnalysisCache::Entry entry;
-    entry.sampleRate = sampleRate;
-    entry.numChannels = numChannels;
-    entry.totalLength = totalLength;
-    const int chunkSize = engine.GetDataChunkSizeInBytes();
-    if (chunkSize > 0)
-    {
-        entry.chunk.setSize((size_t) chunkSize);
-        engine.GetDataChunk(entry.chunk.getData());
-    }
-    entry.hasBeatAnalysis = beatsAnalysed;
-    if (beats != nullptr)
-    {
-        entry.tempoBpm = beats->GetOverallTempo();
-        entry.beatsPerBar = beats->GetTimeSignatureIdx();
-        entry.firstDownbeat = beats->GetFirstDownBeatIdx();
-        for (int i = 0; i < beats->GetNumBeatMarks(); ++i)
-            entry.beats.push_back({ beats->GetBeatParam(i, CkaDENZResultIf::kBeatTimeSec),
-                                    beats->GetBeatParam(i, CkaDENZResultIf::kBeatTempoBpm),
-                                    beats->GetBeatParam(i, CkaDENZResultIf::kBeatConfidence) });
-    }
-    return entry;
-}
-}
-
-FileAnalyzer::FileAnalyzer(const AnalyzerOptions& analyzerOptions, MessageThreadRunner runner)
-    : options(analyzerOptions), runOnMessageThread(std::move(runner))
-{
-    if (! runOnMessageThread)
-        runOnMessageThread = [](const std::function<void()>& function) { function(); };
-}
+FileAnalyzer::FileAnalyzer(const AnalyzerOptions& analyzerOptions) : options(analyzerOptions) {}
 
 bool FileAnalyzer::isSupportedAudioFile(const juce::File& file)
 {
-    return CtezFileExtensionCheck::IsFileValid(file);
+    return AudioFileTypes::hasSupportedExtension(file.getFileName().toStdString());
 }
 
 juce::String FileAnalyzer::chordEngineVersion()
 {
-    return juce::String(LumoIf::GetVersion(LumoIf::kMajor)) + "." + juce::String(LumoIf::GetVersion(LumoIf::kMinor))
-           + "." + juce::String(LumoIf::GetVersion(LumoIf::kPatch)) + "."
-           + juce::String(LumoIf::GetVersion(LumoIf::kBuild));
+    return juce::String(AnalysisCore::chordEngineVersion());
 }
 
 juce::String FileAnalyzer::beatEngineVersion()
 {
-    return juce::String(CkaDENZ_If::GetVersion(CkaDENZ_If::kMajor)) + "."
-           + juce::String(CkaDENZ_If::GetVersion(CkaDENZ_If::kMinor)) + "."
-           + juce::String(CkaDENZ_If::GetVersion(CkaDENZ_If::kPatch)) + "."
-           + juce::String(CkaDENZ_If::GetVersion(CkaDENZ_If::kBuild));
+    return juce::String(AnalysisCore::beatEngineVersion());
+}
+
+DecodeSettings FileAnalyzer::decodeSettingsFor(const AnalyzerOptions& options)
+{
+    DecodeSettings settings;
+    settings.extendedDictionary = options.extendedDictionary;
+    settings.bassWeight = options.bassWeight;
+    settings.keyRootPitchClass = options.hasKey ? options.keyRootPitchClass : -1;
+    settings.keyIsMinor = options.keyIsMinor;
+    settings.keyWeight = options.keyWeight;
+    settings.merge = options.merge;
+    return settings;
+}
+
+void FileAnalyzer::copyResult(const ChordAnalysis& analysis, bool withBeats, AnalysisResult& result)
+{
+    result.sampleRate = analysis.sampleRate;
+    result.durationSeconds = analysis.durationSeconds;
+    result.tuningFrequencyHz = analysis.tuningFrequencyHz;
+    result.chords.clear();
+    for (const auto& chord : analysis.chords)
+    {
+        AnalysisResult::ChordSegment segment;
+        segment.startSeconds = chord.startSeconds;
+        segment.endSeconds = chord.endSeconds;
+        segment.label = juce::String(chord.label);
+        segment.probability = chord.probability;
+        for (const auto& alternative : chord.alternatives)
+            segment.alternatives.push_back({ juce::String(alternative.label), alternative.probability });
+        result.chords.push_back(std::move(segment));
+    }
+    result.hasBeats = withBeats;
+    result.beatTimes.clear();
+    if (withBeats && analysis.hasBeatGrid)
+    {
+        for (const auto& beat : analysis.beats)
+            result.beatTimes.push_back(beat.seconds);
+        result.tempoBpm = analysis.tempoBpm;
+        result.beatsPerBar = analysis.beatsPerBar;
+        result.firstDownbeat = analysis.firstDownbeat;
+    }
 }
 
 bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juce::String& reason,
@@ -194,7 +74,7 @@ bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juc
 
     if (! isSupportedAudioFile(file))
     {
-        reason = "not a WAV, AIFF or MP3 file (by its extension)";
+        reason = "not a " + juce::String(AudioFileTypes::describe()) + " file (by its extension)";
         return false;
     }
     if (file.isDirectory())
@@ -232,79 +112,48 @@ bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juc
 bool FileAnalyzer::analyseAudio(const juce::File& file, AnalysisResult& result, juce::String& reason,
                                 std::atomic<double>* progress) const
 {
-    LumoAudioChain::Ptr chain;
-    juce::int64 totalLength = 0;
-    double sampleRate = 0.0;
-    int numChannels = 0;
-    runOnMessageThread([&] {
-        chain = new LumoAudioChain();
-        chain->setFilename(file.getFullPathName());
-        totalLength = chain->getTotalLength();
-        sampleRate = chain->getSampleRate();
-        numChannels = chain->getNumChannels();
-    });
-    // The chain's controllables go on the thread that made them.
-    const auto releaseChain = [&] { runOnMessageThread([&] { chain = nullptr; }); };
-
-    if (numChannels < 1 || sampleRate <= 0.0)
+    AudioFileDecoder decoder;
+    if (! decoder.open(file.getFullPathName().toStdString()))
     {
-        releaseChain();
-        reason = "no audio data found in file (damaged, empty or not really WAV, AIFF or MP3)";
+        reason = juce::String(decoder.errorMessage());
         return false;
     }
 
-    auto& source = chain->getAnalysisSource();
-    chain->setNumChannels(numChannels);
-    source.setBassWeight(options.bassWeight);
-    source.setUseBeatEngine(options.useBeats);
-
-    AnalysisLoop::pullWholeFile(*chain, totalLength, sampleRate, numChannels, kBlockSize, nullptr,
-                                [progress](double fraction) {
-                                    if (progress != nullptr)
-                                        *progress = fraction;
-                                });
-
-    result.sampleRate = sampleRate;
-    result.durationSeconds = (double) totalLength / sampleRate;
-    result.hasBeats = options.useBeats;
-
-    auto* engine = source.getChordEngine();
-    const auto* beats = source.getBeatResult();
-    bool ok = false;
-    if (source.getChordResult() == nullptr || engine == nullptr)
+    AnalysisCore core;
+    core.setUseBeatTracking(options.useBeats);
+    core.setDecodeSettings(decodeSettingsFor(options));
+    const bool analysed = decoder.analyse(core, [progress](double fraction) {
+        if (progress != nullptr)
+            *progress = fraction;
+    });
+    if (! analysed || ! core.hasResult())
     {
-        reason = source.getErrorText().isNotEmpty() ? source.getErrorText().trim() : "the chord engine gave no result";
-    }
-    else
-    {
-        ChordResultPtr decoded;
-        const LumoResultIf* chords = source.getChordResult();
-        if (! options.usesDefaultDecoding())
-        {
-            decoded = decode(*engine, beats, options, reason);
-            chords = decoded.get();
-        }
-        if (chords != nullptr)
-        {
-            engine->GetTuningFrequency(result.tuningFrequencyHz);
-            fillChords(*chords, result);
-            if (options.useBeats)
-                fillBeats(beats, result);
-            result.warnings = source.getErrorText().trim();
-            if (options.hasCache())
-                AnalysisCache(options.cacheDirectory)
-                    .store(file, cacheEntryFor(*engine, beats, options.useBeats, sampleRate, numChannels, totalLength));
-            ok = true;
-        }
+        reason = decoder.errorMessage().empty() ? "the chord engine gave no result" : juce::String(decoder.errorMessage());
+        return false;
     }
 
-    // Without engines the chain's release finishes nothing a second time.
-    source.releaseSdkResources();
-    releaseChain();
-    return ok;
+    copyResult(core.result(), options.useBeats, result);
+    result.warnings = juce::String(core.warnings());
+    if (options.hasCache())
+    {
+        AnalysisCache::Entry entry;
+        entry.sampleRate = decoder.sampleRate();
+        entry.numChannels = decoder.numChannels();
+        entry.totalLength = decoder.lengthInFrames();
+        const auto chunk = core.dataChunk();
+        entry.chunk.append(chunk.data(), chunk.size());
+        const auto beats = core.storedBeats();
+        entry.hasBeatAnalysis = beats.analysed;
+        entry.tempoBpm = beats.tempoBpm;
+        entry.beatsPerBar = beats.timeSignatureIdx;
+        entry.firstDownbeat = beats.firstDownbeatIdx;
+        entry.beats = beats.marks;
+        AnalysisCache(options.cacheDirectory).store(file, entry);
+    }
+    return true;
 }
 
-bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result, juce::String& reason) const
+bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result, juce::String&) const
 {
     AnalysisCache::Entry entry;
     if (! AnalysisCache(options.cacheDirectory).load(file, entry))
@@ -312,45 +161,23 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
     if (options.useBeats && ! entry.hasBeatAnalysis)
         return false;
 
-    LumoIf* created = nullptr;
-    const int e = LumoIf::CreateInstance(created, (float) entry.sampleRate, (int) (30.0 * entry.sampleRate),
-                                         entry.numChannels);
-    ChordEnginePtr engine(created);
-    if (e != 0 || engine == nullptr
-        || engine->SetDataChunk(entry.chunk.getData(), (int) entry.chunk.getSize()) != 0)
-        return false; // a chunk this engine cannot read: analyse the audio instead
-
-    BeatResultPtr beats;
-    if (options.useBeats && ! entry.beats.empty())
+    StoredBeats beats;
+    beats.analysed = options.useBeats;
+    if (options.useBeats)
     {
-        CkaDENZResultIf* createdBeats = nullptr;
-        CkaDENZResultIf::CreateInstance(createdBeats);
-        beats.reset(createdBeats);
-        if (beats != nullptr && beats->SetNumBeats((int) entry.beats.size()))
-        {
-            beats->SetOverallTempo(entry.tempoBpm);
-            beats->SetTimeSignatureIdx(entry.beatsPerBar);
-            beats->SetFirstDownbeatIdx(entry.firstDownbeat);
-            for (size_t i = 0; i < entry.beats.size(); ++i)
-                beats->SetBeat((int) i, entry.beats[i][0], entry.beats[i][1], entry.beats[i][2]);
-        }
-        else
-        {
-            beats.reset();
-        }
+        beats.tempoBpm = entry.tempoBpm;
+        beats.timeSignatureIdx = entry.beatsPerBar;
+        beats.firstDownbeatIdx = entry.firstDownbeat;
+        beats.marks = entry.beats;
     }
-
-    auto chords = decode(*engine, beats.get(), options, reason);
-    if (chords == nullptr)
+    AnalysisCore core;
+    // A chunk this engine cannot read, or settings it refuses: analyse the audio instead.
+    if (! core.restore(entry.sampleRate, entry.numChannels, entry.totalLength, entry.chunk.getData(),
+                       entry.chunk.getSize(), beats)
+        || ! core.decode(decodeSettingsFor(options)))
         return false;
 
-    result.sampleRate = entry.sampleRate;
-    result.durationSeconds = (double) entry.totalLength / entry.sampleRate;
-    result.hasBeats = options.useBeats;
-    engine->GetTuningFrequency(result.tuningFrequencyHz);
-    fillChords(*chords, result);
-    if (options.useBeats)
-        fillBeats(beats.get(), result);
+    copyResult(core.result(), options.useBeats, result);
     result.fromCache = true;
     return true;
 }

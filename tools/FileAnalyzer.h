@@ -3,20 +3,17 @@
 #include "tools/AnalyzerOptions.h"
 
 #include <atomic>
-#include <functional>
 
-// Analyses one file the way the desktop program does (the same chain, engines and
-// readers), then decodes with the command line's settings. Uses the cache when asked.
-// Safe to run on several threads at once, one file per thread: each file gets its own
-// chain and engines.
+struct ChordAnalysis;
+struct DecodeSettings;
+
+// Analyses one file with the analysis core and the command line's settings, through the
+// cache when asked. Safe to run on several threads at once, one file per thread: each
+// file gets its own core. Needs no message thread.
 class FileAnalyzer
 {
 public:
-    // Runs a function on the JUCE message thread and waits for it; the framework's
-    // controllables are built, given their file and released there.
-    using MessageThreadRunner = std::function<void(const std::function<void()>&)>;
-
-    FileAnalyzer(const AnalyzerOptions& options, MessageThreadRunner runOnMessageThread);
+    explicit FileAnalyzer(const AnalyzerOptions& options);
 
     // Answers true with the result, or false with a one-line reason (no file, not audio,
     // engine failure, ...). progress receives the fraction of the file read so far.
@@ -26,6 +23,9 @@ public:
     static bool isSupportedAudioFile(const juce::File& file);
     static juce::String chordEngineVersion();
     static juce::String beatEngineVersion();
+    static DecodeSettings decodeSettingsFor(const AnalyzerOptions& options);
+    // The core's values in the writers' form; the file name and flags are left to the caller.
+    static void copyResult(const ChordAnalysis& analysis, bool withBeats, AnalysisResult& result);
 
 private:
     bool analyseAudio(const juce::File& file, AnalysisResult& result, juce::String& reason,
@@ -33,5 +33,4 @@ private:
     bool analyseCached(const juce::File& file, AnalysisResult& result, juce::String& reason) const;
 
     const AnalyzerOptions& options;
-    MessageThreadRunner runOnMessageThread;
 };

@@ -1,11 +1,8 @@
 // lumo-analyze: the chord and beat analysis of the desktop program, on the command line.
-#include "controllable/api/ParameterType.h"
 #include "tools/AnalyzerOptions.h"
 #include "tools/BatchRunner.h"
 #include "tools/ExampleSong.h"
 #include "tools/FileAnalyzer.h"
-
-#include <juce_events/juce_events.h>
 
 #include <iostream>
 #include <unistd.h>
@@ -45,10 +42,5 @@ int main(int argc, char* argv[])
             return 0;
     }
 
-    // The framework delivers parameter changes on the message thread: this thread.
-    juce::ScopedJuceInitialiser_GUI juce;
-    tezControllableAPI::ParameterType::initTimersForAllTypes();
-    const int exitCode = BatchRunner(options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0).run();
-    tezControllableAPI::ParameterType::stopTimersForAllTypes();
-    return exitCode;
+    return BatchRunner(options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0).run();
 }
