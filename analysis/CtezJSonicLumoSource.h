@@ -4,6 +4,7 @@
 #include "chord_engine/LumoGlobals.h"
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
+#include "core/AnalysisCore.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -12,7 +13,8 @@
 // The analysis stage of an analysis chain: every block it sees goes to the chord engine
 // and the beat engine; releaseResources() finishes both, hands the beats to the chord
 // engine and collects the chord sequence. With allowReprocess the engines are kept so that
-// reProcess() can decode again with another dictionary without the audio.
+// reProcess() can decode again with another dictionary without the audio. The engines
+// are driven by an AnalysisCore, the one place of their calling order.
 //
 // Threads: prepareToPlay, getNextAudioBlock and releaseResources run on the one thread
 // that pulls the chain (the analysis thread); everything else is called on another thread
@@ -21,7 +23,7 @@ class CtezJSonicLumoSource : public juce::AudioSource
 {
 public:
     CtezJSonicLumoSource() = default;
-    ~CtezJSonicLumoSource() override;
+    ~CtezJSonicLumoSource() override = default;
 
     // Creates both engines for sampleRate and numChannels; the block size is not used.
     void prepareToPlay(int samplesPerBlockExpected, double sampleRate) override;
@@ -43,7 +45,7 @@ public:
     void setUseBeatEngine(bool use) { useBeatEngine = use; }
 
     // The chord sequence of the last finishing or re-decoding; null before the first one.
-    LumoResultIf* getChordResult() { return chordResult; }
+    LumoResultIf* getChordResult() { return core.chordResult(); }
     // The next three need a chord result (check getChordResult() first).
     int getNumberOfChords() const;
     LumoGlobals::Chord getChord(int i);
@@ -51,25 +53,19 @@ public:
     juce::String getSDKVersionString() const { return sdkVersion; }
 
     // The accumulated engine messages ("LumoIf::Process() failed with error code 1. ").
-    juce::String getErrorText() const { return errorText; }
+    juce::String getErrorText() const { return juce::String(core.engineLog()); }
     // The kept engines and beats (null when absent), for callers that decode themselves.
-    LumoIf* getChordEngine() { return chordEngine; }
+    LumoIf* getChordEngine() { return core.chordEngine(); }
     // The beats handed to the chord engine; null when the beat engine gave none.
-    const CkaDENZResultIf* getBeatResult() const { return beatsForChords(); }
+    const CkaDENZResultIf* getBeatResult() const { return core.beatsForChords(); }
+    // The same analysis as plain values (valid after a successful finishing or re-decoding).
+    const AnalysisCore& getCore() const { return core; }
 
 private:
-    const CkaDENZResultIf* beatsForChords() const;
-    void appendError(const char* function, int code);
-
+    AnalysisCore core;
     int numChannels = 2;
-    float sampleRate = 0.0f;
     float bassWeight = 0.35f;
     std::unique_ptr<float*[]> channelPointers;
-    juce::String errorText;
-    LumoIf* chordEngine = nullptr;
-    CkaDENZ_If* beatEngine = nullptr;
-    LumoResultIf* chordResult = nullptr;
-    CkaDENZResultIf* beatResult = nullptr;
     bool allowReprocess = false;
     juce::String sdkVersion;
     bool useBeatEngine = true;

@@ -77,6 +77,8 @@ public:
     // Every engine failure over the life of this object, in the program's wording:
     // "LumoIf::Process() failed with error code 1. ". Block failures only while it is empty.
     const std::string& engineLog() const { return log; }
+    // The settings of the last successful finish() or decode().
+    const DecodeSettings& decodeSettings() const { return lastSettings; }
     // The error code of the last failing chord engine call in decode() (0 when none).
     int lastDecodeErrorCode() const { return lastDecodeCode; }
 
@@ -90,6 +92,7 @@ public:
     const CkaDENZResultIf* beatsForChords() const;
     // The chord engine's result of the last finish() or decode(); kept across prepare().
     LumoResultIf* chordResult() { return chordResultInstance; }
+    const LumoResultIf* chordResult() const { return chordResultInstance; }
 
 private:
     void feedEngines(const float* const* channels, int numFrames);
