@@ -109,7 +109,7 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
     sampleRate = newSampleRate;
     numChannels = newNumChannels;
 
-    return guarded(
+    const bool prepared = guarded(
         [&] {
             const float rate = (float) sampleRate;
             const int chordStatus = LumoIf::CreateInstance(chordEngineInstance, rate, framesHint(rate), numChannels);
@@ -163,6 +163,10 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
             return true;
         },
         error);
+    // Engines without their block buffers must not see a block.
+    if (! prepared)
+        releaseEngines();
+    return prepared;
 }
 
 bool AnalysisCore::process(const float* const* channels, int numFrames)
