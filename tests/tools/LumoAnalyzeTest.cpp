@@ -198,6 +198,26 @@ TEST_F(LumoAnalyze, JsonStaysValidForAwkwardFileNamesAndWithoutBeats)
     EXPECT_GT(parsed["chords"].size(), 0);
 }
 
+TEST_F(LumoAnalyze, BelowTheBeatTrackersRateChordsComeWithoutBeatsAndOneClearWarning)
+{
+    const auto lowRate = folder.getFile("low.wav");
+    ASSERT_TRUE(ExampleSong::write(lowRate, ExampleSong::render(ExampleSong::defaultProgression(), 8000.0, 2.0, true),
+                                   8000.0));
+    const auto run = runAnalyzer(folder.getDirectory(), { "--format", "json", "low.wav" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.trim(), "lumo-analyze: low.wav: warning: sample rate 8000 Hz is below the beat tracker's minimum "
+                              "of 11025 Hz: chords without beats (CkaDENZ_If::CreateInstance() failed with error code "
+                              "1000001)");
+    juce::var parsed;
+    ASSERT_TRUE(juce::JSON::parse(run.out, parsed).wasOk()) << run.out;
+    EXPECT_EQ((double) parsed["sampleRate"], 8000.0);
+    EXPECT_EQ(parsed["beats"]["times"].size(), 0);
+    juce::StringArray labels;
+    for (int i = 0; i < parsed["chords"].size(); ++i)
+        labels.add(parsed["chords"][i]["label"].toString());
+    EXPECT_TRUE(containsInOrder(changesOf(labels), kProgression)) << labels.joinIntoString(" ");
+}
+
 TEST_F(LumoAnalyze, ABadFileInTheMiddleOfABatchFailsAloneWithOneLine)
 {
     ASSERT_TRUE(writeSong(folder.getFile("first.wav"), 2));
