@@ -1,4 +1,5 @@
 #include "tools/AnalyzerOptions.h"
+#include "core/DictionaryNames.h"
 
 namespace
 {
@@ -115,13 +116,13 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
             out.outputDirectory = juce::File::getCurrentWorkingDirectory().getChildFile(value);
         else if (name == "--dictionary")
         {
-            if (value == "majmin") out.extendedDictionary = false;
-            else if (value == "extended") out.extendedDictionary = true;
-            else
+            DecodeSettings settings;
+            if (! DictionaryNames::apply(value.toStdString(), settings))
             {
-                error = "unknown dictionary '" + value + "' (majmin or extended)";
+                error = "unknown dictionary '" + value + "' (" + DictionaryNames::choices() + ")";
                 return false;
             }
+            out.extendedDictionary = settings.extendedDictionary;
         }
         else if (name == "--bass-weight")
         {
