@@ -716,8 +716,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlaybackSpeedAndPitch,
                          ::testing::Values(SpeedCase { 0.5, 0, 20.0, 440.0 }, SpeedCase { 1.0, 2, 10.0, 493.88 },
                                            SpeedCase { 0.75, -3, 13.333, 370.0 }, SpeedCase { 1.0, 0, 10.0, 440.0 }),
                          [](const auto& paramInfo) {
-                             return "Speed" + std::to_string((int) (paramInfo.param.speed * 100)) + "Semitones"
-                                    + std::to_string(paramInfo.param.semitones + 6);
+                             const auto semitones = paramInfo.param.semitones;
+                             return "Speed" + std::to_string((int) (paramInfo.param.speed * 100))
+                                    + (semitones < 0 ? "Down" : "Up") + std::to_string(std::abs(semitones));
                          });
 
 TEST_F(MainComponentTest, LayoutFromTheSmallestWindowToFullScreen)
