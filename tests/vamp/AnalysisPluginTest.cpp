@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -285,4 +288,36 @@ TEST(AnalysisPlugin, UnusableSetupsAreRefusedWithTheReason)
         EXPECT_TRUE(plugin.process(none, Vamp::RealTime::zeroTime).empty());
         EXPECT_TRUE(plugin.getRemainingFeatures().empty());
     }
+}
+
+TEST(AnalysisPlugin, TheDescriptionFilesNameWhatThePluginOffers)
+{
+    std::ifstream file(LUMO_VAMP_N3_PATH);
+    ASSERT_TRUE(file) << LUMO_VAMP_N3_PATH;
+    const std::string n3((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+
+    AnalysisPlugin plugin(44100.0f);
+    for (const auto& d : plugin.getParameterDescriptors())
+    {
+        EXPECT_NE(n3.find("vamp:identifier     " + quoted(d.identifier)), std::string::npos) << d.identifier;
+        std::string values;
+        for (const auto& name : d.valueNames)
+            values += " " + quoted(name);
+        if (! values.empty())
+        {
+            EXPECT_NE(n3.find("vamp:value_names     (" + values + ")"), std::string::npos) << d.identifier << ":" << values;
+        }
+        std::ostringstream range;
+        range << "vamp:max_value       " << d.maxValue << " ;";
+        EXPECT_NE(n3.find(range.str()), std::string::npos) << d.identifier;
+    }
+    for (const auto& d : plugin.getOutputDescriptors())
+        EXPECT_NE(n3.find("plugbase:" + plugin.getIdentifier() + "_output_" + d.identifier + " a"), std::string::npos)
+            << d.identifier;
+
+    std::ifstream cat(LUMO_VAMP_CAT_PATH);
+    std::string line;
+    ASSERT_TRUE(std::getline(cat, line));
+    EXPECT_EQ(line.rfind("vamp:lumo-vamp:" + plugin.getIdentifier() + "::", 0), 0u) << line;
 }
