@@ -1,5 +1,7 @@
 #include "tools/AnalysisCache.h"
 
+#include "tools/OutputFile.h"
+
 namespace
 {
 const char* const kHeaderMagic = "lumo-analyze cache 1";
@@ -27,24 +29,6 @@ juce::String exact(float value)
     char text[32];
     std::snprintf(text, sizeof(text), "%.9g", (double) value);
     return text;
-}
-
-bool writeAtomically(const juce::File& target, const void* data, size_t numBytes)
-{
-    auto temporary = target.getSiblingFile(target.getFileName() + "."
-                                           + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64())
-                                           + ".part");
-    bool written = false;
-    {
-        juce::FileOutputStream stream(temporary);
-        written = stream.openedOk() && stream.write(data, numBytes);
-        stream.flush();
-        written = written && ! stream.getStatus().failed();
-    }
-    if (written && temporary.moveFileTo(target))
-        return true;
-    temporary.deleteFile();
-    return false;
 }
 }
 
@@ -139,14 +123,27 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
     return true;
 }
 
-bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry) const
+bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry, juce::String& reason) const
 {
     const auto currentFingerprint = fingerprint(audioFile);
-    if (currentFingerprint.isEmpty() || ! directory.createDirectory())
+    if (currentFingerprint.isEmpty())
+    {
+        reason = "cannot read " + audioFile.getFullPathName() + " again to name its cache entry";
         return false;
-    if (! writeAtomically(chunkFileFor(audioFile), entry.chunk.getData(), entry.chunk.getSize()))
+    }
+    const auto folder = directory.createDirectory();
+    if (folder.failed())
+    {
+        reason = "cannot create the cache folder " + directory.getFullPathName() + ": " + folder.getErrorMessage();
         return false;
-
+    }
+    const auto chunkFile = chunkFileFor(audioFile);
+    juce::String why;
+    if (! OutputFile::write(chunkFile, entry.chunk.getData(), entry.chunk.getSize(), why))
+    {
+        reason = "cannot write " + chunkFile.getFullPathName() + ": " + why;
+        return false;
+    }
     juce::String header;
     header << kHeaderMagic << "\n"
            << "file=" << audioFile.getFullPathName() << "\n"
@@ -163,5 +160,13 @@ bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry) const
            << "numBeats=" << (int) entry.beats.size() << "\n";
     for (const auto& beat : entry.beats)
         header << "beat=" << exact(beat[0]) << " " << exact(beat[1]) << " " << exact(beat[2]) << "\n";
-    return writeAtomically(headerFileFor(audioFile), header.toRawUTF8(), header.getNumBytesAsUTF8());
+    // The header goes last: without it the chunk is never read, so a failure here leaves no entry.
+    const auto headerFile = headerFileFor(audioFile);
+    if (! OutputFile::write(headerFile, header, why))
+    {
+        chunkFile.deleteFile();
+        reason = "cannot write " + headerFile.getFullPathName() + ": " + why;
+        return false;
+    }
+    return true;
 }

@@ -30,8 +30,9 @@ public:
 
     // Answers true and fills out when a valid entry for this audio file exists.
     bool load(const juce::File& audioFile, Entry& out) const;
-    // Answers false when the entry could not be written.
-    bool store(const juce::File& audioFile, const Entry& entry) const;
+    // Answers false with a line naming the file and why when the entry could not be written;
+    // then no part of it is left.
+    bool store(const juce::File& audioFile, const Entry& entry, juce::String& reason) const;
 
     // "size mtime hash" of the file as it is now; empty when it cannot be read.
     static juce::String fingerprint(const juce::File& audioFile);

@@ -226,7 +226,10 @@ Output:
                                csv: start,end,label,probability;
                                jsonl: one JSON object per line and file
   --output DIR                 one file per input, named after it (NAME.lab, ...);
-                               without it, results go to standard output
+                               inputs that share a name (a/song.mp3, b/song.wav)
+                               get NAME-XXXXXXXX.lab, XXXXXXXX a hash of the
+                               input's full path; files appear whole or not at
+                               all. Without it, results go to standard output
                                (several files only as json or jsonl)
 Analysis:
   --dictionary NAME            chords to choose from: extended (default: triads,
@@ -248,7 +251,8 @@ Other:
   --help                       this text
   --version                    engine versions
 
-Exit code: 0 when every file succeeded, 1 when any failed (each failure is one
-line on standard error naming the file), 2 for bad usage.
+Exit code: 0 when every file succeeded, 1 when any failed or its output or
+cache entry could not be written (each failure is one line on standard error
+naming the file and the reason), 2 for bad usage.
 )";
 }

@@ -149,7 +149,7 @@ bool FileAnalyzer::analyseAudio(const juce::File& file, AnalysisResult& result, 
         entry.beatsPerBar = beats.timeSignatureIdx;
         entry.firstDownbeat = beats.firstDownbeatIdx;
         entry.beats = beats.marks;
-        AnalysisCache(options.cacheDirectory).store(file, entry);
+        AnalysisCache(options.cacheDirectory).store(file, entry, result.cacheError);
     }
     return true;
 }
