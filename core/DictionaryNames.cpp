@@ -27,4 +27,9 @@ std::string choices()
 {
     return "majmin, extended or inversions";
 }
+
+std::vector<std::string> names()
+{
+    return { "majmin", "extended" };
+}
 }
