@@ -30,6 +30,6 @@ std::string choices()
 
 std::vector<std::string> names()
 {
-    return { "majmin", "extended" };
+    return { "majmin", "extended", "inversions" };
 }
 }
