@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 
 #include <AppLogos.h>
+#include "app/ChordExport.h"
 #include "app/CtezFileExtensionCheck.h"
 #include "app/SongGrid.h"
 
@@ -50,6 +51,13 @@ MainComponent::MainComponent()
     playButton->setButtonText("Play");
     playButton->addListener(this);
     playButton->setEnabled(false);
+
+    exportButton = std::make_unique<juce::TextButton>("exportButton");
+    addAndMakeVisible(*exportButton);
+    exportButton->setButtonText("Export");
+    exportButton->setTooltip("Save the chords as .lab, JSON or MIDI (Ctrl+E)");
+    exportButton->addListener(this);
+    exportButton->setEnabled(false);
 
     versionLabel = std::make_unique<juce::Label>(juce::String(), appNameVersion);
     versionLabel->setFont(makeSansSerifFont(24.0f));
@@ -184,6 +192,8 @@ void MainComponent::resized()
     aboutLabel->setBounds(78, 56, 440, 12);
     thumbnail->setBounds(23, 91, w - 46, h - 159);
     dictionaryBox->setBounds(310, h - 45, 220, 25);
+    // In the gap between Play and the selector.
+    exportButton->setBounds(248, h - 45, 56, 25);
 
     // The additions fill the header's free corners: the chord display at the top right,
     // the tempo line and the playback controls in the strip above the waveform. Wider
@@ -213,6 +223,11 @@ void MainComponent::switchPlayStop()
 
 bool MainComponent::keyPressed(const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress('e', juce::ModifierKeys::commandModifier, 0) && exportButton->isEnabled())
+    {
+        chooseExportFile();
+        return true;
+    }
     if (key.getKeyCode() == juce::KeyPress::escapeKey && ! getLoop().isEmpty())
     {
         setLoop({});
@@ -264,6 +279,10 @@ void MainComponent::buttonClicked(juce::Button* button)
     else if (button == playButton.get())
     {
         switchPlayStop();
+    }
+    else if (button == exportButton.get())
+    {
+        chooseExportFile();
     }
 }
 
@@ -410,6 +429,36 @@ void MainComponent::setTranspose(int semitones)
     updateChordNow();
 }
 
+void MainComponent::chooseExportFile()
+{
+    if (! hasResult || currentFile == nullptr)
+        return;
+    juce::FileChooser chooser("Save the chords as .lab, .json or .mid (another name saves all three)",
+                              currentFile->withFileExtension("lab"), "*.lab;*.json;*.mid", true, false);
+    if (chooser.browseForFileToSave(true))
+        exportTo(chooser.getResult());
+}
+
+bool MainComponent::exportTo(const juce::File& target)
+{
+    juce::String error;
+    const auto& core = analysisChain != nullptr ? &analysisChain->getAnalysisSource().getCore() : nullptr;
+    if (! hasResult || core == nullptr || ! core->hasResult())
+        error = "There is no analysis to export yet.";
+    else if (ChordExport::write(core->result(), currentFile != nullptr ? currentFile->getFullPathName() : juce::String(),
+                                target, error))
+        return true;
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Export", error);
+    return false;
+}
+
+void MainComponent::setResultControlsEnabled(bool enabled)
+{
+    playButton->setEnabled(enabled);
+    dictionaryBox->setEnabled(enabled);
+    exportButton->setEnabled(enabled);
+}
+
 void MainComponent::showAnalysis()
 {
     std::vector<ChordTimeline::Change> changes;
@@ -497,9 +546,8 @@ void MainComponent::process(juce::String fileName)
     if (! finished || ! readWholeFile)
     {
         detachPlayback();
-        playButton->setEnabled(false);
+        setResultControlsEnabled(false);
         thumbnail->reset();
-        dictionaryBox->setEnabled(false);
         return;
     }
 
@@ -516,8 +564,7 @@ void MainComponent::process(juce::String fileName)
     showAnalysis();
     showChordZones();
     hasResult = true;
-    playButton->setEnabled(true);
-    dictionaryBox->setEnabled(true);
+    setResultControlsEnabled(true);
     showNewAnalysisMessages();
 }
 
@@ -570,9 +617,8 @@ void MainComponent::displayAlertAndReset(juce::String message)
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
         window->setName(appNameVersion);
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Error", message);
-    playButton->setEnabled(false);
+    setResultControlsEnabled(false);
     thumbnail->reset();
-    dictionaryBox->setEnabled(false);
     timeline.setChanges({});
     infoLine->setText({}, juce::dontSendNotification);
     chordNowDisplay->clear();

@@ -42,7 +42,8 @@ public:
     // Only the first dropped file counts.
     void filesDropped(const juce::StringArray& files, int x, int y) override;
     // Space toggles play/stop while Play is enabled (false: the key travels on). Left/right
-    // jump to the previous/next chord change and Esc clears the loop (true when used).
+    // jump to the previous/next chord change, Esc clears the loop and Ctrl+E exports (true
+    // when used).
     bool keyPressed(const juce::KeyPress& key) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void comboBoxChanged(juce::ComboBox* box) override;
@@ -60,6 +61,9 @@ public:
     void setSpeed(double speed);
     void setTranspose(int semitones);
     int getTranspose() const { return transposeSemitones; }
+    // Writes the chords (and beats) of the current result by the target's extension: .lab,
+    // .json or .mid; any other name gets all three. An alert says why when it fails.
+    bool exportTo(const juce::File& target);
     // Opens `fileName` (a full path) for playback and shows it; an empty name asks only
     // for re-decoding the current result with the selected dictionary.
     void process(juce::String fileName);
@@ -83,6 +87,7 @@ public:
     TEZAudioThumbnail& getThumbnail() { return *thumbnail; }
     juce::TextButton& getPlayButton() { return *playButton; }
     juce::TextButton& getLoadButton() { return *loadButton; }
+    juce::TextButton& getExportButton() { return *exportButton; }
     juce::ComboBox& getDictionaryBox() { return *dictionaryBox; }
     juce::HyperlinkButton& getMakerLink() { return *makerLink; }
     int getDictionaryType() const { return dictionaryType; }
@@ -105,6 +110,9 @@ private:
     void showChordZones();
     void updateChordNow();
     void jumpTo(double seconds);
+    // The save dialog behind the Export button and Ctrl+E.
+    void chooseExportFile();
+    void setResultControlsEnabled(bool enabled);
 
     DemoLook lookAndFeel;
     // The chain and task of the last file; a new file replaces both.
@@ -126,6 +134,7 @@ private:
     std::unique_ptr<TEZAudioThumbnail> thumbnail;
     std::unique_ptr<juce::TextButton> playButton;
     std::unique_ptr<juce::TextButton> loadButton;
+    std::unique_ptr<juce::TextButton> exportButton;
     std::unique_ptr<juce::Label> aboutLabel;
     std::unique_ptr<juce::Label> versionLabel;
     std::unique_ptr<juce::Label> titleLabel;

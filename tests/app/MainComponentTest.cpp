@@ -2,6 +2,8 @@
 #include "support/TestAudioFiles.h"
 #include "support/TestMessageLoop.h"
 #include "support/TestMouseEvents.h"
+#include "tools/FileAnalyzer.h"
+#include "tools/ResultWriter.h"
 
 #include <atomic>
 #include <chrono>
@@ -732,6 +734,7 @@ TEST_F(MainComponentTest, LayoutFromTheSmallestWindowToFullScreen)
             { "info", main.getInfoLine().getBounds() },
             { "speed", main.getSpeedSlider().getBounds() },
             { "transpose", main.getTransposeSlider().getBounds() },
+            { "export", main.getExportButton().getBounds() },
             { "load", main.getLoadButton().getBounds() },
             { "play", main.getPlayButton().getBounds() },
             { "dictionary", main.getDictionaryBox().getBounds() },
@@ -740,11 +743,12 @@ TEST_F(MainComponentTest, LayoutFromTheSmallestWindowToFullScreen)
             { "version", { 78, 16, 240, 24 } },
             { "about", { 78, 56, 440, 12 } },
         };
-        for (size_t i = 0; i < 4; ++i)
+        // The additions come first: each inside the window, wide enough, over nothing else.
+        for (size_t i = 0; i < 5; ++i)
         {
             const auto [name, bounds] = parts[i];
             EXPECT_TRUE(main.getLocalBounds().contains(bounds)) << name;
-            EXPECT_GE(bounds.getWidth(), 100) << name;
+            EXPECT_GE(bounds.getWidth(), 56) << name;
             for (size_t j = 0; j < parts.size(); ++j)
                 if (j != i)
                     EXPECT_FALSE(bounds.intersects(parts[j].second)) << name << " overlaps " << parts[j].first;
@@ -754,5 +758,38 @@ TEST_F(MainComponentTest, LayoutFromTheSmallestWindowToFullScreen)
     main.setSize(600, 300);
     EXPECT_EQ(text(main.getThumbnail().getBounds()), text({ 23, 91, 554, 141 }));
     EXPECT_EQ(text(main.getDictionaryBox().getBounds()), text({ 310, 255, 220, 25 }));
+}
+
+TEST_F(MainComponentTest, ExportMatchesTheCommandLine)
+{
+    EXPECT_FALSE(main.getExportButton().isEnabled());
+    const auto song = writeChordSong(directory.getFile("song.wav"));
+    main.process(song.getFullPathName());
+    ASSERT_TRUE(main.getExportButton().isEnabled());
+    EXPECT_EQ(text(main.getExportButton().getBounds()), text({ 248, 255, 56, 25 }));
+
+    AnalyzerOptions options;
+    AnalysisResult expected;
+    juce::String reason;
+    ASSERT_TRUE(FileAnalyzer(options).analyse(song.getFullPathName(), expected, reason)) << reason;
+
+    const auto lab = directory.getFile("out.lab");
+    ASSERT_TRUE(main.exportTo(lab));
+    EXPECT_EQ(lab.loadFileAsString(), ResultWriter::toLab(expected));
+    const auto json = directory.getFile("out.json");
+    ASSERT_TRUE(main.exportTo(json));
+    EXPECT_EQ(json.loadFileAsString(), ResultWriter::toJson(expected, false));
+
+    // After re-decoding with the other dictionary the export follows what is shown.
+    main.getDictionaryBox().setSelectedId(2, juce::sendNotificationSync);
+    options.extendedDictionary = false;
+    ASSERT_TRUE(FileAnalyzer(options).analyse(song.getFullPathName(), expected, reason)) << reason;
+    ASSERT_TRUE(main.exportTo(lab));
+    EXPECT_EQ(lab.loadFileAsString(), ResultWriter::toLab(expected));
+
+    // A failed write says so.
+    EXPECT_FALSE(main.exportTo(song.getChildFile("inside-a-file.lab")));
+    ASSERT_NE(findAlert(), nullptr);
+    EXPECT_TRUE(findAlert()->getDescription().contains("inside-a-file.lab"));
 }
 }

@@ -260,3 +260,15 @@ def test_module_command_prints_lab_like_the_command_line(song, tmp_path):
     assert run.stderr == "lumo: %s: no such file\n" % missing
     run = subprocess.run([sys.executable, "-m", "lumo", "--dictionary", "jazz", path], capture_output=True, text=True)
     assert run.returncode == 2 and "unknown dictionary" in run.stderr
+
+
+def test_module_command_words_warnings_like_the_command_line(other_song, tmp_path):
+    samples, _ = read_wav(other_song)
+    low = tmp_path / "low.wav"
+    write_wav(low, samples, 8000)
+    run = subprocess.run([sys.executable, "-m", "lumo", str(low)], capture_output=True, text=True)
+    expected = cli(str(low))
+    assert run.returncode == expected.returncode == 0
+    assert run.stdout == expected.stdout
+    assert "below the beat tracker's minimum" in run.stderr
+    assert run.stderr == expected.stderr.replace("lumo-analyze: ", "lumo: ", 1)
