@@ -143,6 +143,8 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
     };
     DecodeSettings majmin;
     majmin.extendedDictionary = false;
+    DecodeSettings inversions;
+    inversions.withInversions = true;
     DecodeSettings inAMinor;
     inAMinor.keyRootPitchClass = 9;
     inAMinor.keyIsMinor = true;
@@ -154,6 +156,7 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
 
     for (const auto& c : std::vector<Case> {
              { "major and minor triads", { { "dictionary", 0.0f } }, true, majmin },
+             { "extended with inversions", { { "dictionary", 2.0f } }, true, inversions },
              { "a key", { { "key", aMinor }, { "keyweight", 0.8f } }, true, inAMinor },
              { "bass weight", { { "bassweight", 0.9f } }, true, heavyBass },
              { "no beat tracking", { { "beatsync", 0.0f } }, false, DecodeSettings() },
