@@ -84,6 +84,7 @@ MainComponent::MainComponent()
     dictionaryBox = std::make_unique<juce::ComboBox>(juce::String());
     dictionaryBox->addItem("detect chords: extended", 1);
     dictionaryBox->addItem("detect chords: major and minor", 2);
+    dictionaryBox->addItem("detect chords: extended with inversions", 3);
     dictionaryBox->setSelectedId(1, juce::sendNotificationAsync);
     dictionaryBox->setEnabled(false);
     dictionaryBox->addListener(this);
@@ -338,6 +339,8 @@ void MainComponent::comboBoxChanged(juce::ComboBox* box)
         dictionaryType = LumoIf::kExtended;
     else if (selectedId == 2)
         dictionaryType = LumoIf::kMajorMinor;
+    else if (selectedId == 3)
+        dictionaryType = LumoIf::kExtendedWithInversions;
     process({});
 }
 

@@ -3,6 +3,7 @@ import argparse
 import concurrent.futures
 import os
 import sys
+import warnings
 
 import lumo
 
@@ -15,7 +16,7 @@ def _arguments(argv):
     parser.add_argument("files", nargs="+", metavar="FILE")
     parser.add_argument("--format", choices=("lab", "json", "jsonl"), default="lab")
     parser.add_argument("--output", metavar="DIR", help="one file per input, named after it (NAME.lab, ...)")
-    parser.add_argument("--dictionary", default="extended", help="majmin or extended (default)")
+    parser.add_argument("--dictionary", default="extended", help="majmin, extended (default) or inversions")
     parser.add_argument("--no-beats", action="store_true", help="no beat tracking")
     parser.add_argument("--bass-weight", type=float, default=0.35, metavar="W")
     parser.add_argument("--key", metavar="ROOT:maj|min")
@@ -30,12 +31,13 @@ def main(argv=None):
     settings = dict(dictionary=args.dictionary, beats=not args.no_beats, bass_weight=args.bass_weight,
                     key=args.key, key_weight=args.key_weight, merge=args.merge)
 
+    # Printed below from each result, in the order of the files, whatever thread made them.
+    warnings.simplefilter("ignore", lumo.AnalysisWarning)
+
     def analyse(path):
         try:
-            with lumo._warnings.catch_warnings(record=True) as caught:
-                lumo._warnings.simplefilter("always", lumo.AnalysisWarning)
-                result = lumo.analyze(path, **settings)
-            return result, [str(w.message) for w in caught], None
+            result = lumo.analyze(path, **settings)
+            return result, ["%s: warning: %s" % (path, result.warnings)] if result.warnings else [], None
         except (OSError, lumo.AnalysisError) as error:
             return None, [], str(error)
 
@@ -49,12 +51,12 @@ def main(argv=None):
         outcomes = pool.map(analyse, args.files)
         for path in args.files:
             try:
-                result, warnings, error = next(outcomes)
+                result, notes, error = next(outcomes)
             except ValueError as error:  # the settings, wrong for every file
                 print("lumo: %s" % error, file=sys.stderr)
                 return 2
-            for warning in warnings:
-                print("lumo: warning: %s" % warning, file=sys.stderr)
+            for note in notes:
+                print("lumo: %s" % note, file=sys.stderr)
             if error is not None:
                 failed = True
                 print("lumo: %s" % error, file=sys.stderr)

@@ -64,10 +64,10 @@ def fingerprint(path):
 def analyse_file(path, settings):
     """One task: the result line or the reason it failed, the file's fingerprint and the CPU time."""
     start = time.thread_time()
+    # Not catch_warnings: a worker may run tasks on several threads, and the filter is global.
+    warnings.filterwarnings("ignore", category=lumo.AnalysisWarning)
     try:
-        with warnings.catch_warnings():
-            warnings.simplefilter("ignore", lumo.AnalysisWarning)
-            result = lumo.analyze(path, **settings)
+        result = lumo.analyze(path, **settings)
         outcome = {"path": path, "line": result.to_json(compact=True), "duration": result.duration,
                    "fingerprint": fingerprint(path)}
     except (OSError, lumo.AnalysisError, ValueError) as error:
