@@ -18,11 +18,14 @@ const int kNumChroma = 12;
 const float kSelfTransitionWeight = 23.29f;
 const float kNoChordFactor = 0.7f;
 // Prior of an inverted chord against its root position: slightly lower, so that equal
-// evidence (C:maj6 and A:min7/b3 are the same four notes over C) names the root position.
+// evidence (C:maj6 and A:min7/b3 are the same four notes over C) names the root position,
+// and inversions are not heard in root-position music. Tuned with the value below on a
+// set of 48 rendered songs.
 const float kInversionLikelihood = 0.97f;
 // With inversions, how much of the bass note's harmonics is taken out of the treble: a bass
 // E sounds B and G# above it, and C major over E would otherwise be heard as E minor.
-const float kBassHarmonicRemoval = 0.5f;
+// More finds more inversions but costs root positions.
+const float kBassHarmonicRemoval = 0.1f;
 // Upper harmonics of a bass note folded into the treble chroma: the third harmonic (a
 // fifth above) and the fifth (a major third above), with their weights. Octaves are left
 // out since every chord over that bass holds them alike.
