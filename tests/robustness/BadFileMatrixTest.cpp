@@ -143,6 +143,24 @@ juce::MemoryBlock headerWithSilence(const CraftedAudioFiles::WavFormat& format, 
     return bytes;
 }
 
+// A good MP3 whose Info/Xing header claims 301990196 frames (about 2000 hours at 22.05 kHz),
+// as a damaged 3 KB file from the window soak did; left as it is, when no header is found.
+juce::MemoryBlock mp3ClaimingThousandsOfHours()
+{
+    auto bytes = bytesOfGoodFile(".mp3");
+    const std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    auto tag = text.find("Info");
+    if (tag == std::string::npos)
+        tag = text.find("Xing");
+    if (tag != std::string::npos && tag + 12 <= bytes.getSize())
+    {
+        const unsigned char frames[] = { 0x12, 0x00, 0x01, 0x34 };
+        bytes[tag + 7] = (char) (bytes[tag + 7] | 1); // the frame count is present
+        std::memcpy(static_cast<char*>(bytes.getData()) + tag + 8, frames, 4);
+    }
+    return bytes;
+}
+
 class DamagedFiles : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFiles, AreRefusedOrAnalysedWithoutHarm)
@@ -197,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase { "AiffCutInHeader", "cut.aiff", [] { return firstBytes(bytesOfGoodFile(".aiff"), 40); }, Expected::refused },
         DamagedCase { "WavCutInData", "cut.wav", [] { auto b = bytesOfGoodFile(".wav"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
         DamagedCase { "AiffCutInData", "cut.aiff", [] { auto b = bytesOfGoodFile(".aiff"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
+        DamagedCase { "Mp3ClaimingThousandsOfHours", "claims.mp3", [] { return mp3ClaimingThousandsOfHours(); }, Expected::refused },
         DamagedCase { "Mp3CutInData", "cut.mp3", [] { auto b = bytesOfGoodFile(".mp3"); return firstBytes(b, b.getSize() / 2); }, Expected::analysed },
         DamagedCase { "WavClaimingFourGigabytes", "huge.wav", [] { return headerWithSilence(Format {}, 0xfffffff0u); }, Expected::analysed },
         DamagedCase { "WavClaiming65535Channels", "channels.wav", [] { return headerWithSilence(Format { 65535, 8000, 16, 1 }, 65535u * 2u * 100u, 100); }, Expected::refused },
