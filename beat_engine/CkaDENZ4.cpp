@@ -158,11 +158,8 @@ void CkaDENZ4::afterTracking()
             continue;
         stBeatInfoEntry* buffer = nullptr;
         marks.GetMarkBuffer(buffer);
-        // Beats are the half of the marks that carries more onset energy.
-        float energy[2] = { 0.0f, 0.0f };
-        for (int i = 0; i < count; ++i)
-            energy[i % 2] += buffer[i].fEnergy;
-        const int parity = energy[1] > energy[0] ? 1 : 0;
+        // The downbeat is moved onto the nearer beat.
+        const int parity = GetBeatPhase(mode);
         int downbeat = nearestMarkToDownbeat(mode);
         if (downbeat % 2 != parity)
         {

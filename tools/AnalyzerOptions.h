@@ -11,6 +11,7 @@ struct AnalyzerOptions
     juce::File outputDirectory;      // none: standard output
     bool extendedDictionary = true;  // --dictionary extended (default) or majmin
     bool useBeats = true;
+    juce::String beatEngine = "v4";  // --beat-engine v3|v4
     float bassWeight = 0.35f;
     bool hasKey = false;
     int keyRootPitchClass = -1;      // 0 = C .. 11 = B

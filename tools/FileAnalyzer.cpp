@@ -121,6 +121,9 @@ bool FileAnalyzer::analyseAudio(const juce::File& file, AnalysisResult& result, 
 
     AnalysisCore core;
     core.setUseBeatTracking(options.useBeats);
+    AnalysisCore::BeatEngineVersion beatVersion = AnalysisCore::BeatEngineVersion::v4;
+    AnalysisCore::parseBeatEngineVersion(options.beatEngine.toStdString(), beatVersion);
+    core.setBeatEngineVersion(beatVersion);
     core.setDecodeSettings(decodeSettingsFor(options));
     const bool analysed = decoder.analyse(core, [progress](double fraction) {
         if (progress != nullptr)
@@ -147,6 +150,8 @@ bool FileAnalyzer::analyseAudio(const juce::File& file, AnalysisResult& result, 
         entry.tempoBpm = beats.tempoBpm;
         entry.beatsPerBar = beats.timeSignatureIdx;
         entry.firstDownbeat = beats.firstDownbeatIdx;
+        entry.beatPhase = beats.beatPhase;
+        entry.beatEngine = options.beatEngine;
         entry.beats = beats.marks;
         AnalysisCache(options.cacheDirectory).store(file, entry, result.cacheError);
     }
@@ -158,7 +163,8 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
     AnalysisCache::Entry entry;
     if (! AnalysisCache(options.cacheDirectory).load(file, entry))
         return false;
-    if (options.useBeats && ! entry.hasBeatAnalysis)
+    // Beats of another engine variant are a miss: the file is analysed again.
+    if (options.useBeats && (! entry.hasBeatAnalysis || entry.beatEngine != options.beatEngine))
         return false;
 
     StoredBeats beats;
@@ -168,6 +174,7 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
         beats.tempoBpm = entry.tempoBpm;
         beats.timeSignatureIdx = entry.beatsPerBar;
         beats.firstDownbeatIdx = entry.firstDownbeat;
+        beats.beatPhase = entry.beatPhase;
         beats.marks = entry.beats;
     }
     AnalysisCore core;
