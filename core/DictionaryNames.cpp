@@ -22,4 +22,9 @@ std::string choices()
 {
     return "majmin or extended";
 }
+
+std::vector<std::string> names()
+{
+    return { "majmin", "extended" };
+}
 }

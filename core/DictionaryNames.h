@@ -2,6 +2,7 @@
 #include "core/DecodeSettings.h"
 
 #include <string>
+#include <vector>
 
 // The names users type for the chord dictionaries, shared by every front end so the
 // command line, the Python module and the plugins accept the same words.
@@ -13,4 +14,6 @@ bool apply(const std::string& name, DecodeSettings& settings);
 std::string nameOf(const DecodeSettings& settings);
 // Every accepted name, in the order they are offered: "majmin or extended".
 std::string choices();
+// The same names as a list, for front ends that offer a choice.
+std::vector<std::string> names();
 }
