@@ -14,9 +14,10 @@ constexpr float kTempoRatios[] = { 0.5f, 2.0f / 3.0f, 0.75f, 1.0f, 4.0f / 3.0f, 
 constexpr float kSlowestTempo = 40.0f;
 constexpr float kFastestTempo = 240.0f;
 constexpr float kCommonTempo = 120.0f;
-// Spread of the tempo weight, natural log units (about 0.7 octave).
-constexpr float kTempoSpread = 0.6f;
-constexpr float kBetweenWeight = 0.5f;
+// Spread of the tempo weight, natural log units (about 1.7 octaves); with the weight of
+// onsets between the beats, chosen on the 60 songs of the development and training sets.
+constexpr float kTempoSpread = 1.2f;
+constexpr float kBetweenWeight = 0.6f;
 constexpr int kCombTeeth = 4;
 }
 
