@@ -84,6 +84,7 @@ MainComponent::MainComponent()
     dictionaryBox = std::make_unique<juce::ComboBox>(juce::String());
     dictionaryBox->addItem("detect chords: extended", 1);
     dictionaryBox->addItem("detect chords: major and minor", 2);
+    dictionaryBox->addItem("detect chords: extended with inversions", 3);
     dictionaryBox->setSelectedId(1, juce::sendNotificationAsync);
     dictionaryBox->setEnabled(false);
     dictionaryBox->addListener(this);
@@ -101,8 +102,13 @@ MainComponent::MainComponent()
     speedSlider = std::make_unique<juce::Slider>(juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft);
     speedSlider->setRange(TimePitchAudioSource::minSpeed * 100.0, TimePitchAudioSource::maxSpeed * 100.0, 5.0);
     speedSlider->setValue(100.0, juce::dontSendNotification);
-    speedSlider->textFromValueFunction = [](double value) { return juce::String(juce::roundToInt(value)) + " %"; };
-    speedSlider->setTextBoxStyle(juce::Slider::TextBoxLeft, false, 44, 18);
+    speedSlider->textFromValueFunction = [](double value) {
+        return "Speed " + juce::String(juce::roundToInt(value)) + " %";
+    };
+    speedSlider->valueFromTextFunction = [](const juce::String& text) {
+        return text.retainCharacters("0123456789.").getDoubleValue();
+    };
+    speedSlider->setTextBoxStyle(juce::Slider::TextBoxLeft, false, 82, 18);
     speedSlider->updateText();
     speedSlider->setTooltip("Playback speed; the pitch stays");
     speedSlider->onValueChange = [this] { setSpeed(speedSlider->getValue() / 100.0); };
@@ -114,9 +120,12 @@ MainComponent::MainComponent()
     transposeSlider->setValue(0.0, juce::dontSendNotification);
     transposeSlider->textFromValueFunction = [](double value) {
         const auto semitones = juce::roundToInt(value);
-        return (semitones > 0 ? "+" : "") + juce::String(semitones) + " st";
+        return "Key " + juce::String(semitones > 0 ? "+" : "") + juce::String(semitones);
     };
-    transposeSlider->setTextBoxStyle(juce::Slider::TextBoxLeft, false, 44, 18);
+    transposeSlider->valueFromTextFunction = [](const juce::String& text) {
+        return text.retainCharacters("+-0123456789").getDoubleValue();
+    };
+    transposeSlider->setTextBoxStyle(juce::Slider::TextBoxLeft, false, 60, 18);
     transposeSlider->updateText();
     transposeSlider->setTooltip("Transpose in semitones; the chord names follow");
     transposeSlider->onValueChange = [this] { setTranspose(juce::roundToInt(transposeSlider->getValue())); };
@@ -182,6 +191,10 @@ void MainComponent::paint(juce::Graphics& g)
 
 void MainComponent::resized()
 {
+    // The destructor's look-and-feel reset can make the window lay its content out again
+    // after the display is gone.
+    if (thumbnail == nullptr)
+        return;
     const auto w = getWidth();
     const auto h = getHeight();
     loadButton->setBounds(20, h - 45, 100, 25);
@@ -326,6 +339,8 @@ void MainComponent::comboBoxChanged(juce::ComboBox* box)
         dictionaryType = LumoIf::kExtended;
     else if (selectedId == 2)
         dictionaryType = LumoIf::kMajorMinor;
+    else if (selectedId == 3)
+        dictionaryType = LumoIf::kExtendedWithInversions;
     process({});
 }
 

@@ -182,7 +182,7 @@ int CLumo::SetBassWeight (float weight)
 
 int CLumo::SetChordDictionaryType (ChordDictionaryType type)
 {
-    if (type != kMajorMinor && type != kExtended)
+    if (type != kMajorMinor && type != kExtended && type != kExtendedWithInversions)
         return kInvalidParam;
     dictionaryType = type;
     return kNoError;

@@ -304,6 +304,8 @@ bool AnalysisCore::finish()
             // calls stay exactly as they were.
             if (! finishSettings.extendedDictionary)
                 chordEngineInstance->SetChordDictionaryType(LumoIf::kMajorMinor);
+            else if (finishSettings.withInversions)
+                chordEngineInstance->SetChordDictionaryType(LumoIf::kExtendedWithInversions);
             if (finishSettings.hasKey())
                 chordEngineInstance->SetKey(
                     LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(finishSettings.keyRootPitchClass),
@@ -361,7 +363,9 @@ bool AnalysisCore::decodeInto(LumoResultIf*& decoded, const DecodeSettings& sett
         return false;
     }
     auto& engine = *chordEngineInstance;
-    engine.SetChordDictionaryType(settings.extendedDictionary ? LumoIf::kExtended : LumoIf::kMajorMinor);
+    engine.SetChordDictionaryType(! settings.extendedDictionary ? LumoIf::kMajorMinor
+                                  : settings.withInversions    ? LumoIf::kExtendedWithInversions
+                                                               : LumoIf::kExtended);
     if (engine.SetBassWeight(settings.bassWeight) != 0)
     {
         fail("bass weight " + std::to_string(settings.bassWeight) + " is outside 0..1");

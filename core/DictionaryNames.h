@@ -12,7 +12,7 @@ namespace DictionaryNames
 bool apply(const std::string& name, DecodeSettings& settings);
 // The name of the dictionary settings decode with.
 std::string nameOf(const DecodeSettings& settings);
-// Every accepted name, in the order they are offered: "majmin or extended".
+// Every accepted name, in the order they are offered: "majmin, extended or inversions".
 std::string choices();
 // The same names as a list, for front ends that offer a choice.
 std::vector<std::string> names();

@@ -14,7 +14,7 @@ constexpr int samplesPerThumbnailSample = 128;
 constexpr float dragThresholdPixels = 4.0f;
 const juce::Colour beatColour { 0x66000000 };
 const juce::Colour barColour { 0xcc000000 };
-const juce::Colour selectionColour { 0x33000000 };
+const juce::Colour selectionColour { 0x44000000 };
 const juce::Colour selectionEdgeColour { 0xff202020 };
 }
 
@@ -304,8 +304,8 @@ void DrawnZone::paintOverChildren(juce::Graphics& g)
         g.setColour(selectionColour);
         g.fillRect(juce::Rectangle<float>(x0, 0.0f, x1 - x0, h));
         g.setColour(selectionEdgeColour);
-        g.fillRect(juce::Rectangle<float>(x0, 0.0f, 1.0f, h));
-        g.fillRect(juce::Rectangle<float>(x1 - 1.0f, 0.0f, 1.0f, h));
+        g.fillRect(juce::Rectangle<float>(x0, 0.0f, 2.0f, h));
+        g.fillRect(juce::Rectangle<float>(x1 - 2.0f, 0.0f, 2.0f, h));
     }
 
     if (beatMarks.empty() || lengthInSeconds <= 0.0)

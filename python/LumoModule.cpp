@@ -1,6 +1,7 @@
 // The extension lumo._lumo: the analysis core for Python. The package's __init__ checks
 // the caller's arguments and builds the public functions on these.
 #include "core/AnalysisCore.h"
+#include "core/DictionaryNames.h"
 #include "python/PythonAnalysis.h"
 #include "tools/AnalyzerOptions.h"
 #include "tools/FileAnalyzer.h"
@@ -75,7 +76,10 @@ DecodeSettings settingsFrom(const DecodeSettings& base, const py::object& dictio
     const auto parsed = FileAnalyzer::decodeSettingsFor(options);
     DecodeSettings settings = base;
     if (! dictionary.is_none())
+    {
         settings.extendedDictionary = parsed.extendedDictionary;
+        settings.withInversions = parsed.withInversions;
+    }
     if (! bassWeight.is_none())
         settings.bassWeight = parsed.bassWeight;
     if (! key.is_none())
@@ -104,7 +108,7 @@ py::dict settingsDict(const PythonAnalysis& a)
 {
     const auto& s = a.settings();
     py::dict d;
-    d["dictionary"] = s.extendedDictionary ? "extended" : "majmin";
+    d["dictionary"] = DictionaryNames::nameOf(s);
     d["beats"] = a.usesBeats();
     d["bass_weight"] = shortest(s.bassWeight);
     if (s.hasKey() && s.keyRootPitchClass < 12)

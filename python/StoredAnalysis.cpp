@@ -123,7 +123,8 @@ std::string StoredAnalysis::serialise() const
     for (const auto& mark : beats.marks)
         for (float value : mark)
             w.f32(value);
-    w.u8(settings.extendedDictionary ? 1 : 0);
+    // 0 majmin, 1 extended, 2 extended with inversions
+    w.u8(! settings.extendedDictionary ? 0 : settings.withInversions ? 2 : 1);
     w.f32(settings.bassWeight);
     w.i32(settings.keyRootPitchClass);
     w.u8(settings.keyIsMinor ? 1 : 0);
@@ -174,6 +175,7 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
     s.lengthInFrames = (long long) length;
     s.beats.analysed = analysed != 0;
     s.settings.extendedDictionary = extended != 0;
+    s.settings.withInversions = extended == 2;
     s.settings.keyIsMinor = minor != 0;
     s.settings.merge = merge != 0;
     s.chunk.assign(chunk.begin(), chunk.end());

@@ -6,6 +6,8 @@ namespace
 {
 const char* const kHeaderMagic = "lumo-analyze cache 1";
 constexpr juce::int64 kHashedBytesPerEnd = 65536;
+// Far above a day of beats (about 40 bytes each): anything larger is not ours.
+constexpr juce::int64 kMaxHeaderBytes = 64 << 20;
 
 juce::uint64 fnv1a(const void* data, size_t numBytes, juce::uint64 hash = 14695981039346656037ull)
 {
@@ -74,8 +76,22 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
     const auto headerFile = headerFileFor(audioFile);
     if (! headerFile.existsAsFile())
         return false;
+    // The last line holds a hash of all before it: a header damaged anywhere is a miss,
+    // not numbers that merely look plausible.
+    juce::MemoryBlock bytes;
+    if (headerFile.getSize() > kMaxHeaderBytes || ! headerFile.loadFileAsData(bytes))
+        return false;
+    const std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    const auto hashLine = text.rfind("\nheaderHash=");
+    if (hashLine == std::string::npos)
+        return false;
+    const auto bodySize = hashLine + 1;
+    const auto expected = "headerHash=" + hex(fnv1a(text.data(), bodySize)) + "\n";
+    if (text.compare(bodySize, std::string::npos, expected.toStdString()) != 0)
+        return false;
+    const auto body = juce::String::fromUTF8(text.data(), (int) bodySize);
     juce::StringArray lines;
-    headerFile.readLines(lines);
+    lines.addLines(body);
     if (lines.isEmpty() || lines[0] != kHeaderMagic)
         return false;
 
@@ -164,6 +180,8 @@ bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry, juce:
            << "numBeats=" << (int) entry.beats.size() << "\n";
     for (const auto& beat : entry.beats)
         header << "beat=" << exact(beat[0]) << " " << exact(beat[1]) << " " << exact(beat[2]) << "\n";
+    const auto headerHash = hex(fnv1a(header.toRawUTF8(), header.getNumBytesAsUTF8()));
+    header << "headerHash=" << headerHash << "\n";
     // The header goes last: without it the chunk is never read, so a failure here leaves no entry.
     const auto headerFile = headerFileFor(audioFile);
     if (! OutputFile::write(headerFile, header, why))

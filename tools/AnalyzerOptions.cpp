@@ -124,6 +124,7 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
                 return false;
             }
             out.extendedDictionary = settings.extendedDictionary;
+            out.withInversions = settings.withInversions;
         }
         else if (name == "--beat-engine")
         {
@@ -242,8 +243,10 @@ Output:
                                all. Without it, results go to standard output
                                (several files only as json or jsonl)
 Analysis:
-  --dictionary majmin|extended chords to choose from (default extended: triads,
-                               sixth and seventh chords; majmin: major and minor)
+  --dictionary NAME            chords to choose from: extended (default: triads,
+                               sixth and seventh chords), majmin (major and minor)
+                               or inversions (extended, and chords over their
+                               third, fifth or seventh, named C:maj/3)
   --no-beats                   no beat tracking; chords may change on any frame
   --beat-engine v3|v4          beat tracker: v4 (default) or the earlier v3
   --bass-weight W              weight of the bass against the treble, 0..1 (0.35)

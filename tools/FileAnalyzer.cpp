@@ -26,6 +26,7 @@ DecodeSettings FileAnalyzer::decodeSettingsFor(const AnalyzerOptions& options)
 {
     DecodeSettings settings;
     settings.extendedDictionary = options.extendedDictionary;
+    settings.withInversions = options.withInversions;
     settings.bassWeight = options.bassWeight;
     settings.keyRootPitchClass = options.hasKey ? options.keyRootPitchClass : -1;
     settings.keyIsMinor = options.keyIsMinor;

@@ -176,8 +176,8 @@ AnalysisPlugin::ParameterList AnalysisPlugin::getParameterDescriptors() const
     const DecodeSettings defaults;
     return {
         choice("dictionary", "Chord dictionary",
-               "The chords to choose from: majmin (major and minor triads) or extended (triads, sixth and "
-               "seventh chords)",
+               "The chords to choose from: majmin (major and minor triads), extended (triads, sixth and "
+               "seventh chords) or inversions (extended, and chords over their third, fifth or seventh)",
                DictionaryNames::names(), defaultDictionaryIndex()),
         parameter("bassweight", "Bass weight", "Weight of the bass chroma against the treble chroma", 0.0f, 1.0f,
                   defaults.bassWeight),

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the Python module costs against the command line, and what two threads gain.
 
-    /usr/bin/python3 bench/python/lumo_cost.py --cli build/tools/lumo-analyze FILE_A FILE_B [--repeats 3]
+    /usr/bin/python3 bench/python/lumo_cost.py --cli build/tools/lumo-analyze FILE_A FILE_B [--repeats 8]
 
 (with lumo importable: PYTHONPATH=build/python or an installed package). Run by hand on a quiet
 machine; it prints, for FILE_A, the CPU seconds of one `lumo.analyze` call and of one
@@ -55,15 +55,18 @@ def threaded_wall(paths):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
-    parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--repeats", type=int, default=8)
     parser.add_argument("file_a")
     parser.add_argument("file_b")
     args = parser.parse_args()
 
     lumo.analyze(args.file_a)  # pages in the engines and the file once
     duration = lumo.analyze(args.file_a).duration
-    cli = [cli_cpu_seconds(args.cli, args.file_a) for _ in range(args.repeats)]
-    call = [call_cpu_seconds(args.file_a) for _ in range(args.repeats)]
+    # Alternated, so that a change in the machine's load hits both alike.
+    cli, call = [], []
+    for _ in range(args.repeats):
+        cli.append(cli_cpu_seconds(args.cli, args.file_a))
+        call.append(call_cpu_seconds(args.file_a))
     sequential = [sequential_wall([args.file_a, args.file_b]) for _ in range(args.repeats)]
     threaded = [threaded_wall([args.file_a, args.file_b]) for _ in range(args.repeats)]
 
@@ -72,7 +75,8 @@ def main():
     cores_busy = statistics.median(c for _, c in threaded)
     print("file %s (%.1f s of audio), %d repeats, medians; load average %.1f, %d cores"
           % (os.path.basename(args.file_a), duration, args.repeats, os.getloadavg()[0], os.cpu_count()))
-    print("CPU  lumo-analyze process %.3f s   lumo.analyze call %.3f s   call/cli %.3f" % (cli_s, call_s, call_s / cli_s))
+    print("CPU  lumo-analyze process %.3f s   lumo.analyze call %.3f s   call/cli %.3f (fastest runs: %.3f)"
+          % (cli_s, call_s, call_s / cli_s, min(call) / min(cli)))
     print("wall one after the other %.3f s   two threads %.3f s   threads/sequential %.3f   "
           "cores busy during the threads %.2f" % (seq_s, thr_s, thr_s / seq_s, cores_busy))
 

@@ -32,7 +32,8 @@ def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, bass
     """Analyses an audio file (a path) or samples (a numpy array and its sample rate).
 
     samples: float32 or float64, shape (n,) for mono or (channels, n), values about -1..1.
-    dictionary: "extended" (triads, sixth and seventh chords) or "majmin".
+    dictionary: "extended" (triads, sixth and seventh chords), "majmin", or "inversions" (extended,
+        and chords over their third, fifth or seventh, named like "C:maj/3").
     beats: track the beats and let chords change on beats only.
     bass_weight, key_weight: 0..1. key: "A:min", "Bb:maj", ... to favour that key's chords.
     merge: join neighbouring chords of the same triad.

@@ -16,7 +16,7 @@ def _arguments(argv):
     parser.add_argument("files", nargs="+", metavar="FILE")
     parser.add_argument("--format", choices=("lab", "json", "jsonl"), default="lab")
     parser.add_argument("--output", metavar="DIR", help="one file per input, named after it (NAME.lab, ...)")
-    parser.add_argument("--dictionary", default="extended", help="majmin or extended (default)")
+    parser.add_argument("--dictionary", default="extended", help="majmin, extended (default) or inversions")
     parser.add_argument("--no-beats", action="store_true", help="no beat tracking")
     parser.add_argument("--bass-weight", type=float, default=0.35, metavar="W")
     parser.add_argument("--key", metavar="ROOT:maj|min")

@@ -254,7 +254,7 @@ def main(argv=None):
     parser.add_argument("out_dir", metavar="OUT_DIR")
     parser.add_argument("--scheduler", metavar="tcp://HOST:8786", help="a running Dask scheduler (default: this machine)")
     parser.add_argument("--workers", type=int, metavar="N", help="worker processes of the local cluster (default: the cores)")
-    parser.add_argument("--dictionary", default="extended", help="majmin or extended (default)")
+    parser.add_argument("--dictionary", default="extended", help="majmin, extended (default) or inversions")
     parser.add_argument("--no-beats", action="store_true")
     parser.add_argument("--bass-weight", type=float, default=0.35, metavar="W")
     parser.add_argument("--key", metavar="ROOT:maj|min")

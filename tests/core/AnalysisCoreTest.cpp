@@ -189,7 +189,9 @@ TEST(AnalysisCore, ReDecodingEqualsAFreshAnalysisWithThoseSettings)
     keyed.keyWeight = 0.8f;
     keyed.bassWeight = 0.5f;
     keyed.merge = true;
-    for (const auto& settings : { majorMinor, keyed })
+    DecodeSettings inversions;
+    inversions.withInversions = true;
+    for (const auto& settings : { majorMinor, keyed, inversions })
     {
         ASSERT_TRUE(kept.decode(settings)) << kept.errorMessage();
         AnalysisCore fresh;

@@ -144,7 +144,7 @@ def test_unusable_samples_raise_value_error(samples, rate, message):
 
 
 @pytest.mark.parametrize("settings, message", [
-    (dict(dictionary="jazz"), "unknown dictionary 'jazz' \\(majmin or extended\\)"),
+    (dict(dictionary="jazz"), "unknown dictionary 'jazz' \\(majmin, extended or inversions\\)"),
     (dict(key="H:min"), "key needs ROOT:maj or ROOT:min"),
     (dict(key="A"), "key needs"),
     (dict(bass_weight=1.5), "bass_weight needs a number from 0 to 1"),
@@ -192,7 +192,8 @@ def test_redecode_equals_a_fresh_analysis_with_those_settings(song):
     path = song[0]
     first = lumo.analyze(path)
     before = first.to_json()
-    for settings in (dict(dictionary="majmin"), dict(key="A:min", key_weight=0.9), dict(merge=True, bass_weight=0.1)):
+    for settings in (dict(dictionary="majmin"), dict(dictionary="inversions"), dict(key="A:min", key_weight=0.9),
+                     dict(merge=True, bass_weight=0.1)):
         assert first.redecode(**settings).to_json() == lumo.analyze(path, **settings).to_json()
     assert first.to_json() == before
     back = first.redecode(dictionary="majmin").redecode(dictionary="extended")
@@ -208,6 +209,14 @@ def test_data_chunk_restores_the_analysis_and_its_settings(song):
     assert restored.settings == majmin.settings
     assert lumo.Analysis(chunk, dictionary="extended").to_json() == lumo.analyze(song[0], key="C:maj").to_json()
     assert pickle.loads(pickle.dumps(majmin)).to_json() == majmin.to_json()
+
+
+def test_data_chunk_keeps_the_inversions_dictionary(song):
+    inverted = lumo.analyze(song[0], dictionary="inversions")
+    assert inverted.settings["dictionary"] == "inversions"
+    restored = lumo.Analysis(inverted.data_chunk)
+    assert restored.settings == inverted.settings
+    assert restored.to_json() == inverted.to_json()
 
 
 @pytest.mark.parametrize("damage", ["other bytes", "cut short", "extra bytes", "huge beat count"])

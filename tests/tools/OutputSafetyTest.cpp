@@ -198,3 +198,62 @@ TEST(LumoAnalyzeOutputs, InputsSharingANameGetDistinctOutputsInEveryShard)
     }
     EXPECT_EQ(namesIn(folder.getFile("out")).joinIntoString(" "), outputs.joinIntoString(" "));
 }
+
+// A cache entry damaged on disk, in the header or in the chunk, is a miss: the audio is
+// analysed again, the answer is the fresh one, and the entry is written anew.
+TEST(LumoAnalyzeOutputs, DamagedCacheEntriesAreAnalysedAgainAndRewritten)
+{
+    TestAudioFiles::TemporaryDirectory folder;
+    ASSERT_TRUE(writeSong(folder.getFile("song.wav"), 7));
+    const juce::StringArray arguments { "--format", "json", "--cache", "cache", "song.wav" };
+    const auto fresh = runAnalyzer(folder.getDirectory(), { "--format", "json", "song.wav" });
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+    ASSERT_EQ(runAnalyzer(folder.getDirectory(), arguments).exitCode, 0);
+
+    juce::File header, chunk;
+    for (const auto& file : folder.getFile("cache").findChildFiles(juce::File::findFiles, false))
+        (file.hasFileExtension(".header") ? header : chunk) = file;
+    ASSERT_TRUE(header.existsAsFile() && chunk.existsAsFile());
+    const auto originalHeader = header.loadFileAsString();
+    juce::MemoryBlock originalChunk;
+    ASSERT_TRUE(chunk.loadFileAsData(originalChunk));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const auto rewriteHeader = [&](const juce::String& text) {
+        ASSERT_TRUE(header.replaceWithText(text, false, false, "\n"));
+    };
+    const auto rewriteChunk = [&](size_t numBytes, bool flipMiddleByte) {
+        juce::MemoryBlock bytes(originalChunk);
+        if (flipMiddleByte)
+            bytes[bytes.getSize() / 2] = (char) (bytes[bytes.getSize() / 2] ^ 0x40);
+        ASSERT_TRUE(chunk.replaceWithData(bytes.getData(), numBytes));
+    };
+    const Case cases[] = {
+        { "header cut short", [&] { rewriteHeader(originalHeader.substring(0, originalHeader.length() / 2)); } },
+        { "header empty", [&] { rewriteHeader({}); } },
+        { "a number changed", [&] { rewriteHeader(originalHeader.replace("numChannels=2", "numChannels=7")); } },
+        { "a beat moved", [&] { rewriteHeader(originalHeader.replaceFirstOccurrenceOf("beat=0.", "beat=3.")); } },
+        { "hash line gone", [&] { rewriteHeader(originalHeader.upToLastOccurrenceOf("headerHash=", false, false)); } },
+        { "chunk cut short", [&] { rewriteChunk(originalChunk.getSize() / 3, false); } },
+        { "chunk byte flipped", [&] { rewriteChunk(originalChunk.getSize(), true); } },
+        { "chunk gone", [&] { chunk.deleteFile(); } },
+    };
+    ASSERT_TRUE(originalHeader.contains("numChannels=2") && originalHeader.contains("\nbeat=0."));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        const auto again = runAnalyzer(folder.getDirectory(), arguments);
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_TRUE(again.err.isEmpty()) << again.err;
+        EXPECT_EQ(again.out, fresh.out);
+        EXPECT_EQ(header.loadFileAsString(), originalHeader);
+        juce::MemoryBlock rewritten;
+        EXPECT_TRUE(chunk.loadFileAsData(rewritten) && rewritten == originalChunk);
+    }
+}

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,8 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
     };
     DecodeSettings majmin;
     majmin.extendedDictionary = false;
+    DecodeSettings inversions;
+    inversions.withInversions = true;
     DecodeSettings inAMinor;
     inAMinor.keyRootPitchClass = 9;
     inAMinor.keyIsMinor = true;
@@ -151,6 +156,7 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
 
     for (const auto& c : std::vector<Case> {
              { "major and minor triads", { { "dictionary", 0.0f } }, true, majmin },
+             { "extended with inversions", { { "dictionary", 2.0f } }, true, inversions },
              { "a key", { { "key", aMinor }, { "keyweight", 0.8f } }, true, inAMinor },
              { "bass weight", { { "bassweight", 0.9f } }, true, heavyBass },
              { "no beat tracking", { { "beatsync", 0.0f } }, false, DecodeSettings() },
@@ -285,4 +291,36 @@ TEST(AnalysisPlugin, UnusableSetupsAreRefusedWithTheReason)
         EXPECT_TRUE(plugin.process(none, Vamp::RealTime::zeroTime).empty());
         EXPECT_TRUE(plugin.getRemainingFeatures().empty());
     }
+}
+
+TEST(AnalysisPlugin, TheDescriptionFilesNameWhatThePluginOffers)
+{
+    std::ifstream file(LUMO_VAMP_N3_PATH);
+    ASSERT_TRUE(file) << LUMO_VAMP_N3_PATH;
+    const std::string n3((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+
+    AnalysisPlugin plugin(44100.0f);
+    for (const auto& d : plugin.getParameterDescriptors())
+    {
+        EXPECT_NE(n3.find("vamp:identifier     " + quoted(d.identifier)), std::string::npos) << d.identifier;
+        std::string values;
+        for (const auto& name : d.valueNames)
+            values += " " + quoted(name);
+        if (! values.empty())
+        {
+            EXPECT_NE(n3.find("vamp:value_names     (" + values + ")"), std::string::npos) << d.identifier << ":" << values;
+        }
+        std::ostringstream range;
+        range << "vamp:max_value       " << d.maxValue << " ;";
+        EXPECT_NE(n3.find(range.str()), std::string::npos) << d.identifier;
+    }
+    for (const auto& d : plugin.getOutputDescriptors())
+        EXPECT_NE(n3.find("plugbase:" + plugin.getIdentifier() + "_output_" + d.identifier + " a"), std::string::npos)
+            << d.identifier;
+
+    std::ifstream cat(LUMO_VAMP_CAT_PATH);
+    std::string line;
+    ASSERT_TRUE(std::getline(cat, line));
+    EXPECT_EQ(line.rfind("vamp:lumo-vamp:" + plugin.getIdentifier() + "::", 0), 0u) << line;
 }
