@@ -2,6 +2,7 @@
 
 #include <AppLogos.h>
 #include "app/CtezFileExtensionCheck.h"
+#include "core/io/formats/ProgramAudioFormats.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ MainComponent::MainComponent()
     deviceManager->addAudioCallback(audioSourcePlayer.get());
 
     formatManager = std::make_unique<juce::AudioFormatManager>();
-    formatManager->registerBasicFormats();
+    ProgramAudioFormats::registerAll(*formatManager, false);
 
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
 

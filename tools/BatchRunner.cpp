@@ -94,9 +94,10 @@ int BatchRunner::run()
                 text = ResultWriter::format(result, options.format);
                 if (options.hasOutputDirectory())
                 {
-                    const auto target = options.outputDirectory.getChildFile(
-                        juce::File::getCurrentWorkingDirectory().getChildFile(path).getFileNameWithoutExtension()
-                        + AnalyzerOptions::extensionFor(options.format));
+                    const auto name = path == FileAnalyzer::kStandardInput
+                                          ? juce::String("stdin")
+                                          : juce::File::getCurrentWorkingDirectory().getChildFile(path).getFileNameWithoutExtension();
+                    const auto target = options.outputDirectory.getChildFile(name + AnalyzerOptions::extensionFor(options.format));
                     if (! target.replaceWithText(text, false, false, "\n"))
                     {
                         reason = "cannot write " + target.getFullPathName();
