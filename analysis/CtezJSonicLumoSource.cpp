@@ -51,8 +51,11 @@ int CtezJSonicLumoSource::reProcess(LumoIf::ChordDictionaryType type)
 
     auto settings = core.decodeSettings();
     // The engine keeps its dictionary for a type it does not take.
-    if (type == LumoIf::kMajorMinor || type == LumoIf::kExtended)
-        settings.extendedDictionary = type == LumoIf::kExtended;
+    if (type == LumoIf::kMajorMinor || type == LumoIf::kExtended || type == LumoIf::kExtendedWithInversions)
+    {
+        settings.extendedDictionary = type != LumoIf::kMajorMinor;
+        settings.withInversions = type == LumoIf::kExtendedWithInversions;
+    }
     // On failure the previous chord sequence stays, so it keeps matching what is shown.
     if (core.decode(settings))
         return 0;

@@ -17,6 +17,11 @@ public:
         // these timers; they run before any window exists.
         tezControllableAPI::ParameterType::initTimersForAllTypes();
         mainWindow = std::make_unique<MainAppWindow>();
+        // After the window is on screen, so the analysis' progress and any alert show over it.
+        juce::MessageManager::callAsync([this, arguments = getCommandLineParameterArray()] {
+            if (mainWindow != nullptr)
+                mainWindow->openFromCommandLine(arguments);
+        });
     }
 
     void shutdown() override

@@ -26,3 +26,9 @@ void MainAppWindow::closeButtonPressed()
     if (auto* application = juce::JUCEApplicationBase::getInstance())
         application->systemRequestedQuit();
 }
+
+void MainAppWindow::openFromCommandLine(const juce::StringArray& arguments)
+{
+    if (auto* main = dynamic_cast<MainComponent*>(getContentComponent()))
+        main->openFromCommandLine(arguments);
+}

@@ -9,6 +9,8 @@ public:
 
     // Asks the running application to quit.
     void closeButtonPressed() override;
+    // Opens the file named among the program's arguments, if any, once the window shows.
+    void openFromCommandLine(const juce::StringArray& arguments);
     juce::String getAppNameVersion() const { return "SDK Demo"; }
 
 private:

@@ -1,12 +1,15 @@
 #include "app/MainComponent.h"
 
 #include <AppLogos.h>
+#include "app/ChordExport.h"
 #include "app/CtezFileExtensionCheck.h"
+#include "app/SongGrid.h"
 #include "core/io/formats/ProgramAudioFormats.h"
 
 namespace
 {
 constexpr int spaceKeyCode = 32;
+
 constexpr int majorVersion = 1;
 constexpr int minorVersion = 0;
 const char* const noAudioMessage = "Sorry, no audio data found in file.";
@@ -26,8 +29,9 @@ MainComponent::MainComponent()
     transportSource->addChangeListener(this);
     appNameVersion = "LUMO " + juce::String(majorVersion) + "." + juce::String(minorVersion);
 
+    timePitchSource = std::make_unique<TimePitchAudioSource>(*transportSource);
     audioSourcePlayer = std::make_unique<juce::AudioSourcePlayer>();
-    audioSourcePlayer->setSource(transportSource.get());
+    audioSourcePlayer->setSource(timePitchSource.get());
     deviceManager = std::make_unique<juce::AudioDeviceManager>();
     // Without a usable device the program simply runs silent.
     deviceManager->initialise(0, 2, nullptr, true, {}, nullptr);
@@ -48,6 +52,13 @@ MainComponent::MainComponent()
     playButton->setButtonText("Play");
     playButton->addListener(this);
     playButton->setEnabled(false);
+
+    exportButton = std::make_unique<juce::TextButton>("exportButton");
+    addAndMakeVisible(*exportButton);
+    exportButton->setButtonText("Export");
+    exportButton->setTooltip("Save the chords as .lab, JSON or MIDI (Ctrl+E)");
+    exportButton->addListener(this);
+    exportButton->setEnabled(false);
 
     versionLabel = std::make_unique<juce::Label>(juce::String(), appNameVersion);
     versionLabel->setFont(makeSansSerifFont(24.0f));
@@ -74,10 +85,55 @@ MainComponent::MainComponent()
     dictionaryBox = std::make_unique<juce::ComboBox>(juce::String());
     dictionaryBox->addItem("detect chords: extended", 1);
     dictionaryBox->addItem("detect chords: major and minor", 2);
+    dictionaryBox->addItem("detect chords: extended with inversions", 3);
     dictionaryBox->setSelectedId(1, juce::sendNotificationAsync);
     dictionaryBox->setEnabled(false);
     dictionaryBox->addListener(this);
     addAndMakeVisible(*dictionaryBox);
+
+    infoLine = std::make_unique<juce::Label>(juce::String(), juce::String());
+    infoLine->setFont(makeSansSerifFont(13.0f));
+    infoLine->setColour(juce::Label::textColourId, juce::Colour(0xff303030));
+    infoLine->setBorderSize({ 0, 0, 0, 0 });
+    addAndMakeVisible(*infoLine);
+
+    chordNowDisplay = std::make_unique<ChordNowDisplay>();
+    addAndMakeVisible(*chordNowDisplay);
+
+    speedSlider = std::make_unique<juce::Slider>(juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft);
+    speedSlider->setRange(TimePitchAudioSource::minSpeed * 100.0, TimePitchAudioSource::maxSpeed * 100.0, 5.0);
+    speedSlider->setValue(100.0, juce::dontSendNotification);
+    speedSlider->textFromValueFunction = [](double value) {
+        return "Speed " + juce::String(juce::roundToInt(value)) + " %";
+    };
+    speedSlider->valueFromTextFunction = [](const juce::String& text) {
+        return text.retainCharacters("0123456789.").getDoubleValue();
+    };
+    speedSlider->setTextBoxStyle(juce::Slider::TextBoxLeft, false, 82, 18);
+    speedSlider->updateText();
+    speedSlider->setTooltip("Playback speed; the pitch stays");
+    speedSlider->onValueChange = [this] { setSpeed(speedSlider->getValue() / 100.0); };
+    speedSlider->setWantsKeyboardFocus(false);
+    addAndMakeVisible(*speedSlider);
+
+    transposeSlider = std::make_unique<juce::Slider>(juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft);
+    transposeSlider->setRange(-TimePitchAudioSource::maxSemitones, TimePitchAudioSource::maxSemitones, 1.0);
+    transposeSlider->setValue(0.0, juce::dontSendNotification);
+    transposeSlider->textFromValueFunction = [](double value) {
+        const auto semitones = juce::roundToInt(value);
+        return "Key " + juce::String(semitones > 0 ? "+" : "") + juce::String(semitones);
+    };
+    transposeSlider->valueFromTextFunction = [](const juce::String& text) {
+        return text.retainCharacters("+-0123456789").getDoubleValue();
+    };
+    transposeSlider->setTextBoxStyle(juce::Slider::TextBoxLeft, false, 60, 18);
+    transposeSlider->updateText();
+    transposeSlider->setTooltip("Transpose in semitones; the chord names follow");
+    transposeSlider->onValueChange = [this] { setTranspose(juce::roundToInt(transposeSlider->getValue())); };
+    transposeSlider->setWantsKeyboardFocus(false);
+    addAndMakeVisible(*transposeSlider);
+
+    thumbnail->getZone().onSelectionChanged = [this] { setLoop(thumbnail->getZone().getSelection()); };
 
     // The space bar reaches keyPressed only when this component or a child has the focus.
     setWantsKeyboardFocus(true);
@@ -136,6 +192,10 @@ void MainComponent::paint(juce::Graphics& g)
 
 void MainComponent::resized()
 {
+    // The destructor's look-and-feel reset can make the window lay its content out again
+    // after the display is gone.
+    if (thumbnail == nullptr)
+        return;
     const auto w = getWidth();
     const auto h = getHeight();
     loadButton->setBounds(20, h - 45, 100, 25);
@@ -145,6 +205,18 @@ void MainComponent::resized()
     aboutLabel->setBounds(78, 56, 440, 12);
     thumbnail->setBounds(23, 91, w - 46, h - 159);
     dictionaryBox->setBounds(310, h - 45, 220, 25);
+    // In the gap between Play and the selector.
+    exportButton->setBounds(248, h - 45, 56, 25);
+
+    // The additions fill the header's free corners: the chord display at the top right,
+    // the tempo line and the playback controls in the strip above the waveform. Wider
+    // windows give the chord display and the controls more room.
+    const auto chordWidth = juce::jlimit(170, 420, w / 4);
+    chordNowDisplay->setBounds(w - 20 - chordWidth, 4, chordWidth, 50);
+    const auto controlWidth = juce::jlimit(120, 240, (w - 340) / 2);
+    transposeSlider->setBounds(w - 20 - controlWidth, 68, controlWidth, 18);
+    speedSlider->setBounds(w - 20 - 2 * controlWidth - 6, 68, controlWidth, 18);
+    infoLine->setBounds(78, 70, juce::jmax(0, speedSlider->getX() - 84), 16);
 }
 
 void MainComponent::switchPlayStop()
@@ -164,6 +236,26 @@ void MainComponent::switchPlayStop()
 
 bool MainComponent::keyPressed(const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress('e', juce::ModifierKeys::commandModifier, 0) && exportButton->isEnabled())
+    {
+        chooseExportFile();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! getLoop().isEmpty())
+    {
+        setLoop({});
+        return true;
+    }
+    if ((key.getKeyCode() == juce::KeyPress::leftKey || key.getKeyCode() == juce::KeyPress::rightKey)
+        && playButton->isEnabled() && ! timeline.isEmpty())
+    {
+        const auto position = transportSource->getCurrentPosition();
+        const auto target = key.getKeyCode() == juce::KeyPress::leftKey ? timeline.previousChange(position)
+                                                                         : timeline.nextChange(position);
+        if (target >= 0.0)
+            jumpTo(target);
+        return true;
+    }
     // While Play is disabled (nothing loaded, or after a cancel or an error) the
     // transport may still hold an old file: the space bar must not start it.
     if (key.getKeyCode() == spaceKeyCode && playButton->isEnabled())
@@ -200,6 +292,10 @@ void MainComponent::buttonClicked(juce::Button* button)
     else if (button == playButton.get())
     {
         switchPlayStop();
+    }
+    else if (button == exportButton.get())
+    {
+        chooseExportFile();
     }
 }
 
@@ -244,6 +340,8 @@ void MainComponent::comboBoxChanged(juce::ComboBox* box)
         dictionaryType = LumoIf::kExtended;
     else if (selectedId == 2)
         dictionaryType = LumoIf::kMajorMinor;
+    else if (selectedId == 3)
+        dictionaryType = LumoIf::kExtendedWithInversions;
     process({});
 }
 
@@ -251,6 +349,166 @@ void MainComponent::timerCallback()
 {
     thumbnail->setIsPlaying(transportSource->isPlaying());
     thumbnail->setPlayPosition(transportSource->getCurrentPosition());
+    updateChordNow();
+}
+
+void MainComponent::updateChordNow()
+{
+    if (! transportSource->isPlaying() || timeline.isEmpty())
+    {
+        chordNowDisplay->clear();
+        return;
+    }
+    const auto position = transportSource->getCurrentPosition();
+    const auto& changes = timeline.getChanges();
+    const auto index = timeline.indexAt(position);
+    const auto name = [&](int i) {
+        return juce::String(ChordTimeline::transposeLabel(changes[(size_t) i].label, transposeSemitones));
+    };
+    const auto current = index >= 0 ? name(index) : juce::String();
+    const auto nextIndex = index + 1;
+    if (nextIndex < (int) changes.size())
+        chordNowDisplay->show(current, name(nextIndex), changes[(size_t) nextIndex].seconds - position);
+    else
+        chordNowDisplay->show(current, {}, -1.0);
+}
+
+void MainComponent::jumpTo(double seconds)
+{
+    transportSource->setPosition(seconds);
+    thumbnail->setPlayPosition(transportSource->getCurrentPosition());
+    updateChordNow();
+}
+
+bool MainComponent::openFromCommandLine(const juce::StringArray& arguments)
+{
+    for (const auto& argument : arguments)
+    {
+        // Options (and the toolkit's own) are not files.
+        if (argument.isEmpty() || argument.startsWith("-"))
+            continue;
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(argument.unquoted());
+        prepareForNewFile();
+        process(file.getFullPathName());
+        return true;
+    }
+    return false;
+}
+
+void MainComponent::setLoop(juce::Range<double> seconds)
+{
+    auto& zone = thumbnail->getZone();
+    if (zone.getSelection() != seconds)
+        zone.setSelection(seconds);
+    const auto selected = zone.getSelection();
+    if (loopingSource == nullptr)
+        return;
+    if (selected.isEmpty() || sampleRate <= 0.0)
+    {
+        loopingSource->setLoopRange({});
+        return;
+    }
+    loopingSource->setLoopRange({ (juce::int64) std::llround(selected.getStart() * sampleRate),
+                                  (juce::int64) std::llround(selected.getEnd() * sampleRate) });
+}
+
+juce::Range<double> MainComponent::getLoop() const
+{
+    if (loopingSource == nullptr || sampleRate <= 0.0)
+        return {};
+    const auto samples = loopingSource->getLoopRange();
+    return { (double) samples.getStart() / sampleRate, (double) samples.getEnd() / sampleRate };
+}
+
+void MainComponent::setSpeed(double speed)
+{
+    timePitchSource->setSpeed(speed);
+    const auto percent = timePitchSource->getSpeed() * 100.0;
+    if (std::abs(speedSlider->getValue() - percent) > 1.0e-9)
+        speedSlider->setValue(percent, juce::dontSendNotification);
+}
+
+void MainComponent::setTranspose(int semitones)
+{
+    timePitchSource->setSemitones(semitones);
+    const auto applied = timePitchSource->getSemitones();
+    if (juce::roundToInt(transposeSlider->getValue()) != applied)
+        transposeSlider->setValue(applied, juce::dontSendNotification);
+    if (applied == transposeSemitones)
+        return;
+    transposeSemitones = applied;
+    if (hasResult)
+        showChordZones();
+    updateChordNow();
+}
+
+void MainComponent::chooseExportFile()
+{
+    if (! hasResult || currentFile == nullptr)
+        return;
+    juce::FileChooser chooser("Save the chords as .lab, .json or .mid (another name saves all three)",
+                              currentFile->withFileExtension("lab"), "*.lab;*.json;*.mid", true, false);
+    if (chooser.browseForFileToSave(true))
+        exportTo(chooser.getResult());
+}
+
+bool MainComponent::exportTo(const juce::File& target)
+{
+    juce::String error;
+    const auto& core = analysisChain != nullptr ? &analysisChain->getAnalysisSource().getCore() : nullptr;
+    if (! hasResult || core == nullptr || ! core->hasResult())
+        error = "There is no analysis to export yet.";
+    else if (ChordExport::write(core->result(), currentFile != nullptr ? currentFile->getFullPathName() : juce::String(),
+                                target, error))
+        return true;
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Export", error);
+    return false;
+}
+
+void MainComponent::setResultControlsEnabled(bool enabled)
+{
+    playButton->setEnabled(enabled);
+    dictionaryBox->setEnabled(enabled);
+    exportButton->setEnabled(enabled);
+}
+
+void MainComponent::showAnalysis()
+{
+    std::vector<ChordTimeline::Change> changes;
+    if (auto* chords = analysisChain != nullptr ? analysisChain->getChordResult() : nullptr)
+    {
+        for (int i = 0; i < chords->GetNumEntries(); ++i)
+        {
+            const auto entry = chords->GetEntry(i);
+            const auto chord = entry.GetChord();
+            changes.push_back({ (double) entry.GetStartTimeInS(), chord.GetName(), chord.GetRootPitch() });
+        }
+    }
+    timeline.setChanges(std::move(changes));
+
+    const auto& core = analysisChain->getAnalysisSource().getCore();
+    if (core.hasResult())
+    {
+        thumbnail->getZone().setBeatMarks(SongGrid::beatMarks(core.result()));
+        infoLine->setText(SongGrid::infoLine(core.result()), juce::dontSendNotification);
+    }
+    else
+    {
+        thumbnail->getZone().setBeatMarks({});
+        infoLine->setText({}, juce::dontSendNotification);
+    }
+}
+
+void MainComponent::showChordZones()
+{
+    thumbnail->removeCuePoints();
+    for (const auto& change : timeline.getChanges())
+    {
+        // The no-chord's root is -1: it gets a colour of its own, and a zone like any chord.
+        const auto root = ChordTimeline::transposeRoot(change.rootPitchClass, transposeSemitones);
+        thumbnail->addCuePoint((float) change.seconds, getRGB((float) root / 12.0f),
+                               juce::String(ChordTimeline::transposeLabel(change.label, transposeSemitones)));
+    }
 }
 
 void MainComponent::process(juce::String fileName)
@@ -264,8 +522,8 @@ void MainComponent::process(juce::String fileName)
             showNewAnalysisMessages();
             return;
         }
-        thumbnail->removeCuePoints();
-        addChordZones(analysisChain->getChordResult());
+        showAnalysis();
+        showChordZones();
         showNewAnalysisMessages();
         return;
     }
@@ -301,9 +559,8 @@ void MainComponent::process(juce::String fileName)
     if (! finished || ! readWholeFile)
     {
         detachPlayback();
-        playButton->setEnabled(false);
+        setResultControlsEnabled(false);
         thumbnail->reset();
-        dictionaryBox->setEnabled(false);
         return;
     }
 
@@ -317,25 +574,11 @@ void MainComponent::process(juce::String fileName)
         return;
     }
     openFileForPlayback(file, std::move(reader));
-    addChordZones(analysisChain->getChordResult());
+    showAnalysis();
+    showChordZones();
     hasResult = true;
-    playButton->setEnabled(true);
-    dictionaryBox->setEnabled(true);
+    setResultControlsEnabled(true);
     showNewAnalysisMessages();
-}
-
-void MainComponent::addChordZones(LumoResultIf* chords)
-{
-    if (chords == nullptr)
-        return;
-    for (int i = 0; i < chords->GetNumEntries(); ++i)
-    {
-        const auto entry = chords->GetEntry(i);
-        const auto chord = entry.GetChord();
-        // The no-chord's root is -1: it gets a colour of its own, and a zone like any chord.
-        const float root = (float) chord.GetRootPitch();
-        thumbnail->addCuePoint(entry.GetStartTimeInS(), getRGB(root / 12.0f), juce::String(chord.GetName()));
-    }
 }
 
 void MainComponent::detachPlayback()
@@ -345,8 +588,12 @@ void MainComponent::detachPlayback()
     // it now, while the source is still there.
     transportSource->dispatchPendingMessages();
     transportSource->setSource(nullptr);
+    loopingSource = nullptr;
     readerSource = nullptr;
     fileReader = nullptr;
+    timeline.setChanges({});
+    infoLine->setText({}, juce::dontSendNotification);
+    chordNowDisplay->clear();
 }
 
 void MainComponent::showNewAnalysisMessages()
@@ -369,9 +616,11 @@ void MainComponent::openFileForPlayback(const juce::File& file, std::unique_ptr<
 
     fileReader = reader.get();
     transportSource->setSource(nullptr);
+    loopingSource = nullptr;
     readerSource = std::make_unique<juce::AudioFormatReaderSource>(reader.release(), true);
+    loopingSource = std::make_unique<LoopingAudioSource>(*readerSource);
     // No read-ahead thread; the transport corrects for the file's rate; at most 2 channels.
-    transportSource->setSource(readerSource.get(), 0, nullptr, sampleRate, 2);
+    transportSource->setSource(loopingSource.get(), 0, nullptr, sampleRate, 2);
 
     thumbnail->init(*currentFile, fileReader);
 }
@@ -381,9 +630,11 @@ void MainComponent::displayAlertAndReset(juce::String message)
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
         window->setName(appNameVersion);
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Error", message);
-    playButton->setEnabled(false);
+    setResultControlsEnabled(false);
     thumbnail->reset();
-    dictionaryBox->setEnabled(false);
+    timeline.setChanges({});
+    infoLine->setText({}, juce::dontSendNotification);
+    chordNowDisplay->clear();
 }
 
 juce::Colour MainComponent::getRGB(float position)

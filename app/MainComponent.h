@@ -1,7 +1,12 @@
 #pragma once
 #include "analysis/AudioAnalysisTask.h"
 #include "analysis/LumoAudioChain.h"
+#include "app/ChordNowDisplay.h"
+#include "app/ChordTimeline.h"
 #include "app/DemoLook.h"
+#include "app/LoopingAudioSource.h"
+#include "app/TimePitchAudioSource.h"
+#include "core/ChordAnalysis.h"
 #include "chord_engine/LumoIf.h"
 #include "display/TEZAudioThumbnail.h"
 
@@ -12,8 +17,10 @@
 #include <memory>
 
 // The window's content: Load, Play/Stop and the dictionary selector, the waveform
-// display, labels and logos, and playback of the current file on the default output
-// device (silent when there is none). A file comes in through Load or a drop and goes
+// display with beats and bars, the tempo line, the chord playing now and the next one,
+// speed and transposition, labels and logos, and playback of the current file on the
+// default output device (silent when there is none). A drag over the waveform loops a
+// passage; Esc or a click outside it clears the loop; the arrow keys jump between chords. A file comes in through Load or a drop and goes
 // through process(). Message thread only; the device thread meets it only inside the
 // transport.
 class MainComponent : public juce::Component,
@@ -34,7 +41,9 @@ public:
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     // Only the first dropped file counts.
     void filesDropped(const juce::StringArray& files, int x, int y) override;
-    // Space toggles play/stop while Play is enabled. Always false: the key travels on.
+    // Space toggles play/stop while Play is enabled (false: the key travels on). Left/right
+    // jump to the previous/next chord change, Esc clears the loop and Ctrl+E exports (true
+    // when used).
     bool keyPressed(const juce::KeyPress& key) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void comboBoxChanged(juce::ComboBox* box) override;
@@ -42,6 +51,19 @@ public:
     void timerCallback() override;
 
     void switchPlayStop();
+    // Opens the first argument (relative to the working folder) as a dropped file would be.
+    // False when there is none.
+    bool openFromCommandLine(const juce::StringArray& arguments);
+    // The loop in song seconds; an empty range clears it.
+    void setLoop(juce::Range<double> seconds);
+    juce::Range<double> getLoop() const;
+    // Playback speed 0.5..1 and transposition -6..+6 semitones; labels and colours follow.
+    void setSpeed(double speed);
+    void setTranspose(int semitones);
+    int getTranspose() const { return transposeSemitones; }
+    // Writes the chords (and beats) of the current result by the target's extension: .lab,
+    // .json or .mid; any other name gets all three. An alert says why when it fails.
+    bool exportTo(const juce::File& target);
     // Opens `fileName` (a full path) for playback and shows it; an empty name asks only
     // for re-decoding the current result with the selected dictionary.
     void process(juce::String fileName);
@@ -54,10 +76,18 @@ public:
     static juce::Image getExternalImageFromMemory(const char* data, int size);
 
     juce::AudioTransportSource& getTransportSource() { return *transportSource; }
+    // What the device plays: the transport through speed and transposition.
+    juce::AudioSource& getPlaybackSource() { return *timePitchSource; }
+    ChordNowDisplay& getChordNowDisplay() { return *chordNowDisplay; }
+    juce::Label& getInfoLine() { return *infoLine; }
+    juce::Slider& getSpeedSlider() { return *speedSlider; }
+    juce::Slider& getTransposeSlider() { return *transposeSlider; }
+    const ChordTimeline& getChordTimeline() const { return timeline; }
     juce::AudioDeviceManager& getDeviceManager() { return *deviceManager; }
     TEZAudioThumbnail& getThumbnail() { return *thumbnail; }
     juce::TextButton& getPlayButton() { return *playButton; }
     juce::TextButton& getLoadButton() { return *loadButton; }
+    juce::TextButton& getExportButton() { return *exportButton; }
     juce::ComboBox& getDictionaryBox() { return *dictionaryBox; }
     juce::HyperlinkButton& getMakerLink() { return *makerLink; }
     int getDictionaryType() const { return dictionaryType; }
@@ -70,12 +100,19 @@ private:
     void prepareForNewFile();
     // Points the transport and the display at `file`, read through `reader` (taken over).
     void openFileForPlayback(const juce::File& file, std::unique_ptr<juce::AudioFormatReader> reader);
-    // One zone per entry of `chords` (none for null), coloured by root, labelled by name.
-    void addChordZones(LumoResultIf* chords);
     // Stops playback and lets go of the current file, so nothing plays under an empty display.
     void detachPlayback();
     // Shows the engine messages the last analysis or re-decoding added, if any.
     void showNewAnalysisMessages();
+    // Beats, info line and chord timeline from the chain's last result.
+    void showAnalysis();
+    // The zones again from the timeline, with the transposition's names and colours.
+    void showChordZones();
+    void updateChordNow();
+    void jumpTo(double seconds);
+    // The save dialog behind the Export button and Ctrl+E.
+    void chooseExportFile();
+    void setResultControlsEnabled(bool enabled);
 
     DemoLook lookAndFeel;
     // The chain and task of the last file; a new file replaces both.
@@ -84,6 +121,10 @@ private:
     std::unique_ptr<juce::AudioDeviceManager> deviceManager;
     std::unique_ptr<juce::AudioSourcePlayer> audioSourcePlayer;
     std::unique_ptr<juce::AudioTransportSource> transportSource;
+    // Transport -> the device, through speed and transposition.
+    std::unique_ptr<TimePitchAudioSource> timePitchSource;
+    // Between the file and the transport; made for each file.
+    std::unique_ptr<LoopingAudioSource> loopingSource;
     std::unique_ptr<juce::AudioFormatManager> formatManager;
     // Owned by readerSource.
     juce::AudioFormatReader* fileReader = nullptr;
@@ -93,10 +134,17 @@ private:
     std::unique_ptr<TEZAudioThumbnail> thumbnail;
     std::unique_ptr<juce::TextButton> playButton;
     std::unique_ptr<juce::TextButton> loadButton;
+    std::unique_ptr<juce::TextButton> exportButton;
     std::unique_ptr<juce::Label> aboutLabel;
     std::unique_ptr<juce::Label> versionLabel;
     std::unique_ptr<juce::Label> titleLabel;
     std::unique_ptr<juce::ComboBox> dictionaryBox;
+    std::unique_ptr<juce::Label> infoLine;
+    std::unique_ptr<ChordNowDisplay> chordNowDisplay;
+    std::unique_ptr<juce::Slider> speedSlider;
+    std::unique_ptr<juce::Slider> transposeSlider;
+    ChordTimeline timeline;
+    int transposeSemitones = 0;
     juce::Image makerLogo;
     juce::Image productLogo;
     // Invisible link over the maker logo.

@@ -254,7 +254,13 @@ void CDownbeat::finishSegment()
         sum += difference * difference;
         m_afPreviousProfile[q] = profile[q];
     }
-    m_afChromaValues[m_iSegment + 1] = std::sqrt(sum / 12.0f);
+    const float change = std::sqrt(sum / 12.0f);
+    if (m_iMode == kModeBarAligned)
+        // The harmony that differs starts with this segment; the window's first segment has
+        // nothing before it to differ from.
+        m_afChromaValues[m_iSegment] = m_iSegment > m_iFirstIdx ? change : 0.0f;
+    else
+        m_afChromaValues[m_iSegment + 1] = change;
     ++m_iSegment;
 }
 
@@ -539,8 +545,19 @@ int CDownbeat::Process()
     }
 
     const int barLagIdx = mainPeakValue > 0.0f ? mainPeak : largestLag;
-    const int barLag = barLagIdx + m_iMinLag;
-    const int barPeriod = (int) ((float) barLag * m_fStep + 0.5f);
+    int barLag = barLagIdx + m_iMinLag;
+    int barPeriod = (int) ((float) barLag * m_fStep + 0.5f);
+    int mainPeriod = barPeriod;
+    if (m_iMode == kModeBarAligned)
+    {
+        // The meter counts peaks over the span between the main peak and its partner, so the
+        // bar is that span: the main lag itself, or half of it when the partner is the half lag.
+        const float mainLag = refinedPeak(enhanced, barLagIdx, numLags) + (float) m_iMinLag;
+        const float barSlots = span > 0 && partner < mainPeak ? 0.5f * mainLag : mainLag;
+        mainPeriod = (int) (mainLag * m_fStep + 0.5f);
+        barPeriod = (int) (barSlots * m_fStep + 0.5f);
+        barLag = std::max(1, (int) (barSlots + 0.5f));
+    }
     const float periodScore = mainPeakValue > 0.0f ? mainPeakValue : halfLargest;
 
     // Phase on the mixed features; equal weights when neither periodicity stands out.
@@ -568,7 +585,8 @@ int CDownbeat::Process()
 
     float phaseScore = 0.0f;
     int toothSlot = 0;
-    const int status = bestMeterMatch(mixed, 2 * barLag, phaseScore, toothSlot);
+    const int combPeriod = m_iMode == kModeBarAligned ? barLag : 2 * barLag;
+    const int status = bestMeterMatch(mixed, combPeriod, phaseScore, toothSlot);
     if (status != kaDENZ::kNoError)
         return status;
 
@@ -577,8 +595,21 @@ int CDownbeat::Process()
     m_Result.iDownbeatPos = (int) ((float) toothSlot * m_fStep + 0.5f) + m_aiOnsets[m_iFirstIdx];
     m_Result.fPhaseScore = phaseScore;
     m_Result.iMeter = meter;
+    m_Result.iMainPeriod = mainPeriod;
     m_bResultReady = true;
     return kaDENZ::kNoError;
+}
+
+float CDownbeat::refinedPeak(const float* values, int index, int numLags) const
+{
+    if (index < 1 || index >= numLags - 1)
+        return (float) index;
+    const float left = values[index - 1], centre = values[index], right = values[index + 1];
+    const float curvature = left - 2.0f * centre + right;
+    if (! (curvature < 0.0f))
+        return (float) index;
+    const float shift = 0.5f * (left - right) / curvature;
+    return (float) index + std::min(0.5f, std::max(-0.5f, shift));
 }
 
 int CDownbeat::GetResults(stDownbeatResult* out) const

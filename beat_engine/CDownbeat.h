@@ -15,6 +15,7 @@ struct stDownbeatResult
     int32_t iDownbeatPos;  // absolute sample position
     float fPhaseScore;     // 0..1
     int32_t iMeter;        // 1..8
+    int32_t iMainPeriod = 0;  // samples of the strongest periodicity lag (kModeBarAligned: refined), 0 when none
 };
 
 // Downbeat and meter analysis of one window. Two onset-synchronous features, the change
@@ -26,6 +27,15 @@ struct stDownbeatResult
 class CDownbeat
 {
 public:
+    // Creation modes. kModeBarAligned measures the bar over the span the meter is counted
+    // on, stores each chroma change at the onset where the new harmony starts and refines
+    // the lags between grid slots.
+    enum Mode_t : int
+    {
+        kModeClassic = 0,
+        kModeBarAligned = 1
+    };
+
     enum Parameters_t : int
     {
         kFeatureWeight = 0  // x: (1 - x) chroma change + x bass; 0.5 by default
@@ -68,6 +78,8 @@ private:
     bool mapToTatumTime(const float* onsetValues, float* grid) const;
     void computePeriodicity(const float* grid, float* periodicity) const;
     int bestMeterMatch(const float* grid, int combPeriod, float& phaseScore, int& toothSlot) const;
+    // Lag index of a peak moved to the vertex of the parabola through it and its neighbours.
+    float refinedPeak(const float* values, int index, int numLags) const;
 
     int m_iSampleRate;
     int m_iNumChannels;

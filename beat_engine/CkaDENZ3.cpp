@@ -63,8 +63,9 @@ int CkaDENZ3::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, 
     return kaDENZ::kNoError;
 }
 
-CkaDENZ3::CkaDENZ3(int sampleRate, int numChannels, float windowSeconds)
-    : m_iSampleRate(sampleRate),
+CkaDENZ3::CkaDENZ3(int sampleRate, int numChannels, float windowSeconds, int downbeatMode)
+    : m_iDownbeatMode(downbeatMode),
+      m_iSampleRate(sampleRate),
       m_iNumChannels(numChannels),
       m_fWindowSeconds(windowSeconds),
       m_fOverlapSeconds(0.01f * windowSeconds),
@@ -83,7 +84,7 @@ void CkaDENZ3::create(COnsetTracking* onsetTracker)
     for (CBeatMarks& beats : m_aBeats)
         if (beats.GenerateInitialBuffers(kBeatListCapacity) != kaDENZ::kNoError)
             throw std::bad_alloc();
-    if (CDownbeat::CreateInstance(m_pDownbeat, m_iSampleRate, 1, 0) != kaDENZ::kNoError)
+    if (CDownbeat::CreateInstance(m_pDownbeat, m_iSampleRate, 1, m_iDownbeatMode) != kaDENZ::kNoError)
         throw std::bad_alloc();
     if (onsetTracker != nullptr)
     {
@@ -230,18 +231,8 @@ int CkaDENZ3::FinishPreAnalysis(bool useDownbeatTempo)
         return kaDENZ::kNoError;
 
     m_iDownbeatReference = m_BestResult.iDownbeatPos;
-    float tempo = 0.0f;
-    if (m_BestResult.iBarPeriod > 0 && useDownbeatTempo)
-    {
-        tempo = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
-        while (tempo > 165.0f)
-            tempo *= 0.5f;
-        while (tempo > 0.0f && tempo < 65.0f)
-            tempo *= 2.0f;
-    }
-    m_fInitialTempo = tempo;
-
     m_pOnsetTracker->FinishProcessing();
+    m_fInitialTempo = startingTempo(useDownbeatTempo);
     if (m_pTracker != nullptr)
         CBeatTrackIf::DestroyInstance(m_pTracker);
     if (! createTracker())
@@ -255,12 +246,30 @@ int CkaDENZ3::FinishPreAnalysis(bool useDownbeatTempo)
     std::copy(state, state + 7, m_aSavedState);
 
     m_bFinished = true;
-    if (m_fInitialTempo > 180.0f)
-        m_fInitialTempo *= 0.5f;
+    m_fInitialTempo = seedingTempo(m_fInitialTempo);
     m_pTracker->SetUseEnergyRatio(0.05f);
     for (CBeatMarks& beats : m_aBeats)
         beats.Reset();
     return kaDENZ::kNoError;
+}
+
+float CkaDENZ3::startingTempo(bool useDownbeatTempo) const
+{
+    float tempo = 0.0f;
+    if (m_BestResult.iBarPeriod > 0 && useDownbeatTempo)
+    {
+        tempo = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
+        while (tempo > 165.0f)
+            tempo *= 0.5f;
+        while (tempo > 0.0f && tempo < 65.0f)
+            tempo *= 2.0f;
+    }
+    return tempo;
+}
+
+float CkaDENZ3::seedingTempo(float tempo) const
+{
+    return tempo > 180.0f ? tempo * 0.5f : tempo;
 }
 
 bool CkaDENZ3::IsBPMEstimateReady() const
@@ -383,6 +392,7 @@ int CkaDENZ3::Process(float tempoHint, int startPos, bool reseedAfterBackwardPas
             beats.Reset();
     m_pTracker->ProcessData();
     computeStaticBeatMarks();
+    afterTracking();
     return kaDENZ::kNoError;
 }
 

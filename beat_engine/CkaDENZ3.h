@@ -54,9 +54,16 @@ public:
     // Absolute start positions of the downbeat windows analysed so far.
     const std::vector<int>& GetAnalysedWindowStarts() const { return m_aiWindowStarts; }
 
-private:
-    CkaDENZ3(int sampleRate, int numChannels, float windowSeconds);
+protected:
+    CkaDENZ3(int sampleRate, int numChannels, float windowSeconds, int downbeatMode = CDownbeat::kModeClassic);
     void create(COnsetTracking* onsetTracker);  // throws std::bad_alloc
+    // The tempo the tracker starts from, once the onsets are final (0: the tracker finds one).
+    virtual float startingTempo(bool useDownbeatTempo) const;
+    // The starting tempo as the tracker is seeded with it after the preparatory passes.
+    virtual float seedingTempo(float tempo) const;
+    // Called at the end of Process, with both beat lists made.
+    virtual void afterTracking() {}
+
     void analyseWindow();
     void preAnalysePart(const float* const* channels, int offset, int numFrames);
     bool createTracker();
@@ -65,6 +72,7 @@ private:
     int nearestMarkToDownbeat(eTempoModes_t mode) const;
     CBeatMarks& beatList(eTempoModes_t mode) const;
 
+    int m_iDownbeatMode;
     int m_iSampleRate;
     int m_iNumChannels;
     float m_fWindowSeconds;

@@ -151,3 +151,35 @@ bool CkaDENZResult::SetBeat(int i, float timeSec, float tempoBpm, float confiden
     beat[kBeatConfidence] = confidence;
     return true;
 }
+
+int CkaDENZResult::GetNumBeats() const
+{
+    const int numMarks = GetNumBeatMarks();
+    return numMarks > beatPhase() ? (numMarks - beatPhase() + 1) / 2 : 0;
+}
+
+float CkaDENZResult::GetBeatSeconds(int i) const
+{
+    if (i < 0 || i >= GetNumBeats())
+        return 0.0f;
+    return GetBeatParam(beatPhase() + 2 * i, kBeatTimeSec);
+}
+
+int CkaDENZResult::GetBeatsPerBar() const
+{
+    return m_iTimeSignature % 2 == 0 ? m_iTimeSignature / 2 : 0;
+}
+
+int CkaDENZResult::GetFirstDownbeatBeatIdx() const
+{
+    const int perBar = GetBeatsPerBar();
+    return perBar > 0 ? ((m_iFirstDownbeatIdx - beatPhase()) / 2) % perBar : 0;
+}
+
+int CkaDENZResult::GetBeatPositionInBar(int i) const
+{
+    const int perBar = GetBeatsPerBar();
+    if (perBar <= 0 || i < 0 || i >= GetNumBeats())
+        return 0;
+    return ((i - GetFirstDownbeatBeatIdx()) % perBar + perBar) % perBar + 1;
+}

@@ -32,9 +32,15 @@ public:
     bool SetFirstDownbeatIdx(int index) override;
     bool SetNumBeats(int n) override;
     bool SetBeat(int i, float timeSec, float tempoBpm, float confidence) override;
+    int GetNumBeats() const override;
+    float GetBeatSeconds(int i) const override;
+    int GetBeatPositionInBar(int i) const override;
+    int GetBeatsPerBar() const override;
+    int GetFirstDownbeatBeatIdx() const override;
 
 private:
     static constexpr int kParamsPerBeat = 3;
+    int beatPhase() const { return m_iFirstDownbeatIdx % 2; }
 
     float m_fOverallTempo = 0.0f;
     int32_t m_iFirstDownbeatIdx = 0;

@@ -38,5 +38,17 @@ public:
     // False without beats or for an index outside them.
     virtual bool SetBeat(int i, float timeSec, float tempoBpm, float confidence) = 0;
 
+    // Beats, read from the marks above: every second mark, in the phase of the first
+    // downbeat's mark, and a bar of half the marks per bar (unknown for an odd count).
+    virtual int GetNumBeats() const = 0;
+    // 0 for an index outside the beats.
+    virtual float GetBeatSeconds(int i) const = 0;
+    // 1 on a downbeat .. GetBeatsPerBar(); 0 when the meter is unknown or i is outside.
+    virtual int GetBeatPositionInBar(int i) const = 0;
+    // 0 when unknown.
+    virtual int GetBeatsPerBar() const = 0;
+    // Index among the beats of the first downbeat, below GetBeatsPerBar() (0 when unknown).
+    virtual int GetFirstDownbeatBeatIdx() const = 0;
+
     virtual ~CkaDENZResultIf() = default;
 };

@@ -2,6 +2,7 @@
 
 #include "beat_engine/CkaDENZ.h"
 #include "beat_engine/CkaDENZ3.h"
+#include "beat_engine/CkaDENZ4.h"
 #include "beat_engine/kaDENZErrors.h"
 
 #include <algorithm>
@@ -29,14 +30,18 @@ int CkaDENZ_If::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels
                                ekaDENZVersion_t variant, float windowLengthSeconds)
 {
     out = nullptr;
-    if (variant != kEngineClassic && variant != kEngineV3)
+    if (variant != kEngineClassic && variant != kEngineV3 && variant != kEngineV4)
         return kaDENZ::kInvalidParamError;
     if (! std::isfinite(windowLengthSeconds) || windowLengthSeconds < 1.0f || windowLengthSeconds > 300.0f)
         return kaDENZ::kInvalidParamError;
     // Any failure of the variant's own creation, a bad rate or channel count included.
-    const int status = variant == kEngineClassic
-                           ? CkaDENZ::CreateInstance(out, sampleRate, numChannels)
-                           : CkaDENZ3::CreateInstance(out, sampleRate, numChannels, windowLengthSeconds);
+    int status = kaDENZ::kNoError;
+    if (variant == kEngineClassic)
+        status = CkaDENZ::CreateInstance(out, sampleRate, numChannels);
+    else if (variant == kEngineV3)
+        status = CkaDENZ3::CreateInstance(out, sampleRate, numChannels, windowLengthSeconds);
+    else
+        status = CkaDENZ4::CreateInstance(out, sampleRate, numChannels, windowLengthSeconds);
     return status == kaDENZ::kNoError ? kaDENZ::kNoError : kaDENZ::kMemError;
 }
 

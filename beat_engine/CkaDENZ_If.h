@@ -12,7 +12,8 @@ public:
     enum ekaDENZVersion_t : int
     {
         kEngineClassic = 0,  // CkaDENZ
-        kEngineV3 = 1        // CkaDENZ3, the one the application uses
+        kEngineV3 = 1,       // CkaDENZ3
+        kEngineV4 = 2        // CkaDENZ4, the one the application uses
     };
 
     enum Version_t : int

@@ -5,7 +5,9 @@
 #include "chord_engine/PitchResultInfo.h"
 #include "dsp/tezAllocator.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -180,7 +182,7 @@ int CLumo::SetBassWeight (float weight)
 
 int CLumo::SetChordDictionaryType (ChordDictionaryType type)
 {
-    if (type != kMajorMinor && type != kExtended)
+    if (type != kMajorMinor && type != kExtended && type != kExtendedWithInversions)
         return kInvalidParam;
     dictionaryType = type;
     return kNoError;
@@ -449,4 +451,32 @@ void CLumo::GetProbabilityMatrix (float** rows) const
 {
     if (mapper != nullptr && rows != nullptr)
         mapper->getProbabilityMatrix (rows);
+}
+
+int CLumo::GetChroma (std::vector<float>& timesInS, std::vector<float>& values) const
+{
+    timesInS.clear();
+    values.clear();
+    if (state < kPreProcessed)
+        return kNotPreProcessed;
+    try
+    {
+        std::unique_ptr<CTimeSeries<float>> chroma (extraction.getStackedTrebleAndBassChroma());
+        const int numFrames = chroma->getNumFrames();
+        const int dimension = chroma->getDimension();
+        timesInS.resize ((size_t) numFrames);
+        values.resize ((size_t) numFrames * (size_t) dimension);
+        for (int i = 0; i < numFrames; ++i)
+        {
+            timesInS[(size_t) i] = chroma->getTimeStamp (i);
+            std::copy (chroma->getFrame (i), chroma->getFrame (i) + dimension, values.begin() + (std::ptrdiff_t) i * dimension);
+        }
+        return kNoError;
+    }
+    catch (const std::bad_alloc&)
+    {
+        timesInS.clear();
+        values.clear();
+        return kMemError;
+    }
 }

@@ -4,6 +4,8 @@
 #include "chord_engine/LumoGlobals.h"
 #include "chord_engine/LumoIf.h"
 
+#include <vector>
+
 class Chromagram2ChordSequenceMapper;
 class LumoDictionary;
 
@@ -43,6 +45,11 @@ public:
     int GetNumViterbiStates() const;
     // rows: GetNumAnalysisBlocks() rows of GetNumViterbiStates() floats.
     void GetProbabilityMatrix (float** rows) const;
+    // The chroma the decoder reads, valid once the stream is closed or a chunk loaded:
+    // per frame its time stamp in seconds and 24 values, treble 0-11 and bass 12-23
+    // (0 = C .. 11 = B, each half summing to 1). kNotPreProcessed before, kMemError
+    // when memory runs out (both vectors then empty).
+    int GetChroma (std::vector<float>& timesInS, std::vector<float>& values) const;
 
     static constexpr int kDataChunkVersion = 10402;   // 1.4.2
     static constexpr int kDataChunkHeaderBytes = 24;

@@ -1,6 +1,7 @@
 #include "chord_engine/Chord.h"
 
 #include <cmath>
+#include <utility>
 
 namespace mt = mireo::MusicTheory;
 
@@ -21,11 +22,19 @@ void rotateRight(Vector<float>& values, int steps)
 } // namespace
 
 Chord::Chord(mt::PitchClass rootPitchClass, const mt::ChordType& chordType, const ChordTemplateGenerator& generator,
-             float likelihood)
-    : mt::Chord(rootPitchClass, chordType), m_TrebleTemplate(kNumChroma), m_BassTemplate(kNumChroma), m_fLikelihood(likelihood)
+             float likelihood, int bassSemitones)
+    : mt::Chord(rootPitchClass, chordType),
+      m_TrebleTemplate(kNumChroma),
+      m_BassTemplate(kNumChroma),
+      m_fLikelihood(likelihood),
+      m_iBassSemitones(chordType.getNumIntervals() > 0 ? ((bassSemitones % kNumChroma) + kNumChroma) % kNumChroma : 0)
 {
     generator.generateTrebleChroma(chordType, m_TrebleTemplate);
     generator.generateBassChroma(chordType, m_BassTemplate);
+    // The sounding bass note takes the weight the template gives the root, and the root
+    // the bass note's: with the root's emphasis a C major over E would be scored as E minor.
+    if (m_iBassSemitones != 0)
+        std::swap(m_BassTemplate[0], m_BassTemplate[m_iBassSemitones]);
     normalizeTemplates();
 
     const int rootChroma = rootPitchClass.getChromaIndex();

@@ -44,8 +44,15 @@ public:
     // Each init replaces the whole content. Without a generator the dictionary is left empty.
     void init(DictionaryType dictionaryType, ChromaType chromaType);
     void init(SelectFunction select, const ChordTemplateGenerator& generator);
+    // As init(select, generator), then every chord of the types invertible selects over
+    // each of its other tones (type-major, then bass tone, then root), with the given
+    // likelihood; before the no-chord. Inversions that sound as another root's chord in
+    // root position (augmented triads, diminished sevenths) are left out.
+    void initWithInversions(SelectFunction select, SelectFunction invertible, const ChordTemplateGenerator& generator,
+                            float inversionLikelihood);
     // The no-chord index is the position of the no-chord in dictionary, -1 if absent.
-    // Throws std::invalid_argument for chords without a library counterpart.
+    // Throws std::invalid_argument for chords without a library counterpart. Chords with
+    // a bass other than the root get the inverted bass template.
     void init(const LumoDictionary& dictionary, ChromaType chromaType);
 
     int getNumChords() const { return static_cast<int>(m_Chords.size()); }
@@ -60,6 +67,9 @@ public:
     static std::unique_ptr<ChordTemplateGenerator> getTemplateGenerator(ChromaType chromaType);
 
 private:
+    void addRootPositions(SelectFunction select, const ChordTemplateGenerator& generator);
+    void addNoChord(const ChordTemplateGenerator& generator);
+
     int m_iIndexOfEmptyChord = -1;
     std::vector<std::unique_ptr<Chord>> m_Chords;
 };

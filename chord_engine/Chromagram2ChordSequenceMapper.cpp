@@ -2,6 +2,7 @@
 
 #include "chord_engine/LumoGlobalsImpl.h"
 #include "chord_engine/LumoResult.h"
+#include "music_theory/AllChordTypes.h"
 #include "music_theory/Exception.h"
 #include "music_theory/ScaleDegree.h"
 
@@ -16,6 +17,18 @@ const int kObservationSize = 24;
 const int kNumChroma = 12;
 const float kSelfTransitionWeight = 23.29f;
 const float kNoChordFactor = 0.7f;
+// Prior of an inverted chord against its root position: slightly lower, so that equal
+// evidence (C:maj6 and A:min7/b3 are the same four notes over C) names the root position.
+const float kInversionLikelihood = 0.97f;
+// With inversions, how much of the bass note's harmonics is taken out of the treble: a bass
+// E sounds B and G# above it, and C major over E would otherwise be heard as E minor.
+const float kBassHarmonicRemoval = 0.5f;
+// Upper harmonics of a bass note folded into the treble chroma: the third harmonic (a
+// fifth above) and the fifth (a major third above), with their weights. Octaves are left
+// out since every chord over that bass holds them alike.
+const int kNumBassHarmonics = 2;
+const int kBassHarmonicSemitones[kNumBassHarmonics] = { 7, 4 };
+const float kBassHarmonicWeights[kNumBassHarmonics] = { 1.0f, 0.5f };
 const float kSmallestKeyWeight = 1e-4f;
 // Frame period of the chroma series: a hop of 512 samples at 11025 Hz.
 const float kNominalFramePeriodInS = 512.0f / 11025.0f;
@@ -51,7 +64,7 @@ bool isNoChordType(const mt::Chord& chord)
 
 Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const Lumo::ChordDictionary& dictionary, int trebleOffset,
                                                            int bassOffset, float trebleWeight, const LumoGlobals::Key& key,
-                                                           float keyWeight)
+                                                           float keyWeight, float bassHarmonicRemoval)
     : m_pDictionary(&dictionary),
       m_iTrebleOffset(trebleOffset),
       m_iBassOffset(bassOffset),
@@ -65,7 +78,10 @@ Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const Lumo::ChordDict
       m_NoChordFactors(dictionary.getNumChords()),
       m_TrebleDots(dictionary.getNumChords()),
       m_BassDots(dictionary.getNumChords()),
-      m_FrameEmissions(dictionary.getNumChords())
+      m_FrameEmissions(dictionary.getNumChords()),
+      m_fBassHarmonicRemoval(bassHarmonicRemoval),
+      m_BassChroma(dictionary.getNumChords()),
+      m_HarmonicTemplateValues(kNumBassHarmonics * dictionary.getNumChords())
 {
     const int numStates = dictionary.getNumChords();
     for (int state = 0; state < numStates; ++state)
@@ -77,6 +93,17 @@ Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const Lumo::ChordDict
         }
         m_Likelihoods[state] = dictionary[state].getLikelihood();
         m_NoChordFactors[state] = state == dictionary.getIndexOfEmptyChord() ? kNoChordFactor : 1.0f;
+
+        // Only inverted chords are scored against the cleaned treble: a root position's
+        // own bass harmonics are its fifth and third, and taking them out would favour
+        // chords without them (C augmented over C major).
+        const Lumo::Chord& chord = dictionary[state];
+        const bool inverted = chord.getBassSemitones() != 0 && chord.getRoot() != mt::PitchClass::none;
+        const int bass = inverted ? (chord.getRoot().getChromaIndex() + chord.getBassSemitones()) % kNumChroma : -1;
+        m_BassChroma[state] = bass;
+        for (int h = 0; h < kNumBassHarmonics; ++h)
+            m_HarmonicTemplateValues[state * kNumBassHarmonics + h] =
+                bass >= 0 ? chord.getTrebleTemplate()[(bass + kBassHarmonicSemitones[h]) % kNumChroma] : 0.0f;
     }
 
     m_KeyPrior.fill(1.0f);
@@ -158,6 +185,12 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::analyseFrame(int frame, const
         }
     }
 
+    if (m_fBassHarmonicRemoval > 0.0f)
+    {
+        scoreAgainstTrebleWithoutBassHarmonics(treble, bass, sumOfSquares);
+        return;
+    }
+
     // Both parts are divided by the treble norm.
     const float trebleWeight = m_fTrebleWeight;
     const float bassWeight = 1.0f - trebleWeight;
@@ -177,6 +210,51 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::analyseFrame(int frame, const
         const float* __restrict prior = m_KeyPrior.data();
         for (int state = 0; state < numStates; ++state)
             out[state] = out[state] * prior[state];
+    }
+}
+
+void Chromagram2ChordSequenceMapper::Obs2Emission::scoreAgainstTrebleWithoutBassHarmonics(const float* treble,
+                                                                                          const float* bass,
+                                                                                          double sumOfSquares)
+{
+    // For a bass note p the cleaned treble is t less a b[p] w at each harmonic of p, never
+    // below 0. Only those few values differ from t, so each chord's dot product and each
+    // bass note's norm follow from the uncleaned ones.
+    float removed[kNumChroma][kNumBassHarmonics];
+    float norms[kNumChroma];
+    for (int p = 0; p < kNumChroma; ++p)
+    {
+        double squares = sumOfSquares;
+        for (int h = 0; h < kNumBassHarmonics; ++h)
+        {
+            const float value = treble[(p + kBassHarmonicSemitones[h]) % kNumChroma];
+            const float cleaned = std::fmax(0.0f, value - m_fBassHarmonicRemoval * kBassHarmonicWeights[h] * bass[p]);
+            removed[p][h] = value - cleaned;
+            squares += static_cast<double>(cleaned * cleaned) - static_cast<double>(value * value);
+        }
+        norms[p] = static_cast<float>(std::sqrt(std::fmax(squares, 0.0)));
+    }
+    const float uncleanedNorm = static_cast<float>(std::sqrt(sumOfSquares));
+
+    const int numStates = m_pDictionary->getNumChords();
+    const float trebleWeight = m_fTrebleWeight;
+    const float bassWeight = 1.0f - trebleWeight;
+    for (int state = 0; state < numStates; ++state)
+    {
+        const int p = m_BassChroma[state];
+        float trebleDot = m_TrebleDots[state];
+        float norm = uncleanedNorm;
+        if (p >= 0 && norms[p] > 0.0f)
+        {
+            for (int h = 0; h < kNumBassHarmonics; ++h)
+                trebleDot -= removed[p][h] * m_HarmonicTemplateValues[state * kNumBassHarmonics + h];
+            norm = norms[p];
+        }
+        float value = (trebleDot * trebleWeight / norm + m_BassDots[state] * bassWeight / norm) * m_Likelihoods[state];
+        value *= m_NoChordFactors[state];
+        if (m_fKeyWeight > kSmallestKeyWeight)
+            value *= m_KeyPrior[state];
+        m_FrameEmissions[state] = value > 0.0f ? value : 0.0f;
     }
 }
 
@@ -249,6 +327,13 @@ Chromagram2ChordSequenceMapper::Chromagram2ChordSequenceMapper(int numObservatio
 {
     if (type == LumoIf::kCustom && custom != nullptr)
         m_Dictionary.init(*custom, Lumo::ChordDictionary::kBinary);
+    else if (type == LumoIf::kExtendedWithInversions)
+    {
+        const auto generator = Lumo::ChordDictionary::getTemplateGenerator(Lumo::ChordDictionary::kBinary);
+        m_Dictionary.initWithInversions(&mt::AllChordTypes::isTriadSixthOrSeventh, &mt::AllChordTypes::isTriadOrSeventh,
+                                        *generator, kInversionLikelihood);
+        m_fBassHarmonicRemoval = kBassHarmonicRemoval;
+    }
     else
         m_Dictionary.init(type == LumoIf::kMajorMinor ? Lumo::ChordDictionary::kMajorMinor
                                                       : Lumo::ChordDictionary::kTriadsSixthsOrSevenths,
@@ -275,7 +360,7 @@ bool Chromagram2ChordSequenceMapper::process(const CTimeSeries<float>& chroma, i
     for (int beat = 0; beat < numBeats; ++beat)
         m_BeatTimes[beat] = beats->GetBeatParam(beat, CkaDENZResultIf::kBeatTimeSec);
 
-    Obs2Emission emission(m_Dictionary, trebleOffset, bassOffset, trebleWeight, key, keyWeight);
+    Obs2Emission emission(m_Dictionary, trebleOffset, bassOffset, trebleWeight, key, keyWeight, m_fBassHarmonicRemoval);
     m_BeatToFrame.free();
     m_FrameToBeat.free();
     if (m_bBeatSynchronous)
@@ -380,7 +465,8 @@ void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge)
     std::vector<LumoGlobals::Chord> publicChords;
     publicChords.reserve(static_cast<size_t>(numStates));
     for (int state = 0; state < numStates; ++state)
-        publicChords.emplace_back(new LumoGlobals::Chord::Impl(static_cast<const mt::Chord&>(m_Dictionary[state])));
+        publicChords.emplace_back(new LumoGlobals::Chord::Impl(static_cast<const mt::Chord&>(m_Dictionary[state]),
+                                                               m_Dictionary[state].getBassSemitones()));
     using Element = LumoResultIf::ChordSequenceElement;
 
     for (const auto& segment : segments)

@@ -27,8 +27,11 @@ public:
     {
     public:
         // Throws std::bad_alloc.
+        // bassHarmonicRemoval > 0: each inverted chord is scored against the treble less that
+        // share of the upper harmonics its bass note sounds there (the bass chroma at that
+        // note times the harmonic profile); 0 scores every chord against the treble as it is.
         Obs2Emission(const Lumo::ChordDictionary& dictionary, int trebleOffset, int bassOffset, float trebleWeight,
-                     const LumoGlobals::Key& key, float keyWeight);
+                     const LumoGlobals::Key& key, float keyWeight, float bassHarmonicRemoval = 0.0f);
 
         float getProbability(int state, int frame, const Vector<float>& observation) override;
         void getProbabilities(int frame, const Vector<float>& observation, float* out) override;
@@ -38,6 +41,7 @@ public:
     private:
         // Computes the emissions of all states for a new frame at once.
         void analyseFrame(int frame, const Vector<float>& observation);
+        void scoreAgainstTrebleWithoutBassHarmonics(const float* treble, const float* bass, double sumOfSquares);
 
         const Lumo::ChordDictionary* m_pDictionary;
         int m_iTrebleOffset;
@@ -56,6 +60,9 @@ public:
         Vector<float> m_BassDots;
         Vector<float> m_FrameEmissions;
         int m_iAnalysedFrame = -1;
+        float m_fBassHarmonicRemoval = 0.0f;
+        Vector<int> m_BassChroma;          // per state: chroma of an inverted chord's bass note, else -1
+        Vector<float> m_HarmonicTemplateValues; // per state: treble template at each harmonic of its bass
     };
 
     // A fixed self-transition weight against every change, and with beats changes only on
@@ -115,6 +122,7 @@ private:
     void mapBeatsToFrames();
 
     int m_iNumObservations;
+    float m_fBassHarmonicRemoval = 0.0f;
     Vector<float> m_TimeStamps;
     // Beat times in seconds, copied at process() so the beat result need not outlive it.
     Vector<float> m_BeatTimes;

@@ -27,6 +27,13 @@ const mt::ChordType* const kChordTypes[] = {
 };
 
 const char* const kSharpNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+const char* const kPlainDegrees[] = { "1", "b2", "2", "b3", "3", "4", "b5", "5", "b6", "6", "b7", "7" };
+
+// Semitones of the major scale's degrees 1..7 above the root.
+const int kNaturalSemitones[] = { 0, 2, 4, 5, 7, 9, 11 };
+
+int wrap12(int semitones) { return ((semitones % 12) + 12) % 12; }
 } // namespace
 
 // ---- Chord::Impl --------------------------------------------------------------------
@@ -36,11 +43,76 @@ Chord::Impl::Impl(PitchClass root, ChordType type)
 {
 }
 
-Chord::Impl::Impl(const mt::Chord& chord) : m_Chord(chord) {}
+Chord::Impl::Impl(PitchClass root, ChordType type, PitchClass bass) : Impl(root, type)
+{
+    const mt::PitchClass bassPitch = getMusicTheoryPitchClass(bass);
+    if (bassPitch != mt::PitchClass::none && root != kPitchClassNone && m_Chord.getChordType().getNumIntervals() > 0)
+        m_iBassSemitones = wrap12(static_cast<int>(bass) - static_cast<int>(root));
+}
+
+Chord::Impl::Impl(const mt::Chord& chord, int bassSemitones) : m_Chord(chord)
+{
+    // The no-chord has no bass, so that every no-chord stays equal to every other.
+    if (chord.getRoot() != mt::PitchClass::none && chord.getChordType().getNumIntervals() > 0)
+        m_iBassSemitones = wrap12(bassSemitones);
+}
 
 PitchClass Chord::Impl::GetRootPitch() const { return getLumoGlobalsPitchClass(m_Chord.getRoot()); }
 ChordType Chord::Impl::GetChordType() const { return getLumoGlobalsChordType(m_Chord.getChordType()); }
-std::string Chord::Impl::GetName() const { return m_Chord.getName(); }
+
+PitchClass Chord::Impl::GetBassPitch() const
+{
+    const PitchClass root = GetRootPitch();
+    if (root == kPitchClassNone || m_Chord.getChordType().getNumIntervals() == 0)
+        return kPitchClassNone;
+    return static_cast<PitchClass>(wrap12(static_cast<int>(root) + m_iBassSemitones));
+}
+
+std::string Chord::Impl::GetName() const
+{
+    if (m_iBassSemitones == 0)
+        return m_Chord.getName();
+    return m_Chord.getName() + "/" + degreeName(m_Chord.getChordType(), m_iBassSemitones);
+}
+
+int Chord::Impl::parseDegree(const std::string& degree)
+{
+    size_t digits = 0;
+    int accidentals = 0;
+    while (digits < degree.size() && (degree[digits] == '#' || degree[digits] == 'b'))
+        accidentals += degree[digits++] == '#' ? 1 : -1;
+    const std::string number = degree.substr(digits);
+    if (number.empty() || number.size() > 2 || number[0] == '0'
+        || number.find_first_not_of("0123456789") != std::string::npos)
+        throw std::invalid_argument("bass");
+    const int value = std::stoi(number);
+    if (value < 1 || value > 13)
+        throw std::invalid_argument("bass");
+    return wrap12(kNaturalSemitones[(value - 1) % 7] + accidentals);
+}
+
+std::string Chord::Impl::degreeName(const mt::ChordType& type, int semitones)
+{
+    semitones = wrap12(semitones);
+    for (const mt::Interval& interval : type.getIntervals())
+    {
+        if (wrap12(interval.getNumSemitones()) != semitones || interval.getNumber() == mt::Interval::Number::none)
+            continue;
+        const int number = interval.getNumber().mappedToBaseOctave().getNumStaffPositions();
+        if (number < 1 || number > 7)
+            continue;
+        int accidentals = semitones - kNaturalSemitones[number - 1];
+        if (accidentals > 6)
+            accidentals -= 12;
+        else if (accidentals < -6)
+            accidentals += 12;
+        if (accidentals < -2 || accidentals > 2)
+            continue;
+        return std::string(static_cast<size_t>(accidentals < 0 ? -accidentals : accidentals), accidentals < 0 ? 'b' : '#')
+               + std::to_string(number);
+    }
+    return kPlainDegrees[semitones];
+}
 
 mt::PitchClass Chord::Impl::getMusicTheoryPitchClass(PitchClass pitchClass)
 {
@@ -104,10 +176,26 @@ mt::Chord Chord::Impl::parseNameString(const std::string& name)
     return mt::Chord(getMusicTheoryPitchClass(name.substr(0, colon)), getMusicTheoryChordType(name.substr(colon + 1)));
 }
 
+mt::Chord Chord::Impl::parseNameString(const std::string& name, int& bassSemitones)
+{
+    bassSemitones = 0;
+    const auto slash = name.find('/');
+    if (slash == std::string::npos)
+        return parseNameString(name);
+    const mt::Chord chord = parseNameString(name.substr(0, slash));
+    const int semitones = parseDegree(name.substr(slash + 1));
+    // "N/3" names nothing: the no-chord has no bass.
+    if (chord.getChordType().getNumIntervals() == 0)
+        throw std::invalid_argument("bass");
+    bassSemitones = semitones;
+    return chord;
+}
+
 // ---- Chord --------------------------------------------------------------------------
 
 Chord::Chord() : m_pImpl(new Impl(kPitchClassNone, kChordTypeNone)) {}
 Chord::Chord(PitchClass root, ChordType type) : m_pImpl(new Impl(root, type)) {}
+Chord::Chord(PitchClass root, ChordType type, PitchClass bass) : m_pImpl(new Impl(root, type, bass)) {}
 Chord::Chord(const Chord& other) : m_pImpl(new Impl(*other.m_pImpl)) {}
 Chord::Chord(Impl* impl) : m_pImpl(impl != nullptr ? impl : new Impl(kPitchClassNone, kChordTypeNone)) {}
 
@@ -128,6 +216,8 @@ bool Chord::operator==(const Chord& other) const { return *m_pImpl == *other.m_p
 bool Chord::operator!=(const Chord& other) const { return !(*this == other); }
 PitchClass Chord::GetRootPitch() const { return m_pImpl->GetRootPitch(); }
 ChordType Chord::GetChordType() const { return m_pImpl->GetChordType(); }
+PitchClass Chord::GetBassPitch() const { return m_pImpl->GetBassPitch(); }
+bool Chord::IsInverted() const { return m_pImpl->GetBassSemitones() != 0; }
 std::string Chord::GetName() const { return m_pImpl->GetName(); }
 
 std::vector<int> Chord::GetPitches() const

@@ -47,7 +47,8 @@ enum KeyType : int
     kKeyTypeMinor = 1
 };
 
-// A root and a chord type; the default is the no-chord (kPitchClassNone, kChordTypeNone).
+// A root, a chord type and the sounding bass note (the root unless the chord is
+// inverted); the default is the no-chord (kPitchClassNone, kChordTypeNone).
 // Values outside the enumerations throw std::invalid_argument naming the argument.
 class Chord
 {
@@ -56,6 +57,9 @@ public:
 
     Chord();
     Chord(PitchClass root, ChordType type);
+    // bass kPitchClassNone or the root gives the chord in root position; the no-chord has
+    // no bass. Any other pitch class is accepted, chord tone or not.
+    Chord(PitchClass root, ChordType type, PitchClass bass);
     Chord(const Chord& other);
     // Takes ownership of impl; null gives the no-chord.
     explicit Chord(Impl* impl);
@@ -68,9 +72,14 @@ public:
 
     PitchClass GetRootPitch() const;
     ChordType GetChordType() const;
+    // The lowest note: the root for a chord in root position, kPitchClassNone for the no-chord.
+    PitchClass GetBassPitch() const;
+    bool IsInverted() const;
     // Chroma index (0 = C .. 11 = B) of each chord tone, root first; empty for the no-chord.
     std::vector<int> GetPitches() const;
     // Root name, ':' and the type's shorthand ("C:maj", "A#:min7"); "N" for the no-chord.
+    // An inverted chord adds '/' and the bass as a degree above the root ("C:maj/3",
+    // "A:min/b3", "G:7/b7").
     std::string GetName() const;
 
     const Impl& GetImpl() const { return *m_pImpl; }

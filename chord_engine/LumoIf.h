@@ -20,7 +20,10 @@ public:
     {
         kMajorMinor = 0, // major and minor triads on all 12 roots plus no-chord
         kExtended = 1,   // triads, sixth and seventh chords on all 12 roots plus no-chord
-        kCustom = 2      // the dictionary given through SetCustomChordDictionary
+        kCustom = 2,     // the dictionary given through SetCustomChordDictionary
+        // kExtended plus each triad over its third and fifth and each seventh chord over
+        // its third, fifth and seventh; chords carry their bass note
+        kExtendedWithInversions = 3
     };
 
     enum VersionType : int
@@ -62,7 +65,8 @@ public:
     virtual int SetKey (LumoGlobals::Key key, float weight) = 0;
     // weight of the bass chroma against the treble chroma, 0..1 (default 0.35), else 2.
     virtual int SetBassWeight (float weight) = 0;
-    // kMajorMinor or kExtended; anything else (kCustom included) answers 2.
+    // kMajorMinor, kExtended or kExtendedWithInversions; anything else (kCustom
+    // included) answers 2.
     virtual int SetChordDictionaryType (ChordDictionaryType type) = 0;
     virtual ChordDictionaryType GetChordDictionaryType() const = 0;
     // Copies the dictionary (adding the no-chord if missing) and selects kCustom;

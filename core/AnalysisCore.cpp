@@ -2,6 +2,7 @@
 
 #include "beat_engine/CkaDENZResultIf.h"
 #include "beat_engine/CkaDENZ_If.h"
+#include "chord_engine/CLumo.h"
 #include "chord_engine/LumoGlobals.h"
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -19,6 +21,8 @@ namespace
 {
 // The engines' analysis window, as the program creates them.
 constexpr float kWindowSeconds = 30.0f;
+// The chord engine's frames: a hop of 512 samples at its analysis rate.
+constexpr double kChromaHopSeconds = 512.0 / (double) ChromagramExtraction::kAnalysisSampleRate;
 
 std::string engineCall(const char* function, int code)
 {
@@ -286,6 +290,8 @@ bool AnalysisCore::finish()
             // calls stay exactly as they were.
             if (! finishSettings.extendedDictionary)
                 chordEngineInstance->SetChordDictionaryType(LumoIf::kMajorMinor);
+            else if (finishSettings.withInversions)
+                chordEngineInstance->SetChordDictionaryType(LumoIf::kExtendedWithInversions);
             if (finishSettings.hasKey())
                 chordEngineInstance->SetKey(
                     LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(finishSettings.keyRootPitchClass),
@@ -343,7 +349,9 @@ bool AnalysisCore::decodeInto(LumoResultIf*& decoded, const DecodeSettings& sett
         return false;
     }
     auto& engine = *chordEngineInstance;
-    engine.SetChordDictionaryType(settings.extendedDictionary ? LumoIf::kExtended : LumoIf::kMajorMinor);
+    engine.SetChordDictionaryType(! settings.extendedDictionary ? LumoIf::kMajorMinor
+                                  : settings.withInversions    ? LumoIf::kExtendedWithInversions
+                                                               : LumoIf::kExtended);
     if (engine.SetBassWeight(settings.bassWeight) != 0)
     {
         fail("bass weight " + std::to_string(settings.bassWeight) + " is outside 0..1");
@@ -502,6 +510,43 @@ StoredBeats AnalysisCore::storedBeats() const
                                      beats->GetBeatParam(i, CkaDENZResultIf::kBeatConfidence) });
     }
     return stored;
+}
+
+bool AnalysisCore::chroma(ChromaFrames& out)
+{
+    out = ChromaFrames();
+    const auto* engine = dynamic_cast<const CLumo*>(chordEngineInstance);
+    if (engine == nullptr)
+    {
+        fail("no analysis to read the chroma of: analyse or restore first");
+        return false;
+    }
+    return guarded(
+        [&] {
+            std::vector<float> times, values;
+            const int e = engine->GetChroma(times, values);
+            if (e != 0)
+            {
+                fail(e == LumoIf::kMemError ? "out of memory"
+                                            : "no chroma before the audio is finished ("
+                                                  + engineCall("CLumo::GetChroma", e) + ")");
+                return false;
+            }
+            constexpr size_t kValuesPerFrame = 24;
+            const size_t numFrames = std::min(times.size(), values.size() / kValuesPerFrame);
+            out.seconds.resize(numFrames);
+            out.treble.resize(numFrames);
+            out.bass.resize(numFrames);
+            for (size_t i = 0; i < numFrames; ++i)
+            {
+                out.seconds[i] = times[i];
+                std::copy_n(values.begin() + (std::ptrdiff_t) (i * kValuesPerFrame), 12, out.treble[i].begin());
+                std::copy_n(values.begin() + (std::ptrdiff_t) (i * kValuesPerFrame + 12), 12, out.bass[i].begin());
+            }
+            out.hopSeconds = kChromaHopSeconds;
+            return true;
+        },
+        error);
 }
 
 void AnalysisCore::fillResult(const DecodeSettings& settings)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ChordAnalysis.h"
+#include "core/ChromaFrames.h"
 #include "core/DecodeSettings.h"
 #include "core/StoredBeats.h"
 
@@ -69,6 +70,9 @@ public:
     std::vector<unsigned char> dataChunk() const;
     // The beats the chords were decoded on, for keeping beside the data chunk.
     StoredBeats storedBeats() const;
+    // The treble and bass chroma the chords are decoded from, after finish() or restore()
+    // until releaseEngines(). False (out emptied, reason in errorMessage()) otherwise.
+    bool chroma(ChromaFrames& out);
 
     // Why the last failing call failed, one line ending in the engine's error code if any.
     const std::string& errorMessage() const { return error; }

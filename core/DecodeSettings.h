@@ -5,6 +5,7 @@
 struct DecodeSettings
 {
     bool extendedDictionary = true; // false: major and minor triads only
+    bool withInversions = false;    // with extendedDictionary: also chords over their third, fifth or seventh
     float bassWeight = 0.35f;       // bass chroma against treble chroma, 0..1
     int keyRootPitchClass = -1;     // 0 = C .. 11 = B; -1: no key
     bool keyIsMinor = false;
@@ -15,5 +16,5 @@ struct DecodeSettings
     bool hasKey() const { return keyRootPitchClass >= 0; }
     // True when these settings decode exactly as the program does after reading a file
     // with this bass weight.
-    bool isProgramDefault() const { return extendedDictionary && ! hasKey() && ! merge; }
+    bool isProgramDefault() const { return extendedDictionary && ! withInversions && ! hasKey() && ! merge; }
 };

@@ -8,18 +8,28 @@ bool apply(const std::string& name, DecodeSettings& settings)
         settings.extendedDictionary = false;
     else if (name == "extended")
         settings.extendedDictionary = true;
+    else if (name == "inversions")
+        settings.extendedDictionary = true;
     else
         return false;
+    settings.withInversions = name == "inversions";
     return true;
 }
 
 std::string nameOf(const DecodeSettings& settings)
 {
-    return settings.extendedDictionary ? "extended" : "majmin";
+    if (! settings.extendedDictionary)
+        return "majmin";
+    return settings.withInversions ? "inversions" : "extended";
 }
 
 std::string choices()
 {
-    return "majmin or extended";
+    return "majmin, extended or inversions";
+}
+
+std::vector<std::string> names()
+{
+    return { "majmin", "extended", "inversions" };
 }
 }

@@ -1,5 +1,7 @@
 #include "display/DrawnZone.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr float markerWidth = 1.5f;
@@ -8,6 +10,12 @@ constexpr int labelHeight = 24;
 constexpr int waveformTop = 20;
 // Source samples per waveform summary sample.
 constexpr int samplesPerThumbnailSample = 128;
+// Below this a drag is a click that shook.
+constexpr float dragThresholdPixels = 4.0f;
+const juce::Colour beatColour { 0x66000000 };
+const juce::Colour barColour { 0xcc000000 };
+const juce::Colour selectionColour { 0x44000000 };
+const juce::Colour selectionEdgeColour { 0xff202020 };
 }
 
 DrawnZone::DrawnZone(juce::AudioFormatManager& formatManager)
@@ -39,6 +47,39 @@ void DrawnZone::reset()
     zoomFactor = 1.0f;
     viewShouldFollowCursor = true;
     lengthInSeconds = 0.0;
+    beatMarks.clear();
+    selection = {};
+    repaint();
+}
+
+void DrawnZone::setBeatMarks(std::vector<BeatMark> marks)
+{
+    beatMarks = std::move(marks);
+    repaint();
+}
+
+int DrawnZone::getBeatMarkX(int i) const
+{
+    if (i < 0 || i >= (int) beatMarks.size())
+        return -1;
+    return (int) std::floor(xAtSeconds(beatMarks[(size_t) i].seconds));
+}
+
+double DrawnZone::secondsAtX(float x) const
+{
+    return getWidth() > 0 ? (double) (x / (float) getWidth()) * lengthInSeconds : 0.0;
+}
+
+float DrawnZone::xAtSeconds(double seconds) const
+{
+    return lengthInSeconds > 0.0 ? (float) getWidth() * (float) (seconds / lengthInSeconds) : 0.0f;
+}
+
+void DrawnZone::setSelection(juce::Range<double> seconds)
+{
+    const auto clamped = seconds.getIntersectionWith({ 0.0, lengthInSeconds });
+    selection = clamped.getLength() > 0.0 ? clamped : juce::Range<double>();
+    repaint();
 }
 
 void DrawnZone::addCuePointRelative(float position, juce::Colour colour, juce::String description)
@@ -219,12 +260,77 @@ void DrawnZone::mouseDown(const juce::MouseEvent& event)
     const auto x = (float) event.getEventRelativeTo(this).x;
     newPlayPosition = (x / (float) getWidth()) * lengthInSeconds;
     viewShouldFollowCursor = true;
+    dragStartX = x;
+    dragging = false;
+    selectionClearedOnDown = false;
+    if (! selection.isEmpty() && ! selection.contains(newPlayPosition))
+    {
+        selection = {};
+        selectionClearedOnDown = true;
+        repaint();
+    }
     sendChangeMessage();
+}
+
+void DrawnZone::mouseDrag(const juce::MouseEvent& event)
+{
+    const auto x = juce::jlimit(0.0f, (float) getWidth(), event.getEventRelativeTo(this).position.x);
+    if (! dragging && std::abs(x - dragStartX) < dragThresholdPixels)
+        return;
+    dragging = true;
+    setSelection({ secondsAtX(juce::jmin(x, dragStartX)), secondsAtX(juce::jmax(x, dragStartX)) });
+}
+
+void DrawnZone::mouseUp(const juce::MouseEvent&)
+{
+    if ((dragging || selectionClearedOnDown) && onSelectionChanged)
+        onSelectionChanged();
+    dragging = false;
+    selectionClearedOnDown = false;
 }
 
 void DrawnZone::paint(juce::Graphics& g)
 {
     drawChannels(g);
+}
+
+void DrawnZone::paintOverChildren(juce::Graphics& g)
+{
+    const auto h = (float) getHeight();
+    if (! selection.isEmpty())
+    {
+        const auto x0 = xAtSeconds(selection.getStart());
+        const auto x1 = xAtSeconds(selection.getEnd());
+        g.setColour(selectionColour);
+        g.fillRect(juce::Rectangle<float>(x0, 0.0f, x1 - x0, h));
+        g.setColour(selectionEdgeColour);
+        g.fillRect(juce::Rectangle<float>(x0, 0.0f, 2.0f, h));
+        g.fillRect(juce::Rectangle<float>(x1 - 2.0f, 0.0f, 2.0f, h));
+    }
+
+    if (beatMarks.empty() || lengthInSeconds <= 0.0)
+        return;
+    // Ticks stay below the label strip; bar lines run the full height, numbers at the bottom.
+    const auto clip = g.getClipBounds();
+    g.setFont(11.0f);
+    for (int i = 0; i < (int) beatMarks.size(); ++i)
+    {
+        const auto x = getBeatMarkX(i);
+        if (x < clip.getX() - 30 || x > clip.getRight())
+            continue;
+        const auto bar = beatMarks[(size_t) i].barNumber;
+        if (bar > 0)
+        {
+            g.setColour(barColour);
+            g.fillRect(x, 0, 2, getHeight());
+            g.drawText(juce::String(bar), x + 4, getHeight() - 14, 30, 13, juce::Justification::centredLeft);
+        }
+        else
+        {
+            g.setColour(beatColour);
+            g.fillRect(x, waveformTop, 1, getHeight() - waveformTop);
+        }
+    }
 }
 
 void DrawnZone::resized()

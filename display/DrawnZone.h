@@ -3,25 +3,49 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <vector>
 
 // The scrolled content of the waveform view: the file's waveform, one marker line,
-// coloured zone and label per cue point, and the white play cursor. Positions are
+// coloured zone and label per cue point, beat ticks and numbered bar lines, the selected
+// passage, and the white play cursor. Positions are
 // relative to the file (0 = start, 1 = end), so everything follows the zone's width;
 // zooming makes the zone wider than its parent. A click picks a new play position,
-// announced through the change broadcaster. Message thread only.
+// announced through the change broadcaster; a drag selects a passage, announced through
+// onSelectionChanged. Message thread only.
 class DrawnZone : public juce::Component,
                   public juce::ChangeListener,
                   public juce::ChangeBroadcaster
 {
 public:
+    // One beat: a thin tick, or at a downbeat (barNumber > 0) a stronger line with the number.
+    struct BeatMark
+    {
+        double seconds = 0.0;
+        int barNumber = 0;
+    };
+
     explicit DrawnZone(juce::AudioFormatManager& formatManager);
     ~DrawnZone() override;
 
     // Starts loading the waveform of `file` in the background; a directory is ignored.
     void setFile(const juce::File& file);
-    // No waveform, zoom factor 1, following on, length 0. Cue points stay.
+    // No waveform, zoom factor 1, following on, length 0, no beats, no selection. Cue points stay.
     void reset();
+
+    // Replaces the beat grid (ascending seconds); an empty list draws nothing.
+    void setBeatMarks(std::vector<BeatMark> marks);
+    int getNumBeatMarks() const { return (int) beatMarks.size(); }
+    // Where beat i is drawn, in whole pixels of this component; -1 outside the list.
+    int getBeatMarkX(int i) const;
+
+    // The selected passage in seconds; empty when there is none.
+    juce::Range<double> getSelection() const { return selection; }
+    // Clamped to the file; a range shorter than minimumSelectionSeconds clears it.
+    void setSelection(juce::Range<double> seconds);
+    void clearSelection() { setSelection({}); }
+    // Called after a drag ends with a new selection and whenever a click clears it.
+    std::function<void()> onSelectionChanged;
 
     // Appends a cue point at relative `position`; its zone reaches to the right end
     // and the previous zone is shortened to end here. Callers add in ascending order.
@@ -67,13 +91,21 @@ public:
     juce::Rectangle<float> getZoneRectangle(int i) const;
     juce::Rectangle<int> getLabelBounds(int i) const;
 
+    // Seeks; outside the selection it also clears it.
     void mouseDown(const juce::MouseEvent& event) override;
+    // Past a few pixels the drag becomes the selection.
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
+    // Beats, bar numbers and the selection go above the zones' colours.
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
 private:
     void layOutCuePoint(int i, float x0, float x1);
+    double secondsAtX(float x) const;
+    float xAtSeconds(double seconds) const;
     bool isValidIndex(int i) const { return i >= 0 && i < (int) cuepoints.size(); }
 
     juce::AudioThumbnailCache thumbnailCache { 5 };
@@ -87,6 +119,11 @@ private:
     double playPosition = 0.0;
     double lengthInSeconds = 0.0;
     double newPlayPosition = 0.0;
+    std::vector<BeatMark> beatMarks;
+    juce::Range<double> selection;
+    float dragStartX = 0.0f;
+    bool dragging = false;
+    bool selectionClearedOnDown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DrawnZone)
 };

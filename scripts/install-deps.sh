@@ -13,7 +13,7 @@ packages=(
   xvfb xauth lame python3 python3-mir-eval
   clang libclang-rt-14-dev
   libmpg123-dev librubberband-dev
-  pybind11-dev python3-pybind11 python3-numpy python3-pytest
+  pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest
   vamp-plugin-sdk vamp-examples
   python3-dask python3-distributed
   sox fluidsynth fluid-soundfont-gm

@@ -1,9 +1,13 @@
 #include "tools/AnalysisCache.h"
 
+#include "tools/OutputFile.h"
+
 namespace
 {
 const char* const kHeaderMagic = "lumo-analyze cache 1";
 constexpr juce::int64 kHashedBytesPerEnd = 65536;
+// Far above a day of beats (about 40 bytes each): anything larger is not ours.
+constexpr juce::int64 kMaxHeaderBytes = 64 << 20;
 
 juce::uint64 fnv1a(const void* data, size_t numBytes, juce::uint64 hash = 14695981039346656037ull)
 {
@@ -27,24 +31,6 @@ juce::String exact(float value)
     char text[32];
     std::snprintf(text, sizeof(text), "%.9g", (double) value);
     return text;
-}
-
-bool writeAtomically(const juce::File& target, const void* data, size_t numBytes)
-{
-    auto temporary = target.getSiblingFile(target.getFileName() + "."
-                                           + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64())
-                                           + ".part");
-    bool written = false;
-    {
-        juce::FileOutputStream stream(temporary);
-        written = stream.openedOk() && stream.write(data, numBytes);
-        stream.flush();
-        written = written && ! stream.getStatus().failed();
-    }
-    if (written && temporary.moveFileTo(target))
-        return true;
-    temporary.deleteFile();
-    return false;
 }
 }
 
@@ -90,8 +76,22 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
     const auto headerFile = headerFileFor(audioFile);
     if (! headerFile.existsAsFile())
         return false;
+    // The last line holds a hash of all before it: a header damaged anywhere is a miss,
+    // not numbers that merely look plausible.
+    juce::MemoryBlock bytes;
+    if (headerFile.getSize() > kMaxHeaderBytes || ! headerFile.loadFileAsData(bytes))
+        return false;
+    const std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    const auto hashLine = text.rfind("\nheaderHash=");
+    if (hashLine == std::string::npos)
+        return false;
+    const auto bodySize = hashLine + 1;
+    const auto expected = "headerHash=" + hex(fnv1a(text.data(), bodySize)) + "\n";
+    if (text.compare(bodySize, std::string::npos, expected.toStdString()) != 0)
+        return false;
+    const auto body = juce::String::fromUTF8(text.data(), (int) bodySize);
     juce::StringArray lines;
-    headerFile.readLines(lines);
+    lines.addLines(body);
     if (lines.isEmpty() || lines[0] != kHeaderMagic)
         return false;
 
@@ -139,14 +139,27 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
     return true;
 }
 
-bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry) const
+bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry, juce::String& reason) const
 {
     const auto currentFingerprint = fingerprint(audioFile);
-    if (currentFingerprint.isEmpty() || ! directory.createDirectory())
+    if (currentFingerprint.isEmpty())
+    {
+        reason = "cannot read " + audioFile.getFullPathName() + " again to name its cache entry";
         return false;
-    if (! writeAtomically(chunkFileFor(audioFile), entry.chunk.getData(), entry.chunk.getSize()))
+    }
+    const auto folder = directory.createDirectory();
+    if (folder.failed())
+    {
+        reason = "cannot create the cache folder " + directory.getFullPathName() + ": " + folder.getErrorMessage();
         return false;
-
+    }
+    const auto chunkFile = chunkFileFor(audioFile);
+    juce::String why;
+    if (! OutputFile::write(chunkFile, entry.chunk.getData(), entry.chunk.getSize(), why))
+    {
+        reason = "cannot write " + chunkFile.getFullPathName() + ": " + why;
+        return false;
+    }
     juce::String header;
     header << kHeaderMagic << "\n"
            << "file=" << audioFile.getFullPathName() << "\n"
@@ -163,5 +176,15 @@ bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry) const
            << "numBeats=" << (int) entry.beats.size() << "\n";
     for (const auto& beat : entry.beats)
         header << "beat=" << exact(beat[0]) << " " << exact(beat[1]) << " " << exact(beat[2]) << "\n";
-    return writeAtomically(headerFileFor(audioFile), header.toRawUTF8(), header.getNumBytesAsUTF8());
+    const auto headerHash = hex(fnv1a(header.toRawUTF8(), header.getNumBytesAsUTF8()));
+    header << "headerHash=" << headerHash << "\n";
+    // The header goes last: without it the chunk is never read, so a failure here leaves no entry.
+    const auto headerFile = headerFileFor(audioFile);
+    if (! OutputFile::write(headerFile, header, why))
+    {
+        chunkFile.deleteFile();
+        reason = "cannot write " + headerFile.getFullPathName() + ": " + why;
+        return false;
+    }
+    return true;
 }

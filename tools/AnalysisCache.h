@@ -7,7 +7,9 @@
 // Keeps the chord engine's data chunk (and the beats) of each analysed file in a folder,
 // so that decoding again with other settings needs no audio. Every chunk has a small text
 // header beside it that names the audio file it belongs to by size, modification time
-// and a hash of its first and last 64 KiB; an entry that does not match is a miss.
+// and a hash of its first and last 64 KiB; an entry that does not match is a miss. The
+// header ends with a hash of itself and names the chunk's size and hash, so a damaged
+// entry is a miss too, and the audio is analysed again.
 // Entries are written through temporary files and renamed, so parallel runs sharing a
 // folder never read half an entry.
 class AnalysisCache
@@ -30,8 +32,9 @@ public:
 
     // Answers true and fills out when a valid entry for this audio file exists.
     bool load(const juce::File& audioFile, Entry& out) const;
-    // Answers false when the entry could not be written.
-    bool store(const juce::File& audioFile, const Entry& entry) const;
+    // Answers false with a line naming the file and why when the entry could not be written;
+    // then no part of it is left.
+    bool store(const juce::File& audioFile, const Entry& entry, juce::String& reason) const;
 
     // "size mtime hash" of the file as it is now; empty when it cannot be read.
     static juce::String fingerprint(const juce::File& audioFile);

@@ -37,4 +37,5 @@ struct AnalysisResult
 
     bool fromCache = false;
     juce::String warnings;           // engine messages that did not stop the analysis
+    juce::String cacheError;         // the cache entry could not be written: the result stands, the run fails
 };

@@ -123,6 +123,7 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
                 return false;
             }
             out.extendedDictionary = settings.extendedDictionary;
+            out.withInversions = settings.withInversions;
         }
         else if (name == "--bass-weight")
         {
@@ -233,11 +234,16 @@ Output:
                                csv: start,end,label,probability;
                                jsonl: one JSON object per line and file
   --output DIR                 one file per input, named after it (NAME.lab, ...);
-                               without it, results go to standard output
+                               inputs that share a name (a/song.mp3, b/song.wav)
+                               get NAME-XXXXXXXX.lab, XXXXXXXX a hash of the
+                               input's full path; files appear whole or not at
+                               all. Without it, results go to standard output
                                (several files only as json or jsonl)
 Analysis:
-  --dictionary majmin|extended chords to choose from (default extended: triads,
-                               sixth and seventh chords; majmin: major and minor)
+  --dictionary NAME            chords to choose from: extended (default: triads,
+                               sixth and seventh chords), majmin (major and minor)
+                               or inversions (extended, and chords over their
+                               third, fifth or seventh, named C:maj/3)
   --no-beats                   no beat tracking; chords may change on any frame
   --bass-weight W              weight of the bass against the treble, 0..1 (0.35)
   --key ROOT:maj|min           favour the chords of this key, e.g. A:min, Bb:maj
@@ -253,7 +259,8 @@ Other:
   --help                       this text
   --version                    engine versions
 
-Exit code: 0 when every file succeeded, 1 when any failed (each failure is one
-line on standard error naming the file), 2 for bad usage.
+Exit code: 0 when every file succeeded, 1 when any failed or its output or
+cache entry could not be written (each failure is one line on standard error
+naming the file and the reason), 2 for bad usage.
 )";
 }

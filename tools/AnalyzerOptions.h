@@ -10,6 +10,7 @@ struct AnalyzerOptions
     Format format = Format::lab;
     juce::File outputDirectory;      // none: standard output
     bool extendedDictionary = true;  // --dictionary extended (default) or majmin
+    bool withInversions = false;     // --dictionary inversions (extended with inversions)
     bool useBeats = true;
     float bassWeight = 0.35f;
     bool hasKey = false;
@@ -29,7 +30,7 @@ struct AnalyzerOptions
     bool hasOutputDirectory() const { return outputDirectory != juce::File(); }
     bool hasCache() const { return cacheDirectory != juce::File(); }
     // True when the chord engine's own decoding after the stream is what is asked for.
-    bool usesDefaultDecoding() const { return extendedDictionary && ! hasKey && ! merge; }
+    bool usesDefaultDecoding() const { return extendedDictionary && ! withInversions && ! hasKey && ! merge; }
     // The files this shard processes, in the order given.
     juce::StringArray filesOfShard() const;
 

@@ -1,5 +1,7 @@
 #include "tools/BatchRunner.h"
 
+#include "tools/OutputFile.h"
+#include "tools/OutputNames.h"
 #include "tools/ResultWriter.h"
 
 #include <atomic>
@@ -37,13 +39,19 @@ int BatchRunner::run()
     const bool jsonArray = toStandardOutput && options.format == AnalyzerOptions::Format::json && numFiles > 1;
     const bool showProgress = numFiles > 1;
 
-    if (options.hasOutputDirectory() && ! options.outputDirectory.createDirectory())
+    if (options.hasOutputDirectory())
     {
-        err << "lumo-analyze: cannot create the output folder " << options.outputDirectory.getFullPathName() << "\n";
-        return 1;
+        const auto created = options.outputDirectory.createDirectory();
+        if (created.failed())
+        {
+            err << "lumo-analyze: cannot create the output folder " << options.outputDirectory.getFullPathName()
+                << ": " << created.getErrorMessage() << "\n";
+            return 1;
+        }
     }
 
     FileAnalyzer analyzer(options);
+    const OutputNames outputNames(options.files, options.outputDirectory, AnalyzerOptions::extensionFor(options.format));
     std::mutex lock; // guards everything below that the workers share
     std::vector<std::optional<juce::String>> pendingOutput((size_t) numFiles);
     std::vector<bool> finished((size_t) numFiles, false);
@@ -94,13 +102,11 @@ int BatchRunner::run()
                 text = ResultWriter::format(result, options.format);
                 if (options.hasOutputDirectory())
                 {
-                    const auto name = path == FileAnalyzer::kStandardInput
-                                          ? juce::String("stdin")
-                                          : juce::File::getCurrentWorkingDirectory().getChildFile(path).getFileNameWithoutExtension();
-                    const auto target = options.outputDirectory.getChildFile(name + AnalyzerOptions::extensionFor(options.format));
-                    if (! target.replaceWithText(text, false, false, "\n"))
+                    const auto target = outputNames.fileFor(path);
+                    juce::String why;
+                    if (! OutputFile::write(target, text, why))
                     {
-                        reason = "cannot write " + target.getFullPathName();
+                        reason = "cannot write " + target.getFullPathName() + ": " + why;
                         text = {};
                     }
                 }
@@ -117,6 +123,12 @@ int BatchRunner::run()
             }
             else
             {
+                // The result is out, but the run fails: a later run would not find the entry.
+                if (result.cacheError.isNotEmpty())
+                {
+                    anyFailed = true;
+                    err << "lumo-analyze: " << path << ": " << result.cacheError << "\n";
+                }
                 if (result.warnings.isNotEmpty())
                     err << "lumo-analyze: " << path << ": warning: " << result.warnings << "\n";
                 if (showProgress && ! errIsTerminal)
@@ -164,5 +176,10 @@ int BatchRunner::run()
     if (jsonArray)
         out << (numPrinted == 0 ? "[]\n" : "]\n");
     out.flush();
+    if (! out.good())
+    {
+        err << "lumo-analyze: cannot write the results to standard output\n";
+        return 1;
+    }
     return anyFailed ? 1 : 0;
 }

@@ -29,6 +29,7 @@ DecodeSettings FileAnalyzer::decodeSettingsFor(const AnalyzerOptions& options)
 {
     DecodeSettings settings;
     settings.extendedDictionary = options.extendedDictionary;
+    settings.withInversions = options.withInversions;
     settings.bassWeight = options.bassWeight;
     settings.keyRootPitchClass = options.hasKey ? options.keyRootPitchClass : -1;
     settings.keyIsMinor = options.keyIsMinor;
@@ -202,7 +203,7 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
         entry.beatsPerBar = beats.timeSignatureIdx;
         entry.firstDownbeat = beats.firstDownbeatIdx;
         entry.beats = beats.marks;
-        AnalysisCache(options.cacheDirectory).store(*cacheKey, entry);
+        AnalysisCache(options.cacheDirectory).store(*cacheKey, entry, result.cacheError);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "tools/BatchRunner.h"
 #include "tools/ExampleSong.h"
 #include "tools/FileAnalyzer.h"
+#include "tools/OutputFile.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.add(juce::CharPointer_UTF8(argv[i]));
+
+    OutputFile::installSignalHandlers();
 
     AnalyzerOptions options;
     juce::String error;

@@ -209,6 +209,10 @@ TEST_F(MainComponentProcess, DictionarySwitchReplacesEveryZoneAndBackAgain)
     for (const auto& zone : zonesOf(component))
         EXPECT_TRUE(zone.label == "N" || zone.label.endsWith(":maj") || zone.label.endsWith(":min")) << zone.label;
 
+    component.getDictionaryBox().setSelectedId(3, juce::sendNotificationSync);
+    EXPECT_EQ(component.getDictionaryType(), LumoIf::kExtendedWithInversions);
+    expectSameZones(zonesOf(component), expectedZones(component, file, LumoIf::kExtendedWithInversions));
+
     component.getDictionaryBox().setSelectedId(1, juce::sendNotificationSync);
     expectSameZones(zonesOf(component), extended);
 }

@@ -2,6 +2,8 @@
 #include "support/TestAudioFiles.h"
 #include "support/TestMessageLoop.h"
 #include "support/TestMouseEvents.h"
+#include "tools/FileAnalyzer.h"
+#include "tools/ResultWriter.h"
 
 #include <atomic>
 #include <chrono>
@@ -505,5 +507,289 @@ TEST_F(MainComponentTest, PictureOfASongWithChordZones)
         ASSERT_TRUE(stream.openedOk());
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
     }
+}
+
+// A song of eight chords, one per second, struck on every half second (120 BPM).
+juce::File writeChordSong(const juce::File& file)
+{
+    const double notesHz[] = { 261.6, 349.2, 392.0, 220.0, 261.6, 196.0, 329.6, 261.6 };
+    const auto signal = TestAudioFiles::makeSignal(2, (juce::int64) (8 * rate), [&](int channel, juce::int64 frame) {
+        const auto seconds = (double) frame / rate;
+        const auto hz = notesHz[(size_t) seconds];
+        const auto sinceStrike = std::fmod(seconds, 0.5);
+        const auto envelope = std::exp(-6.0 * sinceStrike) * (0.6 + 0.3 * std::sin(seconds * 1.7 + channel));
+        const auto phase = 2.0 * juce::MathConstants<double>::pi * hz * seconds;
+        return (float) (0.8 * envelope * (std::sin(phase) + 0.4 * std::sin(1.5 * phase)) / 1.4);
+    });
+    EXPECT_TRUE(TestAudioFiles::writeWavOrAiff(file, signal, rate));
+    return file;
+}
+
+// Upward zero crossings per second over samples [from, to) of channel 0.
+double measureFrequency(const juce::AudioBuffer<float>& audio, int from, int to)
+{
+    int crossings = 0;
+    int first = -1, last = -1;
+    for (int i = juce::jmax(1, from); i < to; ++i)
+        if (audio.getSample(0, i - 1) < 0.0f && audio.getSample(0, i) >= 0.0f)
+        {
+            if (first < 0)
+                first = i;
+            last = i;
+            ++crossings;
+        }
+    return crossings > 1 ? (crossings - 1) * rate / (double) (last - first) : 0.0;
+}
+
+TEST_F(MainComponentTest, BeatsBarsAndTheInfoLineOfASong)
+{
+    main.process(writeChordSong(directory.getFile("song.wav")).getFullPathName());
+    ASSERT_TRUE(main.getHasResult());
+    const auto& zone = main.getThumbnail().getZone();
+    // Beats every half second or so, over the whole song.
+    EXPECT_GE(zone.getNumBeatMarks(), 10);
+    EXPECT_LE(zone.getNumBeatMarks(), 20);
+    const auto info = main.getInfoLine().getText();
+    EXPECT_TRUE(info.contains(" BPM")) << info;
+    EXPECT_TRUE(info.contains("A4 = ")) << info;
+    EXPECT_TRUE(main.getInfoLine().isVisible());
+
+    // A file without beats (a steady tone) gets neither marks nor the line.
+    main.filesDropped({ writeTone("tone.wav", 3.0).getFullPathName() }, 0, 0);
+    ASSERT_TRUE(main.getHasResult());
+    EXPECT_EQ(zone.getNumBeatMarks(), 0);
+    EXPECT_TRUE(main.getInfoLine().getText().isEmpty());
+}
+
+TEST_F(MainComponentTest, CurrentAndNextChordWhilePlayingFollowTheTransposition)
+{
+    main.process(writeChordSong(directory.getFile("song.wav")).getFullPathName());
+    const auto changes = main.getChordTimeline().getChanges();
+    ASSERT_GE(changes.size(), 3u);
+    auto& display = main.getChordNowDisplay();
+
+    main.timerCallback();
+    EXPECT_TRUE(display.getCurrentText().isEmpty()) << "nothing while stopped";
+
+    main.switchPlayStop();
+    const auto inSecond = (changes[1].seconds + changes[2].seconds) / 2.0;
+    main.getTransportSource().setPosition(inSecond);
+    main.timerCallback();
+    EXPECT_EQ(display.getCurrentText(), juce::String(changes[1].label));
+    const auto until = changes[2].seconds - main.getTransportSource().getCurrentPosition();
+    EXPECT_EQ(display.getNextText(),
+              "next " + juce::String(changes[2].label) + " in " + juce::String(until, 1) + " s");
+
+    // Up two semitones: the display, the zone labels and their colours move along.
+    main.setTranspose(2);
+    EXPECT_EQ(main.getTransposeSlider().getValue(), 2.0);
+    EXPECT_EQ(display.getCurrentText(), juce::String(ChordTimeline::transposeLabel(changes[1].label, 2)));
+    auto& thumbnail = main.getThumbnail();
+    ASSERT_EQ(thumbnail.getNumOfCuepoints(), (int) changes.size());
+    const auto& firstLabel = *dynamic_cast<juce::Label*>(
+        thumbnail.getZone().getComponentAt(thumbnail.getZone().getLabelBounds(0).getCentre()));
+    EXPECT_EQ(firstLabel.getText(), juce::String(ChordTimeline::transposeLabel(changes[0].label, 2)));
+    EXPECT_FLOAT_EQ(thumbnail.getCuepointPositionInSec(1), (float) changes[1].seconds) << "zones stay in song time";
+
+    main.setTranspose(9);
+    EXPECT_EQ(main.getTranspose(), 6) << "at most six semitones";
+    main.setTranspose(0);
+    EXPECT_EQ(display.getCurrentText(), juce::String(changes[1].label));
+    withAudioThread([&] { main.switchPlayStop(); });
+}
+
+TEST_F(MainComponentTest, ArrowKeysJumpBetweenChordChanges)
+{
+    main.process(writeChordSong(directory.getFile("song.wav")).getFullPathName());
+    const auto changes = main.getChordTimeline().getChanges();
+    ASSERT_GE(changes.size(), 3u);
+    auto& transport = main.getTransportSource();
+    const auto position = [&] { return transport.getCurrentPosition(); };
+
+    EXPECT_TRUE(main.keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_NEAR(position(), changes[1].seconds, 1.0 / rate);
+    EXPECT_TRUE(main.keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_NEAR(position(), changes[2].seconds, 1.0 / rate);
+    // Right at a change, "back" goes to the one before it.
+    EXPECT_TRUE(main.keyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
+    EXPECT_NEAR(position(), changes[1].seconds, 1.0 / rate);
+
+    // Past the last change there is nowhere further to go.
+    transport.setPosition(changes.back().seconds + 0.01);
+    main.keyPressed(juce::KeyPress(juce::KeyPress::rightKey));
+    EXPECT_NEAR(position(), changes.back().seconds + 0.01, 1.0 / rate);
+    EXPECT_FALSE(transport.isPlaying()) << "jumping does not start playback";
+}
+
+TEST_F(MainComponentTest, DraggedPassageLoopsUntilCleared)
+{
+    main.process(writeTone("two-seconds.wav", 2.0).getFullPathName());
+    auto& zone = main.getThumbnail().getZone();
+    auto& transport = main.getTransportSource();
+    const auto xAt = [&](double seconds) { return (float) (seconds / 2.0 * zone.getWidth()); };
+
+    // Press at 0.5 s (seeks and starts), drag to 1.0 s, release.
+    clickThumbnailAt(xAt(0.5));
+    zone.mouseDrag(TestMouseEvents::makeEvent(zone, { xAt(0.75), 50.0f }));
+    zone.mouseDrag(TestMouseEvents::makeEvent(zone, { xAt(1.0), 50.0f }));
+    zone.mouseUp(TestMouseEvents::makeEvent(zone, { xAt(1.0), 50.0f }));
+    ASSERT_TRUE(transport.isPlaying());
+    const auto loop = main.getLoop();
+    EXPECT_NEAR(loop.getStart(), 0.5, 0.01);
+    EXPECT_NEAR(loop.getEnd(), 1.0, 0.01);
+
+    int wraps = 0;
+    double last = transport.getCurrentPosition();
+    for (int block = 0; block < 500; ++block)
+    {
+        pullBlock();
+        const auto now = transport.getCurrentPosition();
+        ASSERT_GE(now, loop.getStart() - 1.0e-9);
+        ASSERT_LT(now, loop.getEnd());
+        if (now < last)
+        {
+            ++wraps;
+            // Back to the start plus what was left of the block after the end.
+            EXPECT_LT(now - loop.getStart(), 512.0 / rate);
+        }
+        last = now;
+    }
+    EXPECT_GE(wraps, 10);
+    EXPECT_TRUE(transport.isPlaying());
+
+    // Esc clears it: playback runs on to the end.
+    EXPECT_TRUE(main.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_TRUE(main.getLoop().isEmpty());
+    EXPECT_TRUE(zone.getSelection().isEmpty());
+    EXPECT_TRUE(pullUntilStopped());
+    EXPECT_TRUE(transport.hasStreamFinished());
+
+    // A new loop, then a click outside it: cleared, and the click seeks.
+    main.setLoop({ 0.25, 0.5 });
+    EXPECT_FALSE(main.getLoop().isEmpty());
+    clickThumbnailAt(xAt(1.5));
+    zone.mouseUp(TestMouseEvents::makeEvent(zone, { xAt(1.5), 50.0f }));
+    EXPECT_TRUE(main.getLoop().isEmpty());
+    EXPECT_NEAR(transport.getCurrentPosition(), 1.5, 0.01);
+    withAudioThread([&] { main.switchPlayStop(); });
+}
+
+struct SpeedCase
+{
+    double speed;
+    int semitones;
+    double expectedSeconds;
+    double expectedHz;
+};
+
+class PlaybackSpeedAndPitch : public MainComponentTest, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(PlaybackSpeedAndPitch, OutputLengthAndToneFrequency)
+{
+    const auto [speed, semitones, expectedSeconds, expectedHz] = GetParam();
+    main.process(writeTone("ten-seconds.wav", 10.0).getFullPathName());
+    auto& playback = main.getPlaybackSource();
+    playback.prepareToPlay(512, rate);
+    main.setSpeed(speed);
+    main.setTranspose(semitones);
+    EXPECT_DOUBLE_EQ(main.getSpeedSlider().getValue(), speed * 100.0);
+
+    juce::AudioBuffer<float> output(2, (int) (rate * (expectedSeconds + 2.0)));
+    int written = 0;
+    main.switchPlayStop();
+    while (main.getTransportSource().isPlaying() && written + 512 <= output.getNumSamples())
+    {
+        juce::AudioSourceChannelInfo info(&output, written, 512);
+        playback.getNextAudioBlock(info);
+        written += 512;
+    }
+    EXPECT_FALSE(main.getTransportSource().isPlaying());
+    EXPECT_NEAR(written / rate, expectedSeconds, expectedSeconds * 0.02);
+    // Song time: the transport went through the whole file once.
+    EXPECT_TRUE(main.getTransportSource().hasStreamFinished());
+
+    const auto middle = written / 2;
+    const auto hz = measureFrequency(output, middle - (int) rate, middle + (int) rate);
+    EXPECT_NEAR(hz, expectedHz, expectedHz * 0.01);
+    playback.releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlaybackSpeedAndPitch,
+                         ::testing::Values(SpeedCase { 0.5, 0, 20.0, 440.0 }, SpeedCase { 1.0, 2, 10.0, 493.88 },
+                                           SpeedCase { 0.75, -3, 13.333, 370.0 }, SpeedCase { 1.0, 0, 10.0, 440.0 }),
+                         [](const auto& paramInfo) {
+                             const auto semitones = paramInfo.param.semitones;
+                             return "Speed" + std::to_string((int) (paramInfo.param.speed * 100))
+                                    + (semitones < 0 ? "Down" : "Up") + std::to_string(std::abs(semitones));
+                         });
+
+TEST_F(MainComponentTest, LayoutFromTheSmallestWindowToFullScreen)
+{
+    for (const auto size : { juce::Point<int>(600, 300), juce::Point<int>(900, 500), juce::Point<int>(1920, 1080) })
+    {
+        SCOPED_TRACE(size.toString());
+        main.setSize(size.x, size.y);
+        std::vector<std::pair<const char*, juce::Rectangle<int>>> parts {
+            { "chord", main.getChordNowDisplay().getBounds() },
+            { "info", main.getInfoLine().getBounds() },
+            { "speed", main.getSpeedSlider().getBounds() },
+            { "transpose", main.getTransposeSlider().getBounds() },
+            { "export", main.getExportButton().getBounds() },
+            { "load", main.getLoadButton().getBounds() },
+            { "play", main.getPlayButton().getBounds() },
+            { "dictionary", main.getDictionaryBox().getBounds() },
+            { "waveform frame", { 20, 88, size.x - 40, size.y - 153 } },
+            { "product logo", { 20, 20, 48, 48 } },
+            { "version", { 78, 16, 240, 24 } },
+            { "about", { 78, 56, 440, 12 } },
+        };
+        // The additions come first: each inside the window, wide enough, over nothing else.
+        for (size_t i = 0; i < 5; ++i)
+        {
+            const auto [name, bounds] = parts[i];
+            EXPECT_TRUE(main.getLocalBounds().contains(bounds)) << name;
+            EXPECT_GE(bounds.getWidth(), 56) << name;
+            for (size_t j = 0; j < parts.size(); ++j)
+                if (j != i)
+                    EXPECT_FALSE(bounds.intersects(parts[j].second)) << name << " overlaps " << parts[j].first;
+        }
+    }
+    // Back at the smallest size the original layout is exactly as before.
+    main.setSize(600, 300);
+    EXPECT_EQ(text(main.getThumbnail().getBounds()), text({ 23, 91, 554, 141 }));
+    EXPECT_EQ(text(main.getDictionaryBox().getBounds()), text({ 310, 255, 220, 25 }));
+}
+
+TEST_F(MainComponentTest, ExportMatchesTheCommandLine)
+{
+    EXPECT_FALSE(main.getExportButton().isEnabled());
+    const auto song = writeChordSong(directory.getFile("song.wav"));
+    main.process(song.getFullPathName());
+    ASSERT_TRUE(main.getExportButton().isEnabled());
+    EXPECT_EQ(text(main.getExportButton().getBounds()), text({ 248, 255, 56, 25 }));
+
+    AnalyzerOptions options;
+    AnalysisResult expected;
+    juce::String reason;
+    ASSERT_TRUE(FileAnalyzer(options).analyse(song.getFullPathName(), expected, reason)) << reason;
+
+    const auto lab = directory.getFile("out.lab");
+    ASSERT_TRUE(main.exportTo(lab));
+    EXPECT_EQ(lab.loadFileAsString(), ResultWriter::toLab(expected));
+    const auto json = directory.getFile("out.json");
+    ASSERT_TRUE(main.exportTo(json));
+    EXPECT_EQ(json.loadFileAsString(), ResultWriter::toJson(expected, false));
+
+    // After re-decoding with the other dictionary the export follows what is shown.
+    main.getDictionaryBox().setSelectedId(2, juce::sendNotificationSync);
+    options.extendedDictionary = false;
+    ASSERT_TRUE(FileAnalyzer(options).analyse(song.getFullPathName(), expected, reason)) << reason;
+    ASSERT_TRUE(main.exportTo(lab));
+    EXPECT_EQ(lab.loadFileAsString(), ResultWriter::toLab(expected));
+
+    // A failed write says so.
+    EXPECT_FALSE(main.exportTo(song.getChildFile("inside-a-file.lab")));
+    ASSERT_NE(findAlert(), nullptr);
+    EXPECT_TRUE(findAlert()->getDescription().contains("inside-a-file.lab"));
 }
 }

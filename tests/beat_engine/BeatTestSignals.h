@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -100,6 +101,53 @@ inline Rhythm makeDrumAndBass(double rate, double seconds, double bpm, int beats
         rhythm.beatTimes.push_back(t);
     }
     addNoiseFloor(rhythm.samples, 0.002, noise);
+    return rhythm;
+}
+
+// Drumless material: a chord per bar (C, Am, F, G), struck on every beat with a soft
+// 25 ms attack and held to the next beat (sustained), or its notes one per beat over a
+// bass note held through the bar (arpeggio). Only the first note of each bar is accented.
+inline Rhythm makeChordPattern(double rate, double seconds, double bpm, int beatsPerBar, bool arpeggio,
+                               double firstBeatSeconds = 0.4)
+{
+    Rhythm rhythm;
+    rhythm.samples.assign((size_t) (seconds * rate), 0.0f);
+    Noise noise(7);
+    const double chords[4][4] = { { 261.63, 329.63, 392.00, 130.81 }, { 220.00, 261.63, 329.63, 110.00 },
+                                  { 174.61, 220.00, 261.63, 87.31 }, { 196.00, 246.94, 293.66, 98.00 } };
+    const double period = 60.0 / bpm;
+    auto addNote = [&](double t, double frequency, double amplitude, double length) {
+        const int start = (int) std::lround(t * rate);
+        const int n = (int) (length * rate);
+        for (int i = 0; i < n && start + i < (int) rhythm.samples.size(); ++i)
+        {
+            const double u = i / rate;
+            const double envelope = std::min(1.0, u / 0.025) * std::exp(-u / (2.0 * length)) * std::min(1.0, (length - u) / 0.02);
+            const double phase = 2.0 * M_PI * frequency * u;
+            rhythm.samples[(size_t) (start + i)]
+                += (float) (amplitude * envelope * (std::sin(phase) + 0.4 * std::sin(2.0 * phase) + 0.2 * std::sin(3.0 * phase)));
+        }
+    };
+    int beat = 0;
+    for (double t = firstBeatSeconds; t < seconds - 0.1; t = firstBeatSeconds + (++beat) * period)
+    {
+        const int inBar = beat % beatsPerBar;
+        const auto& chord = chords[(beat / beatsPerBar) % 4];
+        const double accent = inBar == 0 ? 1.0 : 0.6;
+        if (arpeggio)
+        {
+            addNote(t, chord[inBar % 3], 0.25 * accent, period);
+            if (inBar == 0)
+                addNote(t, chord[3], 0.3, period * beatsPerBar);
+        }
+        else
+        {
+            for (int k = 0; k < 4; ++k)
+                addNote(t, chord[k], 0.12 * accent, period);
+        }
+        rhythm.beatTimes.push_back(t);
+    }
+    addNoiseFloor(rhythm.samples, 0.001, noise);
     return rhythm;
 }
 

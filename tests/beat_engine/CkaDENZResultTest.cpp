@@ -88,3 +88,45 @@ TEST(CkaDENZResult, DestroyNullsTheHandle)
     CkaDENZResultIf::DestroyInstance(result);
     EXPECT_EQ(result, nullptr);
 }
+
+struct BeatLevelCase
+{
+    int numMarks;
+    int marksPerBar;
+    int firstDownbeatMark;  // modulo marksPerBar, as the engine reports it
+    int beats;
+    int beatsPerBar;
+    int firstDownbeatBeat;
+    float firstBeatSeconds;
+    int positionOfBeat1;
+};
+
+class CkaDENZResultBeats : public ::testing::TestWithParam<BeatLevelCase> {};
+
+// Marks every 0.25 s: the beats are every second mark in the phase of the downbeat's mark.
+TEST_P(CkaDENZResultBeats, BeatsAreTheMarksInTheDownbeatsPhase)
+{
+    const auto c = GetParam();
+    auto result = makeResult();
+    ASSERT_TRUE(result->SetNumBeats(c.numMarks));
+    for (int i = 0; i < c.numMarks; ++i)
+        result->SetBeat(i, 0.25f * (float) i, 120.0f, 1.0f);
+    result->SetTimeSignatureIdx(c.marksPerBar);
+    result->SetFirstDownbeatIdx(c.firstDownbeatMark);
+    EXPECT_EQ(result->GetNumBeats(), c.beats);
+    EXPECT_EQ(result->GetBeatsPerBar(), c.beatsPerBar);
+    EXPECT_EQ(result->GetFirstDownbeatBeatIdx(), c.firstDownbeatBeat);
+    EXPECT_FLOAT_EQ(result->GetBeatSeconds(0), c.firstBeatSeconds);
+    EXPECT_FLOAT_EQ(result->GetBeatSeconds(1), c.firstBeatSeconds + 0.5f);
+    EXPECT_EQ(result->GetBeatPositionInBar(1), c.positionOfBeat1);
+    EXPECT_EQ(result->GetBeatPositionInBar(c.beats), 0);
+    EXPECT_FLOAT_EQ(result->GetBeatSeconds(c.beats), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CkaDENZResultBeats, ::testing::Values(
+    BeatLevelCase { 20, 8, 0, 10, 4, 0, 0.0f, 2 },   // downbeat on mark 0
+    BeatLevelCase { 20, 8, 5, 10, 4, 2, 0.25f, 4 },  // on mark 5: odd marks, beat 2 of each bar
+    BeatLevelCase { 21, 6, 3, 10, 3, 1, 0.25f, 1 },  // 3/4 on odd marks
+    BeatLevelCase { 21, 6, 2, 11, 3, 1, 0.0f, 1 },
+    BeatLevelCase { 20, 7, 4, 10, 0, 0, 0.0f, 0 },   // an odd mark count leaves the meter unknown
+    BeatLevelCase { 20, 0, 0, 10, 0, 0, 0.0f, 0 })); // no meter

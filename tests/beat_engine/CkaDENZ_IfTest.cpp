@@ -34,7 +34,7 @@ TEST_P(CkaDENZ_IfRefuses, BadVariantOrWindowLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CkaDENZ_IfRefuses, ::testing::Values(
-    RefusedCreation { 2, 30.0f },
+    RefusedCreation { 3, 30.0f },
     RefusedCreation { -1, 30.0f },
     RefusedCreation { 1, 0.5f },
     RefusedCreation { 1, 301.0f },

@@ -140,3 +140,79 @@ TEST(BuiltInDictionaryChoice, UnknownTypesSelectNothingAndUnknownChromaBuildsNot
     EXPECT_EQ(dictionary.getNumChords(), 0);
     EXPECT_EQ(dictionary.getIndexOfEmptyChord(), -1);
 }
+
+namespace
+{
+std::string nameWithBass(const Lumo::Chord& chord)
+{
+    return LumoGlobals::Chord(new LumoGlobals::Chord::Impl(chord, chord.getBassSemitones())).GetName();
+}
+} // namespace
+
+TEST(InversionsDictionary, StartsWithTheExtendedDictionaryUnchangedAndEndsWithTheNoChord)
+{
+    const auto generator = Lumo::ChordDictionary::getTemplateGenerator(Lumo::ChordDictionary::kBinary);
+    Lumo::ChordDictionary extended;
+    extended.init(Lumo::ChordDictionary::kTriadsSixthsOrSevenths, Lumo::ChordDictionary::kBinary);
+    Lumo::ChordDictionary inversions;
+    inversions.initWithInversions(&mt::AllChordTypes::isTriadSixthOrSeventh, &mt::AllChordTypes::isTriadOrSeventh,
+                                  *generator, 0.9f);
+
+    // 132 root positions; maj, min, dim over two tones and maj7, min7, 7, hdim7 over three,
+    // on twelve roots; the no-chord.
+    ASSERT_EQ(inversions.getNumChords(), 132 + 12 * (3 * 2 + 4 * 3) + 1);
+    EXPECT_EQ(inversions.getIndexOfEmptyChord(), inversions.getNumChords() - 1);
+    EXPECT_EQ(inversions[inversions.getNumChords() - 1].getName(), "N");
+    for (int i = 0; i < 132; ++i)
+    {
+        EXPECT_EQ(inversions[i].getName(), extended[i].getName());
+        EXPECT_EQ(inversions[i].getBassSemitones(), 0);
+        EXPECT_EQ(inversions[i].getLikelihood(), 1.0f);
+        for (int chroma = 0; chroma < 12; ++chroma)
+        {
+            EXPECT_EQ(inversions[i].getTrebleTemplate()[chroma], extended[i].getTrebleTemplate()[chroma]);
+            EXPECT_EQ(inversions[i].getBassTemplate()[chroma], extended[i].getBassTemplate()[chroma]);
+        }
+    }
+
+    std::map<std::string, int> seen;
+    for (int i = 132; i < inversions.getNumChords() - 1; ++i)
+    {
+        const auto& chord = inversions[i];
+        EXPECT_NE(chord.getBassSemitones(), 0) << i;
+        EXPECT_EQ(chord.getLikelihood(), 0.9f);
+        ++seen[nameWithBass(chord)];
+    }
+    for (const char* name : { "C:maj/3", "C:maj/5", "A:min/b3", "A:min/5", "B:dim/b3", "B:dim/b5", "G:7/3", "G:7/5",
+                              "G:7/b7", "F:maj7/7", "D:min7/b7", "B:hdim7/b7" })
+        EXPECT_EQ(seen[name], 1) << name;
+    // Inverted augmented triads and diminished sevenths are other roots' root positions.
+    for (const char* name : { "C:aug/3", "C:aug/#5", "C:dim7/b3", "C:dim7/bb7", "C:maj6/6", "C:min6/b3" })
+        EXPECT_EQ(seen.count(name), 0u) << name;
+    EXPECT_EQ(seen.size(), size_t(inversions.getNumChords() - 133)); // no chord twice
+}
+
+TEST(InversionsDictionary, BassTemplateEmphasisesTheSoundingBassNote)
+{
+    const auto generator = Lumo::ChordDictionary::getTemplateGenerator(Lumo::ChordDictionary::kBinary);
+    // C major over E: the treble template is C major's, the bass leans on E.
+    const Lumo::Chord cOverE(mt::PitchClass::C, mt::ChordType::major, *generator, 1.0f, 4);
+    expectTemplate(cOverE.getTrebleTemplate(), { { 0, kTriadTone }, { 4, kTriadTone }, { 7, kTriadTone } });
+    expectTemplate(cOverE.getBassTemplate(), { { 4, kTriadTone }, { 0, kTriadBassTone }, { 7, kTriadBassTone } });
+    // G7 over F.
+    const Lumo::Chord gOverF(mt::PitchClass::G, mt::ChordType::seventh, *generator, 1.0f, 10);
+    expectTemplate(gOverF.getBassTemplate(), { { 5, 0.5f }, { 7, 0.25f }, { 11, 0.25f }, { 2, 0.25f } });
+}
+
+TEST(CustomDictionary, UserChordsKeepTheirBass)
+{
+    LumoDictionary user;
+    user.AddChord(LumoGlobals::Chord(LumoGlobals::kPitchClassA, LumoGlobals::kChordTypeMinor, LumoGlobals::kPitchClassC), 1.0f);
+    user.AddChord(LumoGlobals::Chord(LumoGlobals::kPitchClassA, LumoGlobals::kChordTypeMinor), 1.0f);
+    Lumo::ChordDictionary dictionary;
+    dictionary.init(user, Lumo::ChordDictionary::kBinary);
+    ASSERT_EQ(dictionary.getNumChords(), 2);
+    EXPECT_EQ(nameWithBass(dictionary[0]), "A:min/b3");
+    expectTemplate(dictionary[0].getBassTemplate(), { { 0, kTriadTone }, { 9, kTriadBassTone }, { 4, kTriadBassTone } });
+    EXPECT_EQ(nameWithBass(dictionary[1]), "A:min");
+}

@@ -137,7 +137,7 @@ TEST (LumoDataChunk, RoundTripGivesTheSameChords)
     EXPECT_EQ (chunkOf (*second), bytes);
 
     const auto beats = makeBeats (0.5, 3.0);
-    for (auto type : { LumoIf::kMajorMinor, LumoIf::kExtended })
+    for (auto type : { LumoIf::kMajorMinor, LumoIf::kExtended, LumoIf::kExtendedWithInversions })
         for (const CkaDENZResultIf* grid : { static_cast<const CkaDENZResultIf*> (nullptr),
                                              static_cast<const CkaDENZResultIf*> (beats.get()) })
         {
@@ -147,6 +147,28 @@ TEST (LumoDataChunk, RoundTripGivesTheSameChords)
             ASSERT_EQ (second->Process (grid), 0);
             expectSameEntries (readResult (*first), readResult (*second));
         }
+}
+
+// The chunk keeps salience, not chords: an analysis stored before any decoding with the
+// inversions dictionary still finds the bass notes.
+TEST (LumoDataChunk, AChunkReDecodesWithTheInversionsDictionary)
+{
+    const auto mono = ChordTestSignals::makeVoicedProgression ({ { { 60, 64, 67 }, 40, 1.5 },   // C over E
+                                                                 { { 55, 59, 62 }, 38, 1.5 } }, // G over D
+                                                               44100.0);
+    auto source = createEngine (44100.0f, 1);
+    stream (*source, { mono }, 512);
+    ASSERT_EQ (source->FinishPreProcess(), 0);
+    ASSERT_EQ (source->Process (nullptr), 0);
+    const auto bytes = chunkOf (*source);
+
+    auto loaded = createEngine (44100.0f, 1, 10);
+    ASSERT_EQ (loaded->SetDataChunk (bytes.data(), int (bytes.size())), 0);
+    ASSERT_EQ (loaded->SetChordDictionaryType (LumoIf::kExtendedWithInversions), 0);
+    ASSERT_EQ (loaded->Process (nullptr), 0);
+    const auto entries = readResult (*loaded);
+    EXPECT_EQ (chordAt (entries, 0.75), "C:maj/3");
+    EXPECT_EQ (chordAt (entries, 2.25), "G:maj/5");
 }
 
 TEST (LumoDataChunk, LoadingReplacesAProcessedAnalysis)

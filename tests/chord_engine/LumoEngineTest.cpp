@@ -65,7 +65,8 @@ TEST_P (LumoDecodesProgression, InBothDictionariesWithAndWithoutBeats)
     ASSERT_EQ (engine->SetBassWeight (0.35f), 0);
 
     const auto beats = makeBeats (0.5, 8.0);
-    for (auto type : { LumoIf::kMajorMinor, LumoIf::kExtended })
+    // Root-position chords stay in root position with the inversions.
+    for (auto type : { LumoIf::kMajorMinor, LumoIf::kExtended, LumoIf::kExtendedWithInversions })
     {
         ASSERT_EQ (engine->SetChordDictionaryType (type), 0);
         const std::string context = "dictionary " + std::to_string (int (type));
@@ -73,7 +74,7 @@ TEST_P (LumoDecodesProgression, InBothDictionariesWithAndWithoutBeats)
         ASSERT_EQ (engine->Process (nullptr), 0);
         const auto frameBased = readResult (*engine);
         expectProgression (frameBased, context + " without beats");
-        const int numChords = type == LumoIf::kMajorMinor ? 25 : 133;
+        const int numChords = type == LumoIf::kMajorMinor ? 25 : type == LumoIf::kExtended ? 133 : 349;
         for (const auto& e : frameBased)
             EXPECT_EQ (e.numAlternatives, numChords - 1);
 
@@ -92,6 +93,62 @@ INSTANTIATE_TEST_SUITE_P (Streams, LumoDecodesProgression, ::testing::Values (
     StreamCase { 44100.0, 2, 512 }, StreamCase { 44100.0, 2, 999 },
     StreamCase { 48000.0, 1, 512 }, StreamCase { 48000.0, 1, 1201 },
     StreamCase { 22050.0, 1, 512 }, StreamCase { 22050.0, 1, 333 }));
+
+// C/E, Am/C, G7/F, F/C: the bass walks under triads; the seventh of G7 sounds only in the bass.
+TEST (LumoEngine, InversionsDictionaryNamesTheRootAndTheSoundingBass)
+{
+    const double sampleRate = 44100.0;
+    const std::vector<ChordTestSignals::VoicedChordSpan> progression = {
+        { { 60, 64, 67 }, 40, 2.0 },     // C over E
+        { { 57, 60, 64 }, 36, 2.0 },     // A minor over C
+        { { 55, 59, 62 }, 29, 2.0 },     // G7 over F
+        { { 53, 57, 60 }, 36, 2.0 },     // F over C
+    };
+    const auto mono = ChordTestSignals::makeVoicedProgression (progression, sampleRate);
+    auto engine = createEngine (float (sampleRate), 1);
+    ASSERT_NE (engine, nullptr);
+    ASSERT_EQ (stream (*engine, { mono }, 512), 0);
+    ASSERT_EQ (engine->FinishPreProcess(), 0);
+
+    using namespace LumoGlobals;
+    const std::vector<Chord> expected = { Chord (kPitchClassC, kChordTypeMajor, kPitchClassE),
+                                          Chord (kPitchClassA, kChordTypeMinor, kPitchClassC),
+                                          Chord (kPitchClassG, kChordTypeSeventh, kPitchClassF),
+                                          Chord (kPitchClassF, kChordTypeMajor, kPitchClassC) };
+    const auto beats = makeBeats (0.5, 8.0);
+    ASSERT_EQ (engine->SetChordDictionaryType (LumoIf::kExtendedWithInversions), 0);
+    EXPECT_EQ (engine->GetChordDictionaryType(), LumoIf::kExtendedWithInversions);
+    for (const CkaDENZResultIf* grid : { (const CkaDENZResultIf*) nullptr, (const CkaDENZResultIf*) beats.get() })
+    {
+        ASSERT_EQ (engine->Process (grid), 0);
+        LumoResultIf* raw = nullptr;
+        LumoResultIf::CreateInstance (raw);
+        ResultPtr result (raw);
+        ASSERT_EQ (engine->GetResult (result.get(), false), 0);
+        for (size_t i = 0; i < expected.size(); ++i)
+            for (double offset : { 0.5, 1.0, 1.5 })
+            {
+                const double t = 2.0 * double (i) + offset;
+                Chord found;
+                for (int e = 0; e < result->GetNumEntries(); ++e)
+                    if (result->GetEntry (e).GetStartTimeInS() <= t)
+                        found = result->GetEntry (e).GetChord();
+                EXPECT_EQ (found.GetName(), expected[i].GetName()) << "at " << t << " s, beats " << (grid != nullptr);
+                EXPECT_EQ (found.GetRootPitch(), expected[i].GetRootPitch());
+                EXPECT_EQ (found.GetBassPitch(), expected[i].GetBassPitch());
+            }
+        EXPECT_LE (result->GetNumEntries(), 10);
+    }
+
+    // The other dictionaries know no bass: every chord they name is in root position.
+    for (auto type : { LumoIf::kMajorMinor, LumoIf::kExtended })
+    {
+        ASSERT_EQ (engine->SetChordDictionaryType (type), 0);
+        ASSERT_EQ (engine->Process (nullptr), 0);
+        for (const auto& e : readResult (*engine))
+            EXPECT_EQ (e.name.find ('/'), std::string::npos) << e.name;
+    }
+}
 
 TEST (LumoEngine, DecodesAProgressionTuned25CentsSharp)
 {

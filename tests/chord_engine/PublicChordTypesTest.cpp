@@ -10,6 +10,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace LumoGlobals;
 namespace mt = mireo::MusicTheory;
@@ -96,6 +97,92 @@ TEST(PublicChordConversions, NamesParseBackToChords)
     expectInvalidArgument([] { Chord::Impl::parseNameString("Cmaj"); }, "name");
     expectInvalidArgument([] { Chord::Impl::parseNameString("Db:maj"); }, "name");
     expectInvalidArgument([] { Chord::Impl::parseNameString("C:major"); }, "shorthand");
+}
+
+namespace
+{
+struct InvertedNameCase
+{
+    PitchClass root;
+    ChordType type;
+    PitchClass bass;
+    std::string name;
+};
+
+class InvertedChordName : public ::testing::TestWithParam<InvertedNameCase> {};
+} // namespace
+
+// The name carries the bass as a degree above the root, spelled after the chord tone, and
+// parses back to the same chord with the same bass.
+TEST_P(InvertedChordName, NamesTheBassAsADegreeAndParsesBack)
+{
+    const auto c = GetParam();
+    const Chord chord(c.root, c.type, c.bass);
+    EXPECT_EQ(chord.GetName(), c.name);
+    EXPECT_EQ(chord.GetRootPitch(), c.root);
+    EXPECT_EQ(chord.GetChordType(), c.type);
+    EXPECT_EQ(chord.GetBassPitch(), c.bass == kPitchClassNone ? c.root : c.bass);
+    EXPECT_EQ(chord.IsInverted(), c.bass != kPitchClassNone && c.bass != c.root);
+
+    int bassSemitones = -1;
+    const mt::Chord parsed = Chord::Impl::parseNameString(c.name, bassSemitones);
+    const Chord reread(new Chord::Impl(parsed, bassSemitones));
+    EXPECT_TRUE(reread == chord) << reread.GetName();
+    EXPECT_EQ(reread.GetName(), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InvertedChordName, ::testing::Values(
+    InvertedNameCase { kPitchClassC, kChordTypeMajor, kPitchClassE, "C:maj/3" },
+    InvertedNameCase { kPitchClassC, kChordTypeMajor, kPitchClassG, "C:maj/5" },
+    InvertedNameCase { kPitchClassA, kChordTypeMinor, kPitchClassC, "A:min/b3" },
+    InvertedNameCase { kPitchClassG, kChordTypeSeventh, kPitchClassF, "G:7/b7" },
+    InvertedNameCase { kPitchClassG, kChordTypeSeventh, kPitchClassB, "G:7/3" },
+    InvertedNameCase { kPitchClassB, kChordTypeHalfDiminishedSeventh, kPitchClassF, "B:hdim7/b5" },
+    InvertedNameCase { kPitchClassC, kChordTypeAugmented, kPitchClassGSharp, "C:aug/#5" },
+    InvertedNameCase { kPitchClassC, kChordTypeDiminishedSeventh, kPitchClassA, "C:dim7/bb7" },
+    InvertedNameCase { kPitchClassF, kChordTypeMajorSeventh, kPitchClassE, "F:maj7/7" },
+    // A bass outside the chord is kept too ("D:min7/4" would be G in the bass).
+    InvertedNameCase { kPitchClassD, kChordTypeMinor, kPitchClassG, "D:min/4" },
+    // The root as bass, or no bass given, is the plain root position.
+    InvertedNameCase { kPitchClassD, kChordTypeMinor, kPitchClassD, "D:min" },
+    InvertedNameCase { kPitchClassA, kChordTypeMinorSeventh, kPitchClassNone, "A:min7" }));
+
+TEST(PublicChordConversions, BassChangesEqualityButNotRootOrType)
+{
+    EXPECT_TRUE(Chord(kPitchClassC, kChordTypeMajor, kPitchClassE) != Chord(kPitchClassC, kChordTypeMajor));
+    EXPECT_TRUE(Chord(kPitchClassC, kChordTypeMajor, kPitchClassE) != Chord(kPitchClassE, kChordTypeMinor));
+    EXPECT_TRUE(Chord(kPitchClassC, kChordTypeMajor, kPitchClassC) == Chord(kPitchClassC, kChordTypeMajor));
+    // The no-chord has no bass, whatever it is given.
+    EXPECT_TRUE(Chord(kPitchClassNone, kChordTypeNone, kPitchClassE) == Chord());
+    EXPECT_EQ(Chord().GetBassPitch(), kPitchClassNone);
+    EXPECT_EQ(Chord(kPitchClassC, kChordTypeMajor, kPitchClassE).GetPitches(), (std::vector<int> { 0, 4, 7 }));
+    expectInvalidArgument([] { Chord(kPitchClassC, kChordTypeMajor, static_cast<PitchClass>(12)); }, "pitchClass");
+}
+
+TEST(PublicChordConversions, BassDegreesParseAndBadOnesThrowNamingTheBass)
+{
+    struct DegreeCase
+    {
+        const char* text;
+        int semitones;
+    };
+    for (const auto& d : { DegreeCase { "1", 0 }, DegreeCase { "b3", 3 }, DegreeCase { "3", 4 }, DegreeCase { "5", 7 },
+                           DegreeCase { "#5", 8 }, DegreeCase { "bb7", 9 }, DegreeCase { "b7", 10 },
+                           DegreeCase { "7", 11 }, DegreeCase { "9", 2 }, DegreeCase { "#11", 6 },
+                           DegreeCase { "b13", 8 }, DegreeCase { "b2", 1 }, DegreeCase { "##4", 7 } })
+        EXPECT_EQ(Chord::Impl::parseDegree(d.text), d.semitones) << d.text;
+
+    int bass = -1;
+    EXPECT_TRUE(Chord::Impl::parseNameString("C:maj/1", bass) == mt::Chord(mt::PitchClass::C, mt::ChordType::major));
+    EXPECT_EQ(bass, 0);
+    EXPECT_TRUE(Chord::Impl::parseNameString("G:7", bass) == mt::Chord(mt::PitchClass::G, mt::ChordType::seventh));
+    EXPECT_EQ(bass, 0);
+    for (const char* bad : { "C:maj/", "C:maj/0", "C:maj/14", "C:maj/3b", "C:maj/x", "C:maj/b", "C:maj/ 3",
+                             "C:maj/3/5", "N/3", "C:maj/-3", "C:maj/+3" })
+        expectInvalidArgument([bad] { int b = 0; Chord::Impl::parseNameString(bad, b); }, "bass");
+    // Without its bass reader a name with a bass is no shorthand.
+    expectInvalidArgument([] { Chord::Impl::parseNameString("C:maj/3"); }, "shorthand");
+    expectInvalidArgument([] { int b = 0; Chord::Impl::parseNameString("C:major/3", b); }, "shorthand");
 }
 
 TEST(PublicKey, DefaultMeansNoKeyAndKeysCompareByValue)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace CoreTestSignals;
@@ -187,7 +189,9 @@ TEST(AnalysisCore, ReDecodingEqualsAFreshAnalysisWithThoseSettings)
     keyed.keyWeight = 0.8f;
     keyed.bassWeight = 0.5f;
     keyed.merge = true;
-    for (const auto& settings : { majorMinor, keyed })
+    DecodeSettings inversions;
+    inversions.withInversions = true;
+    for (const auto& settings : { majorMinor, keyed, inversions })
     {
         ASSERT_TRUE(kept.decode(settings)) << kept.errorMessage();
         AnalysisCore fresh;
@@ -306,4 +310,73 @@ TEST(AnalysisCore, ASecondPrepareStartsAfresh)
     EXPECT_FALSE(core.warnings().empty());
     expectSame(analyse(core, channels(testSignal(), 2), kRate), referenceAnalysis());
     EXPECT_TRUE(core.warnings().empty()) << core.warnings();
+}
+
+namespace
+{
+// The pitch classes of the n largest values, ascending.
+std::vector<int> strongest(const std::array<float, 12>& chroma, size_t n)
+{
+    std::vector<int> order(12);
+    for (int i = 0; i < 12; ++i)
+        order[(size_t) i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return chroma[(size_t) a] > chroma[(size_t) b]; });
+    order.resize(n);
+    std::sort(order.begin(), order.end());
+    return order;
+}
+}
+
+TEST(AnalysisCore, ChromaShowsEachChordsNotesAndItsBassOnTheEnginesFrames)
+{
+    AnalysisCore core;
+    ChromaFrames frames;
+    EXPECT_FALSE(core.chroma(frames));
+    EXPECT_FALSE(core.errorMessage().empty());
+    ASSERT_TRUE(core.prepare(kRate, 2));
+    ASSERT_TRUE(feed(core, channels(testSignal(), 2), 512));
+    EXPECT_FALSE(core.chroma(frames)) << "no chroma while the audio is still coming";
+    ASSERT_TRUE(core.finish());
+    ASSERT_TRUE(core.chroma(frames)) << core.errorMessage();
+
+    ASSERT_EQ(frames.treble.size(), frames.size());
+    ASSERT_EQ(frames.bass.size(), frames.size());
+    EXPECT_NEAR(frames.hopSeconds, 512.0 / 11025.0, 1e-12);
+    EXPECT_NEAR((double) frames.size() * frames.hopSeconds, 16.0, 0.2);
+    for (size_t i = 1; i < frames.size(); ++i)
+        ASSERT_NEAR(frames.seconds[i] - frames.seconds[i - 1], frames.hopSeconds, 1e-4) << "frame " << i;
+
+    struct Case
+    {
+        double seconds;
+        std::vector<int> notes;
+        int bass;
+    };
+    // The middle of C, G, A minor and F.
+    for (const auto& c : std::vector<Case> { { 1.0, { 0, 4, 7 }, 0 }, { 3.0, { 2, 7, 11 }, 7 },
+                                             { 5.0, { 0, 4, 9 }, 9 }, { 7.0, { 0, 5, 9 }, 5 } })
+    {
+        const auto frame = (size_t) std::lround(c.seconds / frames.hopSeconds);
+        ASSERT_LT(frame, frames.size());
+        EXPECT_NEAR(frames.seconds[frame], c.seconds, frames.hopSeconds);
+        EXPECT_EQ(strongest(frames.treble[frame], 3), c.notes) << "at " << c.seconds << " s";
+        EXPECT_EQ(strongest(frames.bass[frame], 1), std::vector<int> { c.bass }) << "at " << c.seconds << " s";
+        float sum = 0.0f;
+        for (float v : frames.treble[frame])
+            sum += v;
+        EXPECT_NEAR(sum, 1.0f, 1e-4f);
+    }
+
+    // A stored analysis gives the same chroma; nothing once the engines are gone.
+    AnalysisCore restored;
+    const auto chunk = core.dataChunk();
+    ASSERT_TRUE(restored.restore(kRate, 2, core.result().lengthInFrames, chunk.data(), chunk.size(), core.storedBeats()));
+    ChromaFrames again;
+    ASSERT_TRUE(restored.chroma(again)) << restored.errorMessage();
+    EXPECT_EQ(again.seconds, frames.seconds);
+    EXPECT_EQ(again.treble, frames.treble);
+    EXPECT_EQ(again.bass, frames.bass);
+    core.releaseEngines();
+    EXPECT_FALSE(core.chroma(frames));
+    EXPECT_EQ(frames.size(), 0u);
 }

@@ -230,3 +230,125 @@ TEST_F(DrawnZoneTest, ResetKeepsCuePointsButForgetsZoomAndLength)
     EXPECT_EQ(zone.getNumOfCuepoints(), 1);
 }
 }
+
+namespace
+{
+// The zone drawn over white, as the waveform view shows it.
+juce::Image snapshotOnWhite(DrawnZone& zone)
+{
+    juce::Image image(juce::Image::ARGB, zone.getWidth(), zone.getHeight(), true);
+    juce::Graphics g(image);
+    g.fillAll(juce::Colours::white);
+    zone.paintEntireComponent(g, false);
+    return image;
+}
+
+struct BeatPixelCase
+{
+    double seconds;
+    int barNumber;
+    int expectedX;
+};
+
+// An 8-second file on 800 pixels: 100 pixels per second.
+TEST_F(DrawnZoneTest, BeatTicksAndBarLinesLandOnTheirPixels)
+{
+    zone.setLengthInSeconds(8.0);
+    const std::vector<BeatPixelCase> cases {
+        { 0.25, 0, 25 }, { 0.75, 1, 75 }, { 1.25, 0, 125 }, { 1.755, 0, 175 }, { 2.25, 2, 225 }, { 7.999, 0, 799 },
+    };
+    std::vector<DrawnZone::BeatMark> marks;
+    for (const auto& beatCase : cases)
+        marks.push_back({ beatCase.seconds, beatCase.barNumber });
+    zone.setBeatMarks(marks);
+    ASSERT_EQ(zone.getNumBeatMarks(), (int) cases.size());
+
+    const auto image = snapshotOnWhite(zone);
+    const auto darkness = [&](int x, int y) { return 1.0f - image.getPixelAt(x, y).getBrightness(); };
+    for (int i = 0; i < (int) cases.size(); ++i)
+    {
+        const auto& beatCase = cases[(size_t) i];
+        SCOPED_TRACE(beatCase.seconds);
+        EXPECT_EQ(zone.getBeatMarkX(i), beatCase.expectedX);
+        const auto x = beatCase.expectedX;
+        // Drawn on its pixel, not beside it.
+        EXPECT_GT(darkness(x, 60), 0.3f);
+        if (x >= 4)
+            EXPECT_LT(darkness(x - 3, 60), 0.05f);
+        // Bar lines reach into the label strip at the top; beat ticks leave it free.
+        if (beatCase.barNumber > 0)
+            EXPECT_GT(darkness(x, 5), 0.6f);
+        else
+            EXPECT_LT(darkness(x, 5), 0.05f);
+    }
+    // The bar number is written beside its line at the bottom.
+    float numberInk = 0.0f;
+    for (int x = 79; x < 90; ++x)
+        for (int y = 87; y < 100; ++y)
+            numberInk = juce::jmax(numberInk, darkness(x, y));
+    EXPECT_GT(numberInk, 0.5f);
+
+    EXPECT_EQ(zone.getBeatMarkX(-1), -1);
+    EXPECT_EQ(zone.getBeatMarkX((int) cases.size()), -1);
+}
+
+TEST_F(DrawnZoneTest, NoBeatsDrawNothing)
+{
+    zone.setLengthInSeconds(8.0);
+    const auto blank = snapshotOnWhite(zone);
+    zone.setBeatMarks({ { 1.0, 1 }, { 2.0, 0 } });
+    zone.setBeatMarks({});
+    const auto image = snapshotOnWhite(zone);
+    for (int x = 0; x < 800; x += 7)
+        for (int y = 0; y < 100; y += 9)
+            ASSERT_EQ(image.getPixelAt(x, y), blank.getPixelAt(x, y)) << x << ", " << y;
+
+    // A reset for the next file forgets the beats.
+    zone.setBeatMarks({ { 1.0, 1 } });
+    zone.reset();
+    EXPECT_EQ(zone.getNumBeatMarks(), 0);
+}
+
+TEST_F(DrawnZoneTest, DragSelectsAPassageAndAClickOutsideClearsIt)
+{
+    zone.setLengthInSeconds(8.0);
+    int announced = 0;
+    zone.onSelectionChanged = [&] { ++announced; };
+
+    // A shaky click (under the drag threshold) only seeks.
+    zone.mouseDown(TestMouseEvents::makeEvent(zone, { 300.0f, 50.0f }));
+    zone.mouseDrag(TestMouseEvents::makeEvent(zone, { 302.0f, 50.0f }));
+    zone.mouseUp(TestMouseEvents::makeEvent(zone, { 302.0f, 50.0f }));
+    EXPECT_TRUE(zone.getSelection().isEmpty());
+    EXPECT_EQ(announced, 0);
+
+    // Right to left works as well as left to right.
+    zone.mouseDown(TestMouseEvents::makeEvent(zone, { 500.0f, 50.0f }));
+    EXPECT_DOUBLE_EQ(zone.getNewPlayPosition(), 5.0) << "the press of a drag seeks to where it starts";
+    zone.mouseDrag(TestMouseEvents::makeEvent(zone, { 350.0f, 50.0f }));
+    zone.mouseDrag(TestMouseEvents::makeEvent(zone, { 200.0f, 50.0f }));
+    zone.mouseUp(TestMouseEvents::makeEvent(zone, { 200.0f, 50.0f }));
+    EXPECT_DOUBLE_EQ(zone.getSelection().getStart(), 2.0);
+    EXPECT_DOUBLE_EQ(zone.getSelection().getEnd(), 5.0);
+    EXPECT_EQ(announced, 1);
+
+    // Dragging past the end stops at the end of the file.
+    zone.mouseDown(TestMouseEvents::makeEvent(zone, { 700.0f, 50.0f }));
+    zone.mouseDrag(TestMouseEvents::makeEvent(zone, { 950.0f, 50.0f }));
+    zone.mouseUp(TestMouseEvents::makeEvent(zone, { 950.0f, 50.0f }));
+    EXPECT_DOUBLE_EQ(zone.getSelection().getStart(), 7.0);
+    EXPECT_DOUBLE_EQ(zone.getSelection().getEnd(), 8.0);
+    EXPECT_EQ(announced, 2);
+
+    // A click inside keeps it; a click outside clears it and says so.
+    zone.mouseDown(TestMouseEvents::makeEvent(zone, { 750.0f, 50.0f }));
+    zone.mouseUp(TestMouseEvents::makeEvent(zone, { 750.0f, 50.0f }));
+    EXPECT_FALSE(zone.getSelection().isEmpty());
+    EXPECT_EQ(announced, 2);
+    zone.mouseDown(TestMouseEvents::makeEvent(zone, { 100.0f, 50.0f }));
+    zone.mouseUp(TestMouseEvents::makeEvent(zone, { 100.0f, 50.0f }));
+    EXPECT_TRUE(zone.getSelection().isEmpty());
+    EXPECT_EQ(announced, 3);
+    EXPECT_DOUBLE_EQ(zone.getNewPlayPosition(), 1.0) << "the click still seeks";
+}
+}

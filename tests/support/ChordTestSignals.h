@@ -82,4 +82,34 @@ inline std::vector<float> makeProgression (const std::vector<ChordSpan>& chords,
     return out;
 }
 
+// A chord as played: the treble notes and one bass note (MIDI pitches), for voicings
+// whose lowest note is not the root.
+struct VoicedChordSpan
+{
+    std::vector<int> trebleMidiPitches;
+    int bassMidiPitch;
+    double seconds;
+};
+
+// The same tone shapes as makeProgression: treble notes at 0.15, the bass at 0.25 with
+// eight slowly falling partials.
+inline std::vector<float> makeVoicedProgression (const std::vector<VoicedChordSpan>& chords, double sampleRate)
+{
+    double total = 0.0;
+    for (const auto& c : chords)
+        total += c.seconds;
+    std::vector<float> out (size_t (total * sampleRate) + 1, 0.0f);
+
+    int64_t start = 0;
+    for (const auto& c : chords)
+    {
+        const int64_t length = int64_t (c.seconds * sampleRate);
+        for (int pitch : c.trebleMidiPitches)
+            addHarmonicTone (out, sampleRate, midiToHz (pitch), start, length, 0.15f);
+        addHarmonicTone (out, sampleRate, midiToHz (c.bassMidiPitch), start, length, 0.25f, 8, 0.7);
+        start += length;
+    }
+    return out;
+}
+
 } // namespace ChordTestSignals

@@ -1,4 +1,6 @@
+#include "core/DictionaryNames.h"
 #include "tools/AnalyzerOptions.h"
+#include "tools/FileAnalyzer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,30 @@ TEST(AnalyzerOptions, ReadsEverySetting)
     EXPECT_EQ(options.shardCount, 5);
     EXPECT_EQ(options.files, juce::StringArray({ "a.wav", "b.mp3" }));
     EXPECT_FALSE(options.usesDefaultDecoding());
+}
+
+// Every dictionary name reaches the decoding settings, and names them back.
+TEST(AnalyzerOptions, DictionaryNamesSelectTheDecoding)
+{
+    struct Case
+    {
+        const char* name;
+        bool extended;
+        bool inversions;
+    };
+    for (const auto& c : { Case { "majmin", false, false }, Case { "extended", true, false },
+                           Case { "inversions", true, true } })
+    {
+        AnalyzerOptions options;
+        juce::String error;
+        ASSERT_TRUE(parse(juce::String("--dictionary ") + c.name + " a.wav", options, error)) << error;
+        EXPECT_EQ(options.extendedDictionary, c.extended) << c.name;
+        EXPECT_EQ(options.withInversions, c.inversions) << c.name;
+        EXPECT_EQ(options.usesDefaultDecoding(), c.extended && ! c.inversions) << c.name;
+        const DecodeSettings settings = FileAnalyzer::decodeSettingsFor(options);
+        EXPECT_EQ(DictionaryNames::nameOf(settings), c.name);
+    }
+    EXPECT_NE(DictionaryNames::choices().find("inversions"), std::string::npos);
 }
 
 TEST(AnalyzerOptions, ShardTakesEveryNthFileStartingAtItsIndex)

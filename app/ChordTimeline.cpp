@@ -1,0 +1,93 @@
+#include "app/ChordTimeline.h"
+
+#include "music_theory/AlphabeticPitchClass.h"
+#include "music_theory/PitchClass.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+// Pressing "previous" just after a change should reach the one before it.
+constexpr double previousGraceSeconds = 0.3;
+
+int wrap12(int value)
+{
+    return ((value % 12) + 12) % 12;
+}
+}
+
+void ChordTimeline::setChanges(std::vector<Change> newChanges)
+{
+    changes = std::move(newChanges);
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change& a, const Change& b) { return a.seconds < b.seconds; });
+}
+
+int ChordTimeline::indexAt(double seconds) const
+{
+    const auto after = std::upper_bound(changes.begin(), changes.end(), seconds,
+                                        [](double s, const Change& c) { return s < c.seconds; });
+    return (int) (after - changes.begin()) - 1;
+}
+
+double ChordTimeline::previousChange(double seconds) const
+{
+    double found = 0.0;
+    for (const auto& change : changes)
+        if (change.seconds < seconds - previousGraceSeconds)
+            found = change.seconds;
+    return found;
+}
+
+double ChordTimeline::nextChange(double seconds) const
+{
+    for (const auto& change : changes)
+        if (change.seconds > seconds + 1.0e-6)
+            return change.seconds;
+    return -1.0;
+}
+
+int ChordTimeline::transposeRoot(int rootPitchClass, int semitones)
+{
+    return rootPitchClass < 0 ? rootPitchClass : wrap12(rootPitchClass + semitones);
+}
+
+std::string ChordTimeline::transposeLabel(const std::string& label, int semitones)
+{
+    using namespace mireo::MusicTheory;
+    const auto colon = label.find(':');
+    if (semitones == 0 || colon == std::string::npos || colon == 0)
+        return label;
+    try
+    {
+        const PitchClass root(label.substr(0, colon));
+        const auto target = wrap12(root.getChromaIndex() + semitones);
+        PitchClass best;
+        bool found = false;
+        for (int letter = 0; letter < 7; ++letter)
+        {
+            const AlphabeticPitchClass alphabetic(letter);
+            auto modifier = wrap12(target - alphabetic.getChromaIndex());
+            if (modifier > 6)
+                modifier -= 12;
+            if (std::abs(modifier) > 1)
+                continue;
+            const PitchClass candidate(alphabetic, modifier);
+            const auto better = ! found || std::abs(modifier) < std::abs(best.getModifier())
+                                || (std::abs(modifier) == std::abs(best.getModifier()) && modifier < 0);
+            if (better)
+            {
+                best = candidate;
+                found = true;
+            }
+        }
+        if (! found)
+            return label;
+        return best.getName() + label.substr(colon);
+    }
+    catch (const std::exception&)
+    {
+        return label;
+    }
+}

@@ -1,0 +1,132 @@
+// A cache entry of lumo-analyze read back from disk, as a later run finds it: the text
+// header (up to the first zero byte of the input) and the data chunk (the rest) are
+// written where the cache looks for them, then loaded; an entry the cache accepts is
+// restored into the analysis core and decoded as the command line does. In the header,
+// "@" as the value of fingerprint, chunkSize, chunkHash or headerHash (the last line)
+// stands for the right value, so that the fuzzer gets past those checks to what follows.
+#include "core/AnalysisCore.h"
+#include "core/StoredBeats.h"
+#include "tools/AnalysisCache.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+struct Scratch
+{
+    juce::File folder, audio, header, chunk;
+};
+
+juce::uint64 fnv1a(const void* data, size_t numBytes)
+{
+    juce::uint64 hash = 14695981039346656037ull;
+    for (size_t i = 0; i < numBytes; ++i)
+    {
+        hash ^= static_cast<const juce::uint8*>(data)[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The cache's own file names for the scratch audio file, found by storing an entry once.
+Scratch makeScratch()
+{
+    const juce::File shm("/dev/shm");
+    Scratch s;
+    s.folder = (shm.isDirectory() ? shm : juce::File::getSpecialLocation(juce::File::tempDirectory))
+                   .getChildFile("fuzz-cache-" + juce::String((int) ::getpid()));
+    s.folder.deleteRecursively();
+    if (! s.folder.createDirectory())
+        std::abort();
+    s.audio = s.folder.getChildFile("song.wav");
+    if (! s.audio.replaceWithText("stands for an audio file"))
+        std::abort();
+    AnalysisCache::Entry entry;
+    entry.sampleRate = 44100.0;
+    entry.numChannels = 1;
+    entry.chunk.append("x", 1);
+    juce::String reason;
+    const auto entries = s.folder.getChildFile("cache");
+    if (! AnalysisCache(entries).store(s.audio, entry, reason))
+        std::abort();
+    for (const auto& file : entries.findChildFiles(juce::File::findFiles, false))
+        (file.hasFileExtension(".header") ? s.header : s.chunk) = file;
+    if (! s.header.existsAsFile() || ! s.chunk.existsAsFile())
+        std::abort();
+    return s;
+}
+
+const Scratch& scratch()
+{
+    static const Scratch s = makeScratch();
+    return s;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const auto& s = scratch();
+    size_t headerSize = 0;
+    while (headerSize < size && data[headerSize] != 0)
+        ++headerSize;
+    const auto* chunk = data + juce::jmin(size, headerSize + 1);
+    const size_t chunkSize = size - (size_t) (chunk - data);
+
+    auto header = juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) headerSize);
+    header = header.replace("fingerprint=@", "fingerprint=" + AnalysisCache::fingerprint(s.audio))
+                 .replace("chunkSize=@", "chunkSize=" + juce::String((juce::int64) chunkSize))
+                 .replace("chunkHash=@", "chunkHash="
+                                             + juce::String::toHexString((juce::int64) fnv1a(chunk, chunkSize))
+                                                   .paddedLeft('0', 16));
+    const int hashLine = header.lastIndexOf("\nheaderHash=@") + 1;
+    if (hashLine > 0)
+    {
+        const auto body = header.substring(0, hashLine);
+        header = body + "headerHash="
+                 + juce::String::toHexString((juce::int64) fnv1a(body.toRawUTF8(), body.getNumBytesAsUTF8()))
+                       .paddedLeft('0', 16)
+                 + "\n";
+    }
+    if (! s.header.replaceWithText(header, false, false, nullptr) || ! s.chunk.replaceWithData(chunk, chunkSize))
+        std::abort();
+
+    AnalysisCache::Entry entry;
+    if (! AnalysisCache(s.header.getParentDirectory()).load(s.audio, entry))
+        return 0;
+    if (! (entry.sampleRate > 0.0) || entry.numChannels < 1 || entry.chunk.getSize() != chunkSize)
+        std::abort();
+
+    // What the command line does with an entry it found.
+    for (bool withBeats : { true, false })
+    {
+        if (withBeats && ! entry.hasBeatAnalysis)
+            continue;
+        StoredBeats beats;
+        beats.analysed = withBeats;
+        if (withBeats)
+        {
+            beats.tempoBpm = entry.tempoBpm;
+            beats.timeSignatureIdx = entry.beatsPerBar;
+            beats.firstDownbeatIdx = entry.firstDownbeat;
+            beats.marks = entry.beats;
+        }
+        AnalysisCore core;
+        if (! core.restore(entry.sampleRate, entry.numChannels, entry.totalLength, entry.chunk.getData(),
+                           entry.chunk.getSize(), beats))
+            continue;
+        DecodeSettings settings;
+        settings.extendedDictionary = withBeats;
+        settings.merge = ! withBeats;
+        if (core.decode(settings))
+            for (const auto& chord : core.result().chords)
+                if (! std::isfinite(chord.startSeconds) || ! std::isfinite(chord.endSeconds))
+                    std::abort();
+    }
+    return 0;
+}

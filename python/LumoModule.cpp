@@ -1,0 +1,382 @@
+// The extension lumo._lumo: the analysis core for Python. The package's __init__ checks
+// the caller's arguments and builds the public functions on these.
+#include "core/AnalysisCore.h"
+#include "core/DictionaryNames.h"
+#include "python/PythonAnalysis.h"
+#include "tools/AnalyzerOptions.h"
+#include "tools/FileAnalyzer.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace py = pybind11;
+
+namespace
+{
+PyObject* analysisErrorType = nullptr;
+
+[[noreturn]] void raise(const PythonAnalysis::Outcome& outcome)
+{
+    PyObject* type = analysisErrorType;
+    switch (outcome.failure)
+    {
+        case PythonAnalysis::Failure::badInput: type = PyExc_ValueError; break;
+        case PythonAnalysis::Failure::noFile: type = PyExc_FileNotFoundError; break;
+        case PythonAnalysis::Failure::isFolder: type = PyExc_IsADirectoryError; break;
+        default: break;
+    }
+    PyErr_SetString(type, outcome.message.c_str());
+    throw py::error_already_set();
+}
+
+void check(const PythonAnalysis::Outcome& outcome)
+{
+    if (! outcome.ok())
+        raise(outcome);
+}
+
+std::string numberText(const py::handle& value, const char* name)
+{
+    if (py::isinstance<py::bool_>(value) || ! (py::isinstance<py::float_>(value) || py::isinstance<py::int_>(value)))
+        throw py::type_error(std::string(name) + " must be a number, not " + std::string(py::str(value.get_type().attr("__name__"))));
+    char text[40];
+    std::snprintf(text, sizeof(text), "%.17g", value.cast<double>());
+    return text;
+}
+
+// The command line's option parser checks the settings, so both accept the same values
+// and word their refusals alike; only the option names become the keyword names.
+// None keeps the value base has.
+DecodeSettings settingsFrom(const DecodeSettings& base, const py::object& dictionary, const py::object& bassWeight,
+                            const py::object& key, const py::object& keyWeight, const py::object& merge)
+{
+    juce::StringArray arguments;
+    if (! dictionary.is_none())
+        arguments.addArray({ "--dictionary", juce::String::fromUTF8(py::cast<std::string>(dictionary).c_str()) });
+    if (! bassWeight.is_none())
+        arguments.addArray({ "--bass-weight", numberText(bassWeight, "bass_weight") });
+    if (! key.is_none())
+        arguments.addArray({ "--key", juce::String::fromUTF8(py::cast<std::string>(key).c_str()) });
+    if (! keyWeight.is_none())
+        arguments.addArray({ "--key-weight", numberText(keyWeight, "key_weight") });
+    arguments.addArray({ "--", "file" });
+
+    AnalyzerOptions options;
+    juce::String error;
+    if (! AnalyzerOptions::parse(arguments, options, error))
+        throw py::value_error(error.replace("--bass-weight", "bass_weight")
+                                  .replace("--key-weight", "key_weight")
+                                  .replace("--key", "key")
+                                  .toStdString());
+    const auto parsed = FileAnalyzer::decodeSettingsFor(options);
+    DecodeSettings settings = base;
+    if (! dictionary.is_none())
+    {
+        settings.extendedDictionary = parsed.extendedDictionary;
+        settings.withInversions = parsed.withInversions;
+    }
+    if (! bassWeight.is_none())
+        settings.bassWeight = parsed.bassWeight;
+    if (! key.is_none())
+    {
+        settings.keyRootPitchClass = parsed.keyRootPitchClass;
+        settings.keyIsMinor = parsed.keyIsMinor;
+    }
+    if (! keyWeight.is_none())
+        settings.keyWeight = parsed.keyWeight;
+    if (! merge.is_none())
+        settings.merge = merge.cast<bool>();
+    return settings;
+}
+
+const char* const kPitchNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+// The float the engine keeps, as the decimal a user typed: 0.35, not 0.3499999940395355.
+double shortest(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.7g", (double) value);
+    return std::strtod(text, nullptr);
+}
+
+py::dict settingsDict(const PythonAnalysis& a)
+{
+    const auto& s = a.settings();
+    py::dict d;
+    d["dictionary"] = DictionaryNames::nameOf(s);
+    d["beats"] = a.usesBeats();
+    d["bass_weight"] = shortest(s.bassWeight);
+    if (s.hasKey() && s.keyRootPitchClass < 12)
+        d["key"] = std::string(kPitchNames[s.keyRootPitchClass]) + (s.keyIsMinor ? ":min" : ":maj");
+    else
+        d["key"] = py::none();
+    d["key_weight"] = shortest(s.keyWeight);
+    d["merge"] = s.merge;
+    return d;
+}
+
+py::object optionalNumber(bool present, py::object value)
+{
+    return present ? value : py::none();
+}
+
+PythonAnalysis analyseFile(const std::string& path, const std::string& absolutePath, bool beats,
+                           const py::object& dictionary, const py::object& bassWeight, const py::object& key,
+                           const py::object& keyWeight, const py::object& merge)
+{
+    const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge);
+    PythonAnalysis out;
+    PythonAnalysis::Outcome outcome;
+    {
+        py::gil_scoped_release release;
+        outcome = PythonAnalysis::analyseFile(path, absolutePath, beats, settings, out);
+    }
+    check(outcome);
+    return out;
+}
+
+// samples: a C-contiguous float32 or float64 array of shape (channels, frames).
+PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool beats, const py::object& dictionary,
+                              const py::object& bassWeight, const py::object& key, const py::object& keyWeight,
+                              const py::object& merge)
+{
+    const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge);
+    const bool isFloat = py::isinstance<py::array_t<float>>(samples);
+    const bool isDouble = py::isinstance<py::array_t<double>>(samples);
+    if (! (isFloat || isDouble) || samples.ndim() != 2 || ! (samples.flags() & py::array::c_style))
+        throw py::value_error("samples must be a C-contiguous float32 or float64 array of shape (channels, n)");
+    if (! std::isfinite(sampleRate) || sampleRate <= 0.0)
+        throw py::value_error("sample_rate must be a positive number of Hz, not " + numberText(py::float_(sampleRate), "sample_rate"));
+    // The beat tracker is made before the chord engine refuses such rates, and fails on them.
+    if (sampleRate > AnalysisCore::kMaxSampleRate)
+    {
+        char text[160];
+        std::snprintf(text, sizeof(text), "sample rate %.0f Hz is not supported: the chord engine takes 1000 to %.0f Hz",
+                      sampleRate, AnalysisCore::kMaxSampleRate);
+        raise({ PythonAnalysis::Failure::analysis, text });
+    }
+    const auto numChannels = samples.shape(0);
+    const long long numFrames = (long long) samples.shape(1);
+    if (numChannels < 1 || numChannels > 1024)
+        throw py::value_error("samples must have 1 to 1024 channels, not " + std::to_string(numChannels));
+
+    const void* data = samples.data();
+    std::vector<std::vector<float>> converted;
+    std::vector<const float*> pointers((size_t) numChannels);
+    if (isDouble)
+        converted.assign((size_t) numChannels, std::vector<float>(PythonAnalysis::kSampleBlockSize));
+
+    auto blocks = [&](long long start, int n, PythonAnalysis::Outcome& problem) -> const float* const* {
+        for (py::ssize_t c = 0; c < numChannels; ++c)
+        {
+            const long long offset = (long long) c * numFrames + start;
+            const float* block;
+            if (isDouble)
+            {
+                const double* in = static_cast<const double*>(data) + offset;
+                float* out = converted[(size_t) c].data();
+                for (int i = 0; i < n; ++i)
+                    out[i] = (float) in[i];
+                block = out;
+            }
+            else
+            {
+                block = static_cast<const float*>(data) + offset;
+            }
+            for (int i = 0; i < n; ++i)
+                if (! std::isfinite(block[i]))
+                {
+                    problem = { PythonAnalysis::Failure::badInput,
+                                "samples must be finite: channel " + std::to_string(c) + ", frame "
+                                    + std::to_string(start + i) + " is " + (std::isnan(block[i]) ? "NaN" : "infinite") };
+                    return nullptr;
+                }
+            pointers[(size_t) c] = block;
+        }
+        return pointers.data();
+    };
+
+    PythonAnalysis out;
+    PythonAnalysis::Outcome outcome;
+    {
+        py::gil_scoped_release release;
+        outcome = PythonAnalysis::analyseSamples(blocks, (int) numChannels, numFrames, sampleRate, beats, settings, out);
+    }
+    check(outcome);
+    return out;
+}
+
+PythonAnalysis fromDataChunk(const py::bytes& chunk, const py::object& dictionary, const py::object& bassWeight,
+                             const py::object& key, const py::object& keyWeight, const py::object& merge)
+{
+    auto stored = std::make_shared<StoredAnalysis>();
+    std::string error;
+    if (! StoredAnalysis::parse(std::string(chunk), *stored, error))
+        throw py::value_error(error);
+    const auto settings = settingsFrom(stored->settings, dictionary, bassWeight, key, keyWeight, merge);
+    PythonAnalysis out;
+    PythonAnalysis::Outcome outcome;
+    {
+        py::gil_scoped_release release;
+        outcome = PythonAnalysis::fromStored(stored, settings, out);
+    }
+    check(outcome);
+    return out;
+}
+
+PythonAnalysis redecode(const PythonAnalysis& self, const py::object& dictionary, const py::object& bassWeight,
+                        const py::object& key, const py::object& keyWeight, const py::object& merge)
+{
+    const auto settings = settingsFrom(self.settings(), dictionary, bassWeight, key, keyWeight, merge);
+    PythonAnalysis out;
+    PythonAnalysis::Outcome outcome;
+    {
+        py::gil_scoped_release release;
+        outcome = self.redecode(settings, out);
+    }
+    check(outcome);
+    return out;
+}
+}
+
+PYBIND11_MODULE(_lumo, m)
+{
+    m.doc() = "The chord and beat analysis core.";
+    static py::exception<std::runtime_error> analysisError(m, "AnalysisError", PyExc_RuntimeError);
+    analysisErrorType = analysisError.ptr();
+
+    m.attr("CHORD_ENGINE_VERSION") = AnalysisCore::chordEngineVersion();
+    m.attr("BEAT_ENGINE_VERSION") = AnalysisCore::beatEngineVersion();
+
+    py::class_<ChordAnalysis::Chord>(m, "Chord", "One chord: start and end in seconds, label, probability.")
+        .def_readonly("start", &ChordAnalysis::Chord::startSeconds)
+        .def_readonly("end", &ChordAnalysis::Chord::endSeconds)
+        .def_readonly("label", &ChordAnalysis::Chord::label)
+        .def_readonly("probability", &ChordAnalysis::Chord::probability)
+        .def_property_readonly("root", [](const ChordAnalysis::Chord& c) -> py::object {
+            return c.rootPitchClass >= 0 ? py::object(py::int_(c.rootPitchClass)) : py::none();
+        }, "Pitch class of the root, 0 = C .. 11 = B; None for no chord.")
+        .def_property_readonly("alternatives", [](const ChordAnalysis::Chord& c) {
+            py::list list;
+            for (const auto& a : c.alternatives)
+                list.append(py::make_tuple(a.label, a.probability));
+            return list;
+        }, "Ranked (label, probability) pairs, best first.")
+        .def("__repr__", [](const ChordAnalysis::Chord& c) {
+            char text[64];
+            std::snprintf(text, sizeof(text), "%.3f, %.3f, ", c.startSeconds, c.endSeconds);
+            return "Chord(" + std::string(text) + "'" + c.label + "', p=" + std::to_string(c.probability).substr(0, 5) + ")";
+        });
+
+    py::class_<PythonAnalysis>(m, "Analysis")
+        .def(py::init(&fromDataChunk), py::arg("data_chunk"), py::kw_only(), py::arg("dictionary") = py::none(),
+             py::arg("bass_weight") = py::none(), py::arg("key") = py::none(), py::arg("key_weight") = py::none(),
+             py::arg("merge") = py::none(),
+             "Decodes a stored analysis (Analysis.data_chunk) again; settings left out keep the stored ones.")
+        .def_property_readonly("chords", [](const PythonAnalysis& a) { return a.result().chords; })
+        .def_property_readonly("intervals", [](const PythonAnalysis& a) {
+            const auto& chords = a.result().chords;
+            py::array_t<double> out({ (py::ssize_t) chords.size(), (py::ssize_t) 2 });
+            auto view = out.mutable_unchecked<2>();
+            for (size_t i = 0; i < chords.size(); ++i)
+            {
+                view((py::ssize_t) i, 0) = chords[i].startSeconds;
+                view((py::ssize_t) i, 1) = chords[i].endSeconds;
+            }
+            return out;
+        }, "Chord start and end times in seconds, shape (n, 2).")
+        .def_property_readonly("labels", [](const PythonAnalysis& a) {
+            std::vector<std::string> labels;
+            for (const auto& c : a.result().chords)
+                labels.push_back(c.label);
+            return labels;
+        })
+        .def_property_readonly("probabilities", [](const PythonAnalysis& a) {
+            const auto& chords = a.result().chords;
+            py::array_t<float> out((py::ssize_t) chords.size());
+            for (size_t i = 0; i < chords.size(); ++i)
+                out.mutable_at((py::ssize_t) i) = chords[i].probability;
+            return out;
+        })
+        .def_property_readonly("beats", [](const PythonAnalysis& a) {
+            const auto& beats = a.result().beats;
+            py::array_t<double> out((py::ssize_t) beats.size());
+            for (size_t i = 0; i < beats.size(); ++i)
+                out.mutable_at((py::ssize_t) i) = beats[i].seconds;
+            return out;
+        }, "Beat times in seconds, ascending; empty without beat tracking.")
+        .def_property_readonly("beat_positions", [](const PythonAnalysis& a) {
+            const auto& beats = a.result().beats;
+            py::array_t<int> out((py::ssize_t) beats.size());
+            for (size_t i = 0; i < beats.size(); ++i)
+                out.mutable_at((py::ssize_t) i) = beats[i].positionInBar;
+            return out;
+        }, "Each beat's position in its bar, 1 on the downbeat; 0 when the meter is unknown.")
+        .def_property_readonly("downbeats", [](const PythonAnalysis& a) {
+            std::vector<double> times;
+            for (const auto& b : a.result().beats)
+                if (b.positionInBar == 1)
+                    times.push_back(b.seconds);
+            py::array_t<double> out((py::ssize_t) times.size());
+            std::copy(times.begin(), times.end(), out.mutable_data());
+            return out;
+        })
+        .def_property_readonly("tempo", [](const PythonAnalysis& a) {
+            return optionalNumber(a.result().hasBeatGrid, py::float_(a.result().tempoBpm));
+        }, "Beats per minute; None without beats.")
+        .def_property_readonly("beats_per_bar", [](const PythonAnalysis& a) {
+            return optionalNumber(a.result().hasBeatGrid && a.result().beatsPerBar > 0, py::int_(a.result().beatsPerBar));
+        }, "The meter's beats per bar; None when unknown.")
+        .def_property_readonly("first_downbeat", [](const PythonAnalysis& a) {
+            return optionalNumber(a.result().hasBeatGrid, py::int_(a.result().firstDownbeat));
+        }, "Index into beats of the first downbeat; None without beats.")
+        .def_property_readonly("tuning", [](const PythonAnalysis& a) { return a.result().tuningFrequencyHz; },
+                               "Tuning frequency of A in Hz.")
+        .def_property_readonly("versions", [](const PythonAnalysis& a) {
+            py::dict d;
+            d["chord_engine"] = a.result().chordEngineVersion;
+            d["beat_engine"] = a.result().beatEngineVersion;
+            return d;
+        })
+        .def_property_readonly("sample_rate", [](const PythonAnalysis& a) { return a.result().sampleRate; })
+        .def_property_readonly("channels", [](const PythonAnalysis& a) { return a.result().numChannels; })
+        .def_property_readonly("duration", [](const PythonAnalysis& a) { return a.result().durationSeconds; })
+        .def_property_readonly("source", [](const PythonAnalysis& a) {
+            return a.source().empty() ? py::object(py::none()) : py::object(py::str(a.source()));
+        }, "The path analysed, as given; None for samples.")
+        .def_property_readonly("settings", &settingsDict)
+        .def_property_readonly("warnings", [](const PythonAnalysis& a) { return a.warnings(); },
+                               "Problems that did not stop the analysis, '; ' between them.")
+        .def_property_readonly("data_chunk", [](const PythonAnalysis& a) { return py::bytes(a.dataChunk()); },
+                               "The analysis as bytes: Analysis(data_chunk) decodes it again without the audio.")
+        .def("redecode", &redecode, py::kw_only(), py::arg("dictionary") = py::none(),
+             py::arg("bass_weight") = py::none(), py::arg("key") = py::none(), py::arg("key_weight") = py::none(),
+             py::arg("merge") = py::none(),
+             "A new Analysis of the same audio decoded with other settings; settings left out stay.")
+        .def("to_lab", &PythonAnalysis::toLab, "start<TAB>end<TAB>label lines, as lumo-analyze writes them.")
+        .def("to_json", &PythonAnalysis::toJson, py::arg("compact") = false,
+             "JSON as lumo-analyze --format json writes it; one line (jsonl) when compact.")
+        .def(py::pickle([](const PythonAnalysis& a) { return py::make_tuple(py::bytes(a.dataChunk())); },
+                        [](const py::tuple& state) {
+                            const py::object none = py::none();
+                            return fromDataChunk(state[0].cast<py::bytes>(), none, none, none, none, none);
+                        }))
+        .def("__repr__", [](const PythonAnalysis& a) {
+            const auto& r = a.result();
+            char text[160];
+            std::snprintf(text, sizeof(text), "<lumo.Analysis %s: %.1f s, %zu chords, %zu beats>",
+                          a.source().empty() ? "of samples" : ("'" + a.source() + "'").c_str(), r.durationSeconds,
+                          r.chords.size(), r.beats.size());
+            return std::string(text);
+        });
+
+    m.def("analyze_file", &analyseFile, py::arg("path"), py::arg("absolute_path"), py::arg("beats"),
+          py::arg("dictionary"), py::arg("bass_weight"), py::arg("key"), py::arg("key_weight"), py::arg("merge"));
+    m.def("analyze_samples", &analyseSamples, py::arg("samples"), py::arg("sample_rate"), py::arg("beats"),
+          py::arg("dictionary"), py::arg("bass_weight"), py::arg("key"), py::arg("key_weight"), py::arg("merge"));
+}

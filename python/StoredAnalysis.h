@@ -1,0 +1,25 @@
+#pragma once
+#include "core/DecodeSettings.h"
+#include "core/StoredBeats.h"
+
+#include <string>
+#include <vector>
+
+// Everything needed to decode an analysis again without its audio, as one byte string a
+// Python user can keep: the chord engine's data chunk, the beats, the audio's format, the
+// source's name and the settings it was last decoded with. Little-endian, versioned by
+// its first eight bytes; parse() checks every length against the bytes it is given.
+struct StoredAnalysis
+{
+    std::string source;          // the path as the caller gave it; empty for samples
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    long long lengthInFrames = 0;
+    StoredBeats beats;
+    DecodeSettings settings;
+    std::vector<unsigned char> chunk;
+
+    std::string serialise() const;
+    // False with the reason in error for bytes that are not a whole stored analysis.
+    static bool parse(const std::string& bytes, StoredAnalysis& out, std::string& error);
+};

@@ -1,0 +1,274 @@
+"""The Python module against the command line, on audio the tests generate.
+
+Run through CTest, which installs the package into a scratch folder first and sets
+LUMO_ANALYZE (the command line) and LUMO_PACKAGE_DIR (where lumo must come from).
+"""
+import os
+import pickle
+import subprocess
+import sys
+import threading
+import wave
+
+import numpy as np
+import pytest
+
+import lumo
+
+LUMO_ANALYZE = os.environ.get("LUMO_ANALYZE", "lumo-analyze")
+
+
+def cli(*arguments):
+    return subprocess.run([LUMO_ANALYZE, *arguments], capture_output=True, text=True)
+
+
+def read_wav(path):
+    with wave.open(str(path)) as w:
+        assert w.getsampwidth() == 2
+        frames = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2")
+        return frames.reshape(-1, w.getnchannels()).T / 32768.0, w.getframerate()
+
+
+def write_wav(path, samples, rate):
+    samples = np.atleast_2d(samples)
+    pcm = np.clip(np.round(samples.T * 32767.0), -32768, 32767).astype("<i2")
+    with wave.open(str(path), "wb") as w:
+        w.setnchannels(samples.shape[0])
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(pcm.tobytes())
+
+
+def progression(roots_and_thirds, rate=22050, seconds=2.0):
+    """Stereo triads with a bass on the root, each held for `seconds`."""
+    t = np.arange(int(rate * seconds)) / rate
+    envelope = np.minimum(1.0, np.minimum(t, seconds - t) / 0.02)
+    parts = []
+    for root, third in roots_and_thirds:
+        chord = np.zeros_like(t)
+        for semitones in (0, third, 7):
+            f = 261.63 * 2 ** ((root + semitones) / 12)
+            chord += sum(np.sin(2 * np.pi * f * h * t) / h for h in (1, 2, 3))
+        chord += 1.5 * np.sin(2 * np.pi * 65.41 * 2 ** (root / 12) * t)
+        parts.append(0.08 * chord * envelope)
+    mono = np.concatenate(parts)
+    return np.stack([mono, 0.9 * mono])
+
+
+@pytest.fixture(scope="module")
+def song(tmp_path_factory):
+    """The command line's example song (C, G, A minor, F at 120 BPM) and its .lab and JSON."""
+    folder = tmp_path_factory.mktemp("song")
+    path = folder / "example.wav"
+    assert cli("--write-example", str(path)).returncode == 0
+    lab = cli(str(path))
+    json = cli("--format", "json", str(path))
+    assert lab.returncode == 0 and json.returncode == 0
+    return str(path), lab.stdout, json.stdout
+
+
+@pytest.fixture(scope="module")
+def other_song(tmp_path_factory):
+    """D minor, B flat, F, C without drums at 22.05 kHz."""
+    path = tmp_path_factory.mktemp("other") / "other.wav"
+    write_wav(path, progression([(2, 3), (10, 4), (5, 4), (0, 4)]), 22050)
+    return str(path)
+
+
+def test_installed_package_is_the_one_imported():
+    expected = os.environ.get("LUMO_PACKAGE_DIR")
+    if not expected:
+        pytest.skip("not run from CTest")
+    assert os.path.dirname(lumo.__file__) == os.path.join(expected, "lumo")
+
+
+def test_path_gives_the_command_lines_output(song):
+    path, lab, json = song
+    result = lumo.analyze(path)
+    assert result.to_lab() == lab
+    assert result.to_json() == json
+    assert result.labels == ["C:maj", "G:maj", "A:min", "F:maj"]
+    assert result.intervals.shape == (4, 2) and result.intervals.dtype == np.float64
+    assert result.intervals[-1, 1] == pytest.approx(result.duration)
+    assert result.tempo == pytest.approx(120, abs=2)
+    assert result.beats_per_bar == 4
+    assert set(result.downbeats) <= set(result.beats)
+    assert (result.beat_positions[result.first_downbeat:result.first_downbeat + 4] == [1, 2, 3, 4]).all()
+    assert result.tuning == pytest.approx(440, abs=2)
+    assert result.versions["chord_engine"] == lumo.CHORD_ENGINE_VERSION
+    assert [c.label for c in result.chords] == result.labels
+    assert result.chords[0].root == 0 and result.chords[0].alternatives
+
+
+@pytest.mark.parametrize("layout", ["float64", "float32", "fortran order", "strided view"])
+def test_samples_give_the_same_chords_as_the_path(song, layout):
+    path, lab, _ = song
+    samples, rate = read_wav(path)
+    if layout == "float32":
+        samples = samples.astype(np.float32)
+    elif layout == "fortran order":
+        samples = np.asfortranarray(samples)
+    elif layout == "strided view":
+        samples = np.repeat(samples, 2, axis=0)[::2]
+        assert not samples.flags.c_contiguous or samples.base is not None
+    result = lumo.analyze(samples, rate)
+    assert result.to_lab() == lab
+    assert result.source is None and result.channels == 2
+
+
+def test_mono_layouts_agree(other_song):
+    samples, rate = read_wav(other_song)
+    mono = samples[0]
+    flat = lumo.analyze(mono, rate)
+    row = lumo.analyze(mono[np.newaxis, :], rate)
+    stereo = lumo.analyze(samples, rate)
+    assert flat.to_json() == row.to_json() and flat.channels == 1
+    assert flat.labels == stereo.labels == ["D:min", "A#:maj", "F:maj", "C:maj"]
+
+
+@pytest.mark.parametrize("samples, rate, message", [
+    (np.zeros(22050, dtype=np.int16), 22050, "float32 or float64"),
+    (np.zeros(22050, dtype=np.complex64), 22050, "float32 or float64"),
+    (np.zeros((2, 2, 22050)), 22050, "shape"),
+    (np.zeros((22050, 2)), 22050, "samples.T"),
+    (np.zeros(0), 22050, "empty"),
+    (np.array([0.0, np.nan, 0.0] * 1000), 22050, "frame 1 is NaN"),
+    (np.array([0.0, 0.0, np.inf] * 1000, dtype=np.float32), 22050, "frame 2 is infinite"),
+    ([0.0] * 22050, 22050, "numpy array"),
+    (np.zeros(22050), float("nan"), "positive"),
+    (np.zeros(22050), -44100, "positive"),
+])
+def test_unusable_samples_raise_value_error(samples, rate, message):
+    with pytest.raises(ValueError, match=message):
+        lumo.analyze(samples, rate)
+
+
+@pytest.mark.parametrize("settings, message", [
+    (dict(dictionary="jazz"), "unknown dictionary 'jazz' \\(majmin, extended or inversions\\)"),
+    (dict(key="H:min"), "key needs ROOT:maj or ROOT:min"),
+    (dict(key="A"), "key needs"),
+    (dict(bass_weight=1.5), "bass_weight needs a number from 0 to 1"),
+    (dict(key_weight=float("nan")), "key_weight needs a number from 0 to 1"),
+])
+def test_bad_settings_raise_value_error(song, settings, message):
+    with pytest.raises(ValueError, match=message):
+        lumo.analyze(song[0], **settings)
+
+
+def test_sample_rates_outside_the_engines_range_raise():
+    for rate in (500, 2_000_000):
+        with pytest.raises(lumo.AnalysisError, match="sample rate .* is not supported"):
+            lumo.analyze(np.zeros(48000), rate)
+
+
+def test_low_sample_rate_warns_and_gives_chords_without_beats(other_song):
+    samples, _ = read_wav(other_song)
+    with pytest.warns(lumo.AnalysisWarning, match="below the beat tracker's minimum"):
+        result = lumo.analyze(samples, 8000)
+    assert result.labels and len(result.beats) == 0 and result.tempo is None
+
+
+@pytest.mark.parametrize("content, name, error", [
+    (None, "missing.wav", FileNotFoundError),
+    (b"RIFF not really a wave file", "broken.wav", lumo.AnalysisError),
+    (b"\x00" * 4096, "silence.mp3", lumo.AnalysisError),
+    (b"some notes", "notes.txt", lumo.AnalysisError),
+    ("folder", "folder.wav", IsADirectoryError),
+])
+def test_bad_files_raise_with_the_command_lines_message(tmp_path, content, name, error):
+    path = tmp_path / name
+    if content == "folder":
+        path.mkdir()
+    elif content is not None:
+        path.write_bytes(content)
+    with pytest.raises(error) as raised:
+        lumo.analyze(str(path))
+    expected = cli(str(path))
+    assert expected.returncode == 1
+    assert expected.stderr == "lumo-analyze: %s\n" % raised.value
+
+
+def test_redecode_equals_a_fresh_analysis_with_those_settings(song):
+    path = song[0]
+    first = lumo.analyze(path)
+    before = first.to_json()
+    for settings in (dict(dictionary="majmin"), dict(dictionary="inversions"), dict(key="A:min", key_weight=0.9),
+                     dict(merge=True, bass_weight=0.1)):
+        assert first.redecode(**settings).to_json() == lumo.analyze(path, **settings).to_json()
+    assert first.to_json() == before
+    back = first.redecode(dictionary="majmin").redecode(dictionary="extended")
+    assert back.to_json() == before
+
+
+def test_data_chunk_restores_the_analysis_and_its_settings(song):
+    majmin = lumo.analyze(song[0], dictionary="majmin", key="C:maj")
+    chunk = majmin.data_chunk
+    assert isinstance(chunk, bytes)
+    restored = lumo.Analysis(chunk)
+    assert restored.to_json() == majmin.to_json()
+    assert restored.settings == majmin.settings
+    assert lumo.Analysis(chunk, dictionary="extended").to_json() == lumo.analyze(song[0], key="C:maj").to_json()
+    assert pickle.loads(pickle.dumps(majmin)).to_json() == majmin.to_json()
+
+
+def test_data_chunk_keeps_the_inversions_dictionary(song):
+    inverted = lumo.analyze(song[0], dictionary="inversions")
+    assert inverted.settings["dictionary"] == "inversions"
+    restored = lumo.Analysis(inverted.data_chunk)
+    assert restored.settings == inverted.settings
+    assert restored.to_json() == inverted.to_json()
+
+
+@pytest.mark.parametrize("damage", ["other bytes", "cut short", "extra bytes", "huge beat count"])
+def test_damaged_data_chunks_raise_value_error(song, damage):
+    chunk = bytearray(lumo.analyze(song[0]).data_chunk)
+    if damage == "other bytes":
+        chunk[:4] = b"RIFF"
+    elif damage == "cut short":
+        chunk = chunk[:len(chunk) // 2]
+    elif damage == "extra bytes":
+        chunk += b"\x00"
+    else:
+        offset = 8 + 8 + len(song[0].encode()) + 8 + 4 + 8 + 1 + 4 + 4 + 4
+        chunk[offset:offset + 4] = b"\xff\xff\xff\x7f"
+    with pytest.raises(ValueError, match="data chunk"):
+        lumo.Analysis(bytes(chunk))
+
+
+def test_two_threads_give_each_file_its_own_result(song, other_song):
+    expected = {path: lumo.analyze(path).to_json() for path in (song[0], other_song)}
+    results = {}
+    def work(path):
+        for _ in range(2):
+            results.setdefault(path, []).append(lumo.analyze(path).to_json())
+    threads = [threading.Thread(target=work, args=(path,)) for path in expected]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert results == {path: [json, json] for path, json in expected.items()}
+
+
+def test_module_command_prints_lab_like_the_command_line(song, tmp_path):
+    path, lab, _ = song
+    run = subprocess.run([sys.executable, "-m", "lumo", path], capture_output=True, text=True)
+    assert run.returncode == 0 and run.stdout == lab
+    missing = str(tmp_path / "missing.wav")
+    run = subprocess.run([sys.executable, "-m", "lumo", path, missing], capture_output=True, text=True)
+    assert run.returncode == 1
+    assert run.stdout == "# %s\n%s" % (path, lab)
+    assert run.stderr == "lumo: %s: no such file\n" % missing
+    run = subprocess.run([sys.executable, "-m", "lumo", "--dictionary", "jazz", path], capture_output=True, text=True)
+    assert run.returncode == 2 and "unknown dictionary" in run.stderr
+
+
+def test_module_command_words_warnings_like_the_command_line(other_song, tmp_path):
+    samples, _ = read_wav(other_song)
+    low = tmp_path / "low.wav"
+    write_wav(low, samples, 8000)
+    run = subprocess.run([sys.executable, "-m", "lumo", str(low)], capture_output=True, text=True)
+    expected = cli(str(low))
+    assert run.returncode == expected.returncode == 0
+    assert run.stdout == expected.stdout
+    assert "below the beat tracker's minimum" in run.stderr
+    assert run.stderr == expected.stderr.replace("lumo-analyze: ", "lumo: ", 1)

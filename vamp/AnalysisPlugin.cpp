@@ -1,0 +1,493 @@
+#include "vamp/AnalysisPlugin.h"
+
+#include "core/DictionaryNames.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+namespace
+{
+// Beyond this hosts mix down; the engines themselves mix every channel to mono.
+constexpr size_t kMaxChannels = 64;
+// Silence is fed in pieces of at most this many frames.
+constexpr size_t kZeroChunk = 4096;
+
+const char* const kPitchNames[12] = { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
+
+Vamp::RealTime seconds(double s)
+{
+    return Vamp::RealTime::fromSeconds(std::isfinite(s) ? s : 0.0);
+}
+
+std::string formatted(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+int defaultDictionaryIndex()
+{
+    const auto names = DictionaryNames::names();
+    const auto extended = std::find(names.begin(), names.end(), DictionaryNames::nameOf(DecodeSettings()));
+    return extended == names.end() ? 0 : (int) (extended - names.begin());
+}
+
+Vamp::Plugin::OutputDescriptor eventOutput(const std::string& identifier, const std::string& name,
+                                           const std::string& description, size_t binCount, bool hasDuration)
+{
+    Vamp::Plugin::OutputDescriptor d;
+    d.identifier = identifier;
+    d.name = name;
+    d.description = description;
+    d.hasFixedBinCount = true;
+    d.binCount = binCount;
+    d.sampleType = Vamp::Plugin::OutputDescriptor::VariableSampleRate;
+    d.hasDuration = hasDuration;
+    return d;
+}
+
+Vamp::Plugin::OutputDescriptor chromaOutput(const std::string& identifier, const std::string& name,
+                                            const std::string& description)
+{
+    Vamp::Plugin::OutputDescriptor d;
+    d.identifier = identifier;
+    d.name = name;
+    d.description = description;
+    d.hasFixedBinCount = true;
+    d.binCount = 12;
+    d.binNames.assign(std::begin(kPitchNames), std::end(kPitchNames));
+    d.hasKnownExtents = true;
+    d.minValue = 0.0f;
+    d.maxValue = 1.0f;
+    d.sampleType = Vamp::Plugin::OutputDescriptor::FixedSampleRate;
+    // The chord engine's frames: 512 samples at 11025 Hz.
+    d.sampleRate = 11025.0f / 512.0f;
+    return d;
+}
+
+Vamp::Plugin::ParameterDescriptor parameter(const std::string& identifier, const std::string& name,
+                                            const std::string& description, float minValue, float maxValue,
+                                            float defaultValue)
+{
+    Vamp::Plugin::ParameterDescriptor d;
+    d.identifier = identifier;
+    d.name = name;
+    d.description = description;
+    d.minValue = minValue;
+    d.maxValue = maxValue;
+    d.defaultValue = defaultValue;
+    return d;
+}
+
+Vamp::Plugin::ParameterDescriptor choice(const std::string& identifier, const std::string& name,
+                                         const std::string& description, const std::vector<std::string>& values,
+                                         int defaultIndex)
+{
+    auto d = parameter(identifier, name, description, 0.0f, (float) values.size() - 1.0f, (float) defaultIndex);
+    d.isQuantized = true;
+    d.quantizeStep = 1.0f;
+    d.valueNames = values;
+    return d;
+}
+
+// A quantised value from a host, which may send anything: nearest index within 0..count-1.
+int indexOf(float value, size_t count)
+{
+    if (! std::isfinite(value) || count == 0)
+        return 0;
+    return (int) std::clamp(std::lround(value), 0L, (long) count - 1);
+}
+
+float weight(float value, float fallback)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : fallback;
+}
+}
+
+AnalysisPlugin::AnalysisPlugin(float inputSampleRate)
+    : Vamp::Plugin(inputSampleRate), dictionaryIndex(defaultDictionaryIndex())
+{
+    const DecodeSettings defaults;
+    bassWeight = defaults.bassWeight;
+    keyWeight = defaults.keyWeight;
+}
+
+std::string AnalysisPlugin::getIdentifier() const
+{
+    return "analysis";
+}
+
+std::string AnalysisPlugin::getName() const
+{
+    return "Lumo Chords and Beats";
+}
+
+std::string AnalysisPlugin::getDescription() const
+{
+    return "Chords with their probabilities, beats counted in the bar, bars, tempo, tuning and the treble and "
+           "bass chroma, from one pass of a chord recogniser and a beat tracker over the whole audio";
+}
+
+std::string AnalysisPlugin::getMaker() const
+{
+    return "SDK Demo";
+}
+
+int AnalysisPlugin::getPluginVersion() const
+{
+    return 1;
+}
+
+std::string AnalysisPlugin::getCopyright() const
+{
+    return "GPL v3";
+}
+
+size_t AnalysisPlugin::getPreferredBlockSize() const
+{
+    return AnalysisCore::kEngineBlockSize;
+}
+
+size_t AnalysisPlugin::getPreferredStepSize() const
+{
+    return AnalysisCore::kEngineBlockSize;
+}
+
+size_t AnalysisPlugin::getMaxChannelCount() const
+{
+    return kMaxChannels;
+}
+
+std::vector<std::string> AnalysisPlugin::keyNames()
+{
+    std::vector<std::string> names { "none" };
+    for (const char* mode : { ":maj", ":min" })
+        for (const char* root : kPitchNames)
+            names.push_back(std::string(root) + mode);
+    return names;
+}
+
+AnalysisPlugin::ParameterList AnalysisPlugin::getParameterDescriptors() const
+{
+    const DecodeSettings defaults;
+    return {
+        choice("dictionary", "Chord dictionary",
+               "The chords to choose from: majmin (major and minor triads), extended (triads, sixth and "
+               "seventh chords) or inversions (extended, and chords over their third, fifth or seventh)",
+               DictionaryNames::names(), defaultDictionaryIndex()),
+        parameter("bassweight", "Bass weight", "Weight of the bass chroma against the treble chroma", 0.0f, 1.0f,
+                  defaults.bassWeight),
+        [] {
+            auto d = parameter("beatsync", "Beat-synchronous chords",
+                               "On: track the beats and change chords only on beats. Off: no beat tracking "
+                               "(no beats, bars or tempo) and chords may change on any frame",
+                               0.0f, 1.0f, 1.0f);
+            d.isQuantized = true;
+            d.quantizeStep = 1.0f;
+            return d;
+        }(),
+        choice("key", "Key", "Favour the chords of this key (none: no key)", keyNames(), 0),
+        parameter("keyweight", "Key weight", "How strongly the key is favoured (with a key only)", 0.0f, 1.0f,
+                  defaults.keyWeight),
+    };
+}
+
+float AnalysisPlugin::getParameter(std::string identifier) const
+{
+    if (identifier == "dictionary")
+        return (float) dictionaryIndex;
+    if (identifier == "bassweight")
+        return bassWeight;
+    if (identifier == "beatsync")
+        return beatSynchronous ? 1.0f : 0.0f;
+    if (identifier == "key")
+        return (float) keyIndex;
+    if (identifier == "keyweight")
+        return keyWeight;
+    return 0.0f;
+}
+
+void AnalysisPlugin::setParameter(std::string identifier, float value)
+{
+    if (identifier == "dictionary")
+        dictionaryIndex = indexOf(value, DictionaryNames::names().size());
+    else if (identifier == "bassweight")
+        bassWeight = weight(value, bassWeight);
+    else if (identifier == "beatsync")
+        beatSynchronous = std::isfinite(value) ? value >= 0.5f : beatSynchronous;
+    else if (identifier == "key")
+        keyIndex = indexOf(value, keyNames().size());
+    else if (identifier == "keyweight")
+        keyWeight = weight(value, keyWeight);
+}
+
+DecodeSettings AnalysisPlugin::decodeSettings() const
+{
+    DecodeSettings settings;
+    const auto names = DictionaryNames::names();
+    if ((size_t) dictionaryIndex < names.size())
+        DictionaryNames::apply(names[(size_t) dictionaryIndex], settings);
+    settings.bassWeight = bassWeight;
+    if (keyIndex > 0)
+    {
+        settings.keyRootPitchClass = (keyIndex - 1) % 12;
+        settings.keyIsMinor = keyIndex > 12;
+    }
+    settings.keyWeight = keyWeight;
+    return settings;
+}
+
+AnalysisPlugin::OutputList AnalysisPlugin::getOutputDescriptors() const
+{
+    OutputList outputs(kNumOutputs);
+    outputs[kChords] = eventOutput("chords", "Chords",
+                                   "One labelled feature per chord change, lasting to the next (\"N\": no chord)", 0,
+                                   true);
+    outputs[kChordProbability] = eventOutput("chordprobability", "Chord probability",
+                                             "How sure the recogniser is of each chord, 0..1, labelled with the chord",
+                                             1, true);
+    outputs[kChordProbability].hasKnownExtents = true;
+    outputs[kChordProbability].minValue = 0.0f;
+    outputs[kChordProbability].maxValue = 1.0f;
+    outputs[kBeats] = eventOutput("beats", "Beats", "Every beat, labelled with its position in the bar (1 on the downbeat)",
+                                  0, false);
+    outputs[kBars] = eventOutput("bars", "Bars", "Every downbeat, labelled with the bar number", 0, false);
+    outputs[kTempo] = eventOutput("tempo", "Tempo", "The overall tempo, one feature over the whole audio", 1, true);
+    outputs[kTempo].unit = "bpm";
+    outputs[kTuning] = eventOutput("tuning", "Tuning frequency",
+                                   "The estimated frequency of A4, one feature over the whole audio", 1, true);
+    outputs[kTuning].unit = "Hz";
+    outputs[kTrebleChroma] = chromaOutput("treblechroma", "Treble chroma",
+                                          "The 12 pitch classes above the bass the chords are decoded from, each "
+                                          "frame summing to 1");
+    outputs[kBassChroma] = chromaOutput("basschroma", "Bass chroma",
+                                        "The 12 pitch classes of the bass the chords are decoded from, each frame "
+                                        "summing to 1");
+    return outputs;
+}
+
+bool AnalysisPlugin::initialise(size_t channels, size_t newStepSize, size_t newBlockSize)
+{
+    error.clear();
+    initialised = false;
+    running = false;
+    if (channels < getMinChannelCount() || channels > getMaxChannelCount())
+    {
+        report("takes 1 to " + std::to_string(kMaxChannels) + " channels, not " + std::to_string(channels));
+        return false;
+    }
+    if (newBlockSize == 0 || newStepSize == 0 || newBlockSize > (size_t) INT_MAX)
+    {
+        report("block size " + std::to_string(newBlockSize) + " and step size " + std::to_string(newStepSize)
+               + " are not usable");
+        return false;
+    }
+    // Steps longer than the block would leave audio unheard; shorter steps overlap, and only
+    // the new part of each block is read.
+    if (newStepSize > newBlockSize)
+    {
+        report("step size " + std::to_string(newStepSize) + " is larger than block size "
+               + std::to_string(newBlockSize) + ": the audio between blocks would be missed");
+        return false;
+    }
+    numChannels = channels;
+    stepSize = newStepSize;
+    blockSize = newBlockSize;
+    zeros.assign(std::min(stepSize, kZeroChunk), 0.0f);
+    zeroPointers.assign(numChannels, zeros.data());
+    tail.assign(numChannels, std::vector<float>(blockSize - stepSize, 0.0f));
+    tailPointers.clear();
+    for (const auto& channel : tail)
+        tailPointers.push_back(channel.data());
+    initialised = true;
+    return start();
+}
+
+void AnalysisPlugin::reset()
+{
+    if (initialised)
+        start();
+}
+
+bool AnalysisPlugin::start()
+{
+    haveOrigin = false;
+    origin = Vamp::RealTime::zeroTime;
+    heldZeros = 0;
+    for (auto& channel : tail)
+        std::fill(channel.begin(), channel.end(), 0.0f);
+    core.setUseBeatTracking(beatSynchronous);
+    core.setDecodeSettings(decodeSettings());
+    running = core.prepare(getInputSampleRate(), (int) numChannels);
+    if (! running)
+        report(core.errorMessage());
+    return running;
+}
+
+AnalysisPlugin::FeatureSet AnalysisPlugin::process(const float* const* inputBuffers, Vamp::RealTime timestamp)
+{
+    if (! running)
+        return {};
+    if (! haveOrigin)
+    {
+        origin = timestamp;
+        haveOrigin = true;
+    }
+    if (inputBuffers == nullptr
+        || std::any_of(inputBuffers, inputBuffers + numChannels, [](const float* c) { return c == nullptr; }))
+    {
+        report("the host gave no audio");
+        running = false;
+        return {};
+    }
+
+    // Only the step's new frames count; overlapping blocks repeat the rest.
+    size_t sounding = stepSize;
+    while (sounding > 0
+           && std::all_of(inputBuffers, inputBuffers + numChannels,
+                          [&](const float* c) { return c[sounding - 1] == 0.0f; }))
+        --sounding;
+    bool fed = true;
+    if (sounding > 0)
+    {
+        fed = feedZeros(heldZeros) && core.process(inputBuffers, (int) sounding);
+        heldZeros = 0;
+    }
+    heldZeros += stepSize - sounding;
+    // Padding is shorter than a step: longer silence is the audio's own.
+    if (fed && heldZeros >= stepSize)
+    {
+        fed = feedZeros(heldZeros - (stepSize - 1));
+        heldZeros = stepSize - 1;
+    }
+    for (size_t ch = 0; ch < numChannels; ++ch)
+        std::copy(inputBuffers[ch] + stepSize, inputBuffers[ch] + blockSize, tail[ch].begin());
+    if (! fed)
+    {
+        report(core.errorMessage());
+        running = false;
+    }
+    return {};
+}
+
+bool AnalysisPlugin::feedZeros(size_t numFrames)
+{
+    while (numFrames > 0)
+    {
+        const size_t chunk = std::min(numFrames, zeros.size());
+        if (! core.process(zeroPointers.data(), (int) chunk))
+            return false;
+        numFrames -= chunk;
+    }
+    return true;
+}
+
+AnalysisPlugin::FeatureSet AnalysisPlugin::getRemainingFeatures()
+{
+    FeatureSet features;
+    if (! running)
+        return features;
+    running = false;
+    // The last block's frames beyond its step, without the padding after them.
+    size_t sounding = blockSize - stepSize;
+    while (sounding > 0
+           && std::all_of(tail.begin(), tail.end(), [&](const std::vector<float>& c) { return c[sounding - 1] == 0.0f; }))
+        --sounding;
+    if (sounding > 0 && ! (feedZeros(heldZeros) && core.process(tailPointers.data(), (int) sounding)))
+    {
+        report(core.errorMessage());
+        return features;
+    }
+    core.setDecodeSettings(decodeSettings());
+    if (! core.finish())
+    {
+        report(core.errorMessage());
+        return features;
+    }
+    // Problems that did not stop the analysis (no beats at a low rate, say).
+    if (! core.warnings().empty())
+        std::cerr << "lumo-vamp: " << core.warnings() << std::endl;
+
+    const auto& result = core.result();
+    const auto at = [this](double s) { return origin + seconds(s); };
+
+    for (const auto& chord : result.chords)
+    {
+        Feature f;
+        f.hasTimestamp = true;
+        f.timestamp = at(chord.startSeconds);
+        f.hasDuration = true;
+        f.duration = seconds(chord.endSeconds - chord.startSeconds);
+        f.label = chord.label;
+        features[kChords].push_back(f);
+        f.values.push_back(chord.probability);
+        features[kChordProbability].push_back(f);
+    }
+
+    if (result.hasBeatGrid)
+    {
+        int bar = 0;
+        for (const auto& beat : result.beats)
+        {
+            Feature f;
+            f.hasTimestamp = true;
+            f.timestamp = at(beat.seconds);
+            f.label = beat.positionInBar > 0 ? std::to_string(beat.positionInBar) : std::string();
+            features[kBeats].push_back(f);
+            if (beat.positionInBar == 1)
+            {
+                f.label = std::to_string(++bar);
+                features[kBars].push_back(f);
+            }
+        }
+        Feature tempo;
+        tempo.hasTimestamp = true;
+        tempo.timestamp = origin;
+        tempo.hasDuration = true;
+        tempo.duration = seconds(result.durationSeconds);
+        tempo.values.push_back(result.tempoBpm);
+        tempo.label = formatted("%.1f bpm", result.tempoBpm);
+        features[kTempo].push_back(tempo);
+    }
+
+    Feature tuning;
+    tuning.hasTimestamp = true;
+    tuning.timestamp = origin;
+    tuning.hasDuration = true;
+    tuning.duration = seconds(result.durationSeconds);
+    tuning.values.push_back(result.tuningFrequencyHz);
+    tuning.label = formatted("%.1f Hz", result.tuningFrequencyHz);
+    features[kTuning].push_back(tuning);
+
+    ChromaFrames chroma;
+    if (core.chroma(chroma))
+    {
+        for (size_t i = 0; i < chroma.size(); ++i)
+        {
+            Feature f;
+            f.hasTimestamp = true;
+            f.timestamp = at(chroma.seconds[i]);
+            f.values.assign(chroma.treble[i].begin(), chroma.treble[i].end());
+            features[kTrebleChroma].push_back(f);
+            f.values.assign(chroma.bass[i].begin(), chroma.bass[i].end());
+            features[kBassChroma].push_back(f);
+        }
+    }
+    else
+    {
+        report(core.errorMessage());
+    }
+    core.releaseEngines();
+    return features;
+}
+
+void AnalysisPlugin::report(const std::string& message)
+{
+    // A host shows a plugin's standard error at best; the message also stays readable here.
+    error = message;
+    std::cerr << "lumo-vamp: " << message << std::endl;
+}
