@@ -6,6 +6,7 @@
 #include "music_theory/Exception.h"
 #include "music_theory/ScaleDegree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,11 +19,14 @@ const int kNumChroma = 12;
 const float kSelfTransitionWeight = 23.29f;
 const float kNoChordFactor = 0.7f;
 // Prior of an inverted chord against its root position: slightly lower, so that equal
-// evidence (C:maj6 and A:min7/b3 are the same four notes over C) names the root position.
+// evidence (C:maj6 and A:min7/b3 are the same four notes over C) names the root position,
+// and inversions are not heard in root-position music. Tuned with the value below on a
+// set of 48 rendered songs.
 const float kInversionLikelihood = 0.97f;
 // With inversions, how much of the bass note's harmonics is taken out of the treble: a bass
 // E sounds B and G# above it, and C major over E would otherwise be heard as E minor.
-const float kBassHarmonicRemoval = 0.5f;
+// More finds more inversions but costs root positions.
+const float kBassHarmonicRemoval = 0.1f;
 // Upper harmonics of a bass note folded into the treble chroma: the third harmonic (a
 // fifth above) and the fifth (a major third above), with their weights. Octaves are left
 // out since every chord over that bass holds them alike.
@@ -448,6 +452,45 @@ Chromagram2ChordSequenceMapper::mergeSegments(std::vector<Viterbi::StateSequence
     return merged;
 }
 
+void Chromagram2ChordSequenceMapper::sortDescending(std::vector<float>& values, std::vector<int>& places,
+                                                    std::vector<int>& scratch)
+{
+    // Without two equal values (or a NaN) every descending sort gives the exchange sort's
+    // order, in n log n instead of n^2 steps; the exchange sort orders ties its own way, so
+    // it runs when there are any.
+    bool comparable = true;
+    for (const float value : values)
+        comparable = comparable && !std::isnan(value);
+    if (comparable)
+    {
+        scratch = places;
+        std::sort(scratch.begin(), scratch.end(),
+                  [&values](int a, int b) { return values[static_cast<size_t>(a)] > values[static_cast<size_t>(b)]; });
+        bool distinct = true;
+        for (size_t g = 1; g < scratch.size() && distinct; ++g)
+            distinct = values[static_cast<size_t>(scratch[g - 1])] > values[static_cast<size_t>(scratch[g])];
+        if (distinct)
+        {
+            // places is the identity here: the values are indexed by chord.
+            std::vector<float> sortedValues(values.size());
+            for (size_t g = 0; g < scratch.size(); ++g)
+                sortedValues[g] = values[static_cast<size_t>(scratch[g])];
+            values.swap(sortedValues);
+            places.swap(scratch);
+            return;
+        }
+    }
+
+    // Exchange sort, descending; equal values are not swapped.
+    for (size_t j = 0; j < values.size(); ++j)
+        for (size_t k = j + 1; k < values.size(); ++k)
+            if (values[j] < values[k])
+            {
+                std::swap(values[j], values[k]);
+                std::swap(places[j], places[k]);
+            }
+}
+
 void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge) const
 {
     auto* lumoResult = dynamic_cast<LumoResult*>(result);
@@ -462,6 +505,7 @@ void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge)
     std::vector<float> averages(static_cast<size_t>(numStates));
     std::vector<float> sumsOfLogs(static_cast<size_t>(numStates));
     std::vector<int> places(static_cast<size_t>(numStates));
+    std::vector<int> sorted;
     std::vector<LumoGlobals::Chord> publicChords;
     publicChords.reserve(static_cast<size_t>(numStates));
     for (int state = 0; state < numStates; ++state)
@@ -488,14 +532,7 @@ void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge)
         const auto decoded = static_cast<size_t>(segment.iState);
         lumoResult->AddEntry(Element(new Element::Impl(startTime, publicChords[decoded], averages[decoded])));
 
-        // Exchange sort, descending; equal values are not swapped.
-        for (size_t j = 0; j < averages.size(); ++j)
-            for (size_t k = j + 1; k < averages.size(); ++k)
-                if (averages[j] < averages[k])
-                {
-                    std::swap(averages[j], averages[k]);
-                    std::swap(places[j], places[k]);
-                }
+        sortDescending(averages, places, sorted);
 
         std::vector<Element> alternatives;
         alternatives.reserve(static_cast<size_t>(numStates > 0 ? numStates - 1 : 0));

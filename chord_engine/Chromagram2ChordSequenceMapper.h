@@ -118,6 +118,10 @@ public:
     // lengths). No-chord segments are never joined.
     std::vector<Viterbi::StateSequenceElement> mergeSegments(std::vector<Viterbi::StateSequenceElement> segments) const;
 
+    // Sorts values descending and places along with them, as an exchange sort that swaps
+    // only on a strictly smaller value does (places must start as 0, 1, 2 ...).
+    static void sortDescending(std::vector<float>& values, std::vector<int>& places, std::vector<int>& scratch);
+
 private:
     void mapBeatsToFrames();
 

@@ -1,5 +1,6 @@
-// Decoding the chroma of a five-minute song with the extended dictionary (133 states),
-// as a dictionary switch does: build the mapper, decode, read the result.
+// Decoding the chroma of a five-minute song with the extended dictionary (133 states) and
+// with the extended dictionary with inversions (349 states), as a dictionary switch does:
+// build the mapper, decode, read the result.
 
 #include "beat_engine/CkaDENZResultIf.h"
 #include "chord_engine/Chromagram2ChordSequenceMapper.h"
@@ -74,14 +75,15 @@ CkaDENZResultIf* beatGrid()
     return beats;
 }
 
-void decode(benchmark::State& state, bool withBeats, bool useFrameDescriptions)
+void decode(benchmark::State& state, bool withBeats, bool useFrameDescriptions,
+            LumoIf::ChordDictionaryType type = LumoIf::kExtended)
 {
     const SongChroma& chroma = song();
     const CkaDENZResultIf* beats = withBeats ? beatGrid() : nullptr;
     int numEntries = 0;
     for (auto _ : state)
     {
-        Chromagram2ChordSequenceMapper mapper(chroma.getNumFrames(), LumoIf::kExtended, nullptr);
+        Chromagram2ChordSequenceMapper mapper(chroma.getNumFrames(), type, nullptr);
         mapper.setUseFrameDescriptions(useFrameDescriptions);
         mapper.process(chroma, 0, 12, 0.65f, beats, LumoGlobals::Key(), 0.0f);
         LumoResult result;
@@ -97,9 +99,14 @@ void BM_DecodeExtendedWithBeats(benchmark::State& state) { decode(state, true, t
 // The reference evaluation that asks the transition model for every transition.
 void BM_DecodeExtendedPlain(benchmark::State& state) { decode(state, false, false); }
 void BM_DecodeExtendedWithBeatsPlain(benchmark::State& state) { decode(state, true, false); }
+// 349 chords instead of 133.
+void BM_DecodeInversions(benchmark::State& state) { decode(state, false, true, LumoIf::kExtendedWithInversions); }
+void BM_DecodeInversionsWithBeats(benchmark::State& state) { decode(state, true, true, LumoIf::kExtendedWithInversions); }
 } // namespace
 
 BENCHMARK(BM_DecodeExtended)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeExtendedWithBeats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeInversions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeInversionsWithBeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeExtendedPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DecodeExtendedWithBeatsPlain)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -522,3 +522,39 @@ TEST(MapperDecoding, TimeStampsThatDoNotAdvanceAndUnusableBeatTimesAreSurvived)
     EXPECT_EQ(entryNames(result), (std::vector<std::string> { "C:maj", "A:min" }));
     EXPECT_FLOAT_EQ(result.GetEntry(1).GetStartTimeInS(), 20.0f * kFramePeriod);
 }
+
+// The alternatives' order is the exchange sort's, also where values tie or are NaN.
+TEST(MapperResult, AlternativesSortAgreesWithTheExchangeSort)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round)
+    {
+        const int size = 1 + int(random() % 400);
+        const int kind = round % 3; // distinct values, a few repeated values, a NaN among them
+        std::vector<float> values(static_cast<size_t>(size));
+        for (auto& value : values)
+            value = kind == 1 ? float(random() % 4) * 0.25f : float(random() % 1000000) * 1e-6f;
+        if (kind == 2)
+            values[random() % values.size()] = std::nanf("");
+
+        std::vector<float> expectedValues = values;
+        std::vector<int> expectedPlaces(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            expectedPlaces[i] = int(i);
+        for (size_t j = 0; j < expectedValues.size(); ++j)
+            for (size_t k = j + 1; k < expectedValues.size(); ++k)
+                if (expectedValues[j] < expectedValues[k])
+                {
+                    std::swap(expectedValues[j], expectedValues[k]);
+                    std::swap(expectedPlaces[j], expectedPlaces[k]);
+                }
+
+        std::vector<int> places(values.size()), scratch;
+        for (size_t i = 0; i < values.size(); ++i)
+            places[i] = int(i);
+        Chromagram2ChordSequenceMapper::sortDescending(values, places, scratch);
+        ASSERT_EQ(places, expectedPlaces) << "round " << round;
+        for (size_t i = 0; i < values.size(); ++i)
+            ASSERT_TRUE(values[i] == expectedValues[i] || (std::isnan(values[i]) && std::isnan(expectedValues[i])));
+    }
+}

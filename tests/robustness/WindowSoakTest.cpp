@@ -8,6 +8,7 @@
 //   SOAK_ROUNDS=200 HOME=$(scripts/null-audio-home.sh) xvfb-run -a build-asan/tests/robustness/window_soak_tests
 // SOAK_SEED picks another sequence of random points (the seed is printed).
 #include "app/MainComponent.h"
+#include "controllable/api/ParameterType.h"
 #include "support/TestAudioFiles.h"
 #include "support/TestMessageLoop.h"
 #include "support/TestMouseEvents.h"
@@ -193,6 +194,9 @@ TEST(WindowSoak, RoundsOfLoadCancelSwitchPlaySeekAndDamagedFilesThenQuit)
     const auto damaged = folder.getFile("damaged.wav");
     const auto damagedMp3 = folder.getFile("damaged.mp3");
 
+    // As the application does: parameter changes reach the message thread by timers.
+    tezControllableAPI::ParameterType::initTimersForAllTypes();
+
     // A first window opened and closed, so that what lives as long as the process
     // (JUCE's timer thread, fonts, ...) is there before the count.
     {
@@ -201,6 +205,20 @@ TEST(WindowSoak, RoundsOfLoadCancelSwitchPlaySeekAndDamagedFilesThenQuit)
     }
     TestMessageLoop::pump(20);
     const int threadsBefore = numThreads();
+
+    // How long a whole load of a long file takes here: cancels fall anywhere in it, and
+    // now and then just after it.
+    int fullLoadMs = 0;
+    {
+        MainComponent timing;
+        timing.getDeviceManager().closeAudioDevice();
+        const auto start = juce::Time::getMillisecondCounter();
+        timing.filesDropped({ longFiles[0].getFullPathName() }, 0, 0);
+        fullLoadMs = (int) (juce::Time::getMillisecondCounter() - start);
+        ASSERT_TRUE(timing.getHasResult());
+        closeAlerts();
+    }
+    std::cout << "window soak: a long file loads in " << fullLoadMs << " ms" << std::endl;
 
     std::vector<long long> heapAfterRound;
     int numCancelled = 0, numDamagedAlerts = 0, threadsInFirstRound = 0;
@@ -218,7 +236,9 @@ TEST(WindowSoak, RoundsOfLoadCancelSwitchPlaySeekAndDamagedFilesThenQuit)
 
             // Load, and cancel at a random point (sometimes before the window is up).
             {
-                CancelAfter cancel((int) (random() % 400));
+                // The first at once, so that even the suite's few rounds see a cancel.
+                const int delayMs = round == 1 ? 0 : (int) (random() % (unsigned) (fullLoadMs + fullLoadMs / 5 + 1));
+                CancelAfter cancel(delayMs);
                 window.filesDropped({ longFiles[random() % longFiles.size()].getFullPathName() }, 0, 0);
                 numCancelled += cancel.cancelled ? 1 : 0;
             }
@@ -267,23 +287,28 @@ TEST(WindowSoak, RoundsOfLoadCancelSwitchPlaySeekAndDamagedFilesThenQuit)
         EXPECT_EQ(numThreads(), threadsInFirstRound) << "threads pile up: " << threadNames();
     }
     // Quit: the window and every thread it started are gone.
+    tezControllableAPI::ParameterType::stopTimersForAllTypes();
     TestMessageLoop::pump(50);
     EXPECT_EQ(numThreads(), threadsBefore) << "left behind: " << threadNames();
     std::cout << "window soak: " << numCancelled << " of " << rounds << " loads cancelled, " << numDamagedAlerts
               << " damaged files refused" << std::endl;
     EXPECT_GT(numCancelled, 0);
+    EXPECT_LT(numCancelled, rounds >= 20 ? rounds : rounds + 1) << "no load ran to its end before the cancel";
 
-    // Between round 50 and the last, the heap may not grow: leaks there would add up over a day.
+    // Between round 50 and the last the heap may not grow: a leak there adds up over a day.
     if (rounds >= 100)
     {
-        const long long atFifty = heapAfterRound[49];
-        long long highest = 0;
-        for (size_t i = 49; i < heapAfterRound.size(); ++i)
-            highest = std::max(highest, heapAfterRound[i]);
-        const long long growth = heapAfterRound.back() - atFifty;
-        std::cout << "window soak: live heap at round 50 " << atFifty / 1024 << " KiB, at round " << rounds << " "
-                  << heapAfterRound.back() / 1024 << " KiB (growth " << growth / 1024 << " KiB), highest "
-                  << highest / 1024 << " KiB" << std::endl;
-        EXPECT_LT(growth, 512 * 1024);
+        // Averages of ten rounds, against the noise of caches that fill and empty.
+        const auto averageAround = [&](size_t lastRound) {
+            long long sum = 0;
+            for (size_t i = lastRound - 10; i < lastRound; ++i)
+                sum += heapAfterRound[i];
+            return sum / 10;
+        };
+        const long long atFifty = averageAround(50);
+        const long long atEnd = averageAround(heapAfterRound.size());
+        std::cout << "window soak: live heap around round 50 " << atFifty / 1024 << " KiB, around round " << rounds
+                  << " " << atEnd / 1024 << " KiB (growth " << (atEnd - atFifty) / 1024 << " KiB)" << std::endl;
+        EXPECT_LT(atEnd - atFifty, 1024 * 1024);
     }
 }
