@@ -202,6 +202,12 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
         error = "no input files";
         return false;
     }
+    const auto firstStandardInput = out.files.indexOf("-");
+    if (firstStandardInput >= 0 && out.files.indexOf("-", false, firstStandardInput + 1) >= 0)
+    {
+        error = "standard input (-) can be read only once";
+        return false;
+    }
     if (! out.hasOutputDirectory() && out.filesOfShard().size() > 1
         && (out.format == Format::lab || out.format == Format::csv))
     {
@@ -228,7 +234,9 @@ juce::String AnalyzerOptions::usage()
     return R"(usage: lumo-analyze [options] FILE...
        lumo-analyze --write-example FILE
 
-Finds the chords (and beats) of WAV, AIFF and MP3 files.
+Finds the chords (and beats) of WAV, AIFF, MP3, FLAC and Ogg Vorbis files. FILE -
+reads a WAV stream from standard input, so any format arrives through a pipe:
+  ffmpeg -i song.m4a -f wav - | lumo-analyze -
 
 Output:
   --format lab|json|csv|jsonl  lab: "start end label" per chord (default);

@@ -11,7 +11,7 @@ import lumo
 def _arguments(argv):
     parser = argparse.ArgumentParser(
         prog="python3 -m lumo",
-        description="Finds the chords (and beats) of WAV, AIFF and MP3 files. Several files in lab "
+        description="Finds the chords (and beats) of WAV, AIFF, MP3, FLAC and Ogg Vorbis files. Several files in lab "
                     "format each get a '# FILE' line before their chords.")
     parser.add_argument("files", nargs="+", metavar="FILE")
     parser.add_argument("--format", choices=("lab", "json", "jsonl"), default="lab")

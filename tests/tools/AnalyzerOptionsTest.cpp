@@ -90,4 +90,4 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, AnalyzerOptionsRefuses, ::testing::Values
     "--key H:maj a.wav", "--key C:dorian a.wav", "--key-weight -0.1 a.wav", "--jobs 0 a.wav",
     "--jobs many a.wav", "--shard 3/2 a.wav", "--shard 0/2 a.wav", "--shard 2 a.wav", "--frobnicate a.wav",
     "--beat-engine v5 a.wav", "--beat-engine a.wav",
-    "--format", "a.wav b.wav", "--format csv a.wav b.wav"));
+    "--format", "a.wav b.wav", "--format csv a.wav b.wav", "--format json - a.wav -"));
