@@ -1,6 +1,7 @@
 // The extension lumo._lumo: the analysis core for Python. The package's __init__ checks
 // the caller's arguments and builds the public functions on these.
 #include "core/AnalysisCore.h"
+#include "core/AudioFileTypes.h"
 #include "core/DictionaryNames.h"
 #include "python/PythonAnalysis.h"
 #include "tools/AnalyzerOptions.h"
@@ -250,6 +251,8 @@ PYBIND11_MODULE(_lumo, m)
     static py::exception<std::runtime_error> analysisError(m, "AnalysisError", PyExc_RuntimeError);
     analysisErrorType = analysisError.ptr();
 
+    // The file name extensions analyze() reads, as lumo-analyze accepts them: (".wav", ...)
+    m.attr("AUDIO_EXTENSIONS") = py::tuple(py::cast(AudioFileTypes::extensions()));
     m.attr("CHORD_ENGINE_VERSION") = AnalysisCore::chordEngineVersion();
     m.attr("BEAT_ENGINE_VERSION") = AnalysisCore::beatEngineVersion();
 

@@ -14,13 +14,11 @@ import warnings as _warnings
 
 import numpy as _np
 
-from ._lumo import (Analysis, AnalysisError, Chord, CHORD_ENGINE_VERSION, BEAT_ENGINE_VERSION,
+from ._lumo import (Analysis, AnalysisError, Chord, AUDIO_EXTENSIONS, CHORD_ENGINE_VERSION, BEAT_ENGINE_VERSION,
                     analyze_file as _analyze_file, analyze_samples as _analyze_samples)
 
 __all__ = ["analyze", "Analysis", "AnalysisError", "AnalysisWarning", "Chord", "AUDIO_EXTENSIONS",
            "CHORD_ENGINE_VERSION", "BEAT_ENGINE_VERSION"]
-
-AUDIO_EXTENSIONS = (".wav", ".aiff", ".aif", ".mp3")
 
 
 class AnalysisWarning(UserWarning):
