@@ -2,6 +2,7 @@
 #include "controllable/audio/AudioSourceChain.h"
 #include "controllable/lib/SamplesToSecondsModifier.h"
 #include "controllable/lib/SecondsToTimeStringConverter.h"
+#include "core/io/formats/ProgramAudioFormats.h"
 #include <limits>
 
 namespace tezControllableAudio
@@ -65,7 +66,7 @@ StreamingFileAudioSource::~StreamingFileAudioSource()
 juce::AudioFormatReaderSource* StreamingFileAudioSource::createReaderSource(juce::File file, double* rate)
 {
     juce::AudioFormatManager formatManager;
-    formatManager.registerBasicFormats();
+    ProgramAudioFormats::registerAll(formatManager, true);
     std::unique_ptr<juce::AudioFormatReader> reader(formatManager.createReaderFor(file));
     // JUCE's WAV and AIFF readers sign-extend a 16-bit channel count above 32767,
     // which then reads as a negative int.
