@@ -27,8 +27,8 @@ bool lengthFitsFile(const juce::AudioFormatReader& reader, juce::int64 fileSize)
     if (reader.lengthInSamples < 0)
         return false;
     const auto format = reader.getFormatName();
-    // The densest MP3 frames hold 24 samples per byte; a damaged frame count in an
-    // Info/Xing header can claim thousands of hours for a few kilobytes.
+    // The densest MP3 frames hold 24 samples per byte: a reader that trusts a damaged
+    // frame count in an Info/Xing header would claim thousands of hours for a few kilobytes.
     if (format.containsIgnoreCase("MP3"))
         return reader.lengthInSamples <= fileSize * 64;
     if (! format.containsIgnoreCase("WAV") && ! format.containsIgnoreCase("AIFF"))

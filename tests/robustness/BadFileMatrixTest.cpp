@@ -176,7 +176,8 @@ juce::MemoryBlock headerWithSilence(const CraftedAudioFiles::WavFormat& format, 
 }
 
 // A good MP3 whose Info/Xing header claims 301990196 frames (about 2000 hours at 22.05 kHz),
-// as a damaged 3 KB file from the window soak did; left as it is, when no header is found.
+// as a damaged 3 KB file from the window soak did: a reader that believed it analysed hours
+// of silence. Its real second of audio is what counts. Left as it is when no header is found.
 juce::MemoryBlock mp3ClaimingThousandsOfHours()
 {
     auto bytes = bytesOfGoodFile(".mp3");
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase { "AiffCutInHeader", "cut.aiff", [] { return firstBytes(bytesOfGoodFile(".aiff"), 40); }, Expected::refused },
         DamagedCase { "WavCutInData", "cut.wav", [] { auto b = bytesOfGoodFile(".wav"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
         DamagedCase { "AiffCutInData", "cut.aiff", [] { auto b = bytesOfGoodFile(".aiff"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
-        DamagedCase { "Mp3ClaimingThousandsOfHours", "claims.mp3", [] { return mp3ClaimingThousandsOfHours(); }, Expected::refused },
+        DamagedCase { "Mp3ClaimingThousandsOfHours", "claims.mp3", [] { return mp3ClaimingThousandsOfHours(); }, Expected::analysed },
         DamagedCase { "Mp3CutInData", "cut.mp3", [] { auto b = bytesOfGoodFile(".mp3"); return firstBytes(b, b.getSize() / 2); }, Expected::analysed },
         DamagedCase { "Mp3InfoFrameOnly", "header.mp3", [] { return firstMp3Frame(bytesOfGoodFile(".mp3")); }, Expected::refused },
         DamagedCase { "Mp3CutInInfoFrame", "header.mp3", [] { return firstBytes(bytesOfGoodFile(".mp3"), 60); }, Expected::refused },
