@@ -2,7 +2,7 @@
 
 #include "beat_engine/CBeatTrackIf.h"
 #include "beat_engine/CDaLoopa.h"
-#include "beat_engine/COnsetTrackingIntern.h"
+#include "beat_engine/COnsetTracking.h"
 #include "beat_engine/kaDENZErrors.h"
 #include "dsp/tezVecLib.h"
 
@@ -55,38 +55,17 @@ void CkaDENZ::create(COnsetTracking* onsetTracker)
     m_apChannelParts.allocate(m_iNumChannels);
     if (m_Beats.GenerateInitialBuffers(kBeatListCapacity) != kaDENZ::kNoError)
         throw std::bad_alloc();
-    if (onsetTracker != nullptr)
-    {
-        m_pOnsetTracker = onsetTracker;
-        m_bExternalOnsetTracker = true;
-    }
-    else if (COnsetTrackingIntern::CreateInstance(m_pOnsetTracker, m_iSampleRate, m_iNumChannels, 0, 1, nullptr, 0)
-             != kaDENZ::kNoError)
-    {
-        throw std::bad_alloc();
-    }
+    m_Tracker.create(m_iSampleRate, m_iNumChannels, &m_Beats, onsetTracker);
 }
 
-CkaDENZ::~CkaDENZ()
-{
-    if (m_pTracker != nullptr)
-        CBeatTrackIf::DestroyInstance(m_pTracker);
-    if (! m_bExternalOnsetTracker && m_pOnsetTracker != nullptr)
-        COnsetTracking::DestroyInstance(m_pOnsetTracker);
-}
+CkaDENZ::~CkaDENZ() = default;
 
 int CkaDENZ::Reset()
 {
-    m_pOnsetTracker->ResetOnsets();
-    m_pOnsetTracker->Reset();
+    m_Tracker.reset();
     m_Beats.Reset();
-    if (m_pTracker != nullptr)
-        CBeatTrackIf::DestroyInstance(m_pTracker);
-    std::fill(std::begin(m_aSavedState), std::end(m_aSavedState), stBeatGrid {});
-    m_fSavedExponent = 1.0f;
     m_bFinished = m_bProcessed = m_bAligned = false;
     m_fInitialTempo = 0.0f;
-    m_fStiffness = 1.0f;
     // The buffer is freed when an analysis finishes; a new one needs it again.
     try
     {
@@ -112,9 +91,9 @@ void CkaDENZ::preAnalysePart(const float* const* channels, int offset, int numFr
     if (audio != nullptr)
     {
         // Once the first onset is known, the buffer starts there and only fills up.
-        if (! m_bAligned && m_pOnsetTracker->GetNumOfOnsetMarks() > 0)
+        if (! m_bAligned && m_Tracker.numOnsets() > 0)
         {
-            const int shift = std::min(std::max(0, m_pOnsetTracker->GetOnsetTime(0) - m_iDropped), m_iFill);
+            const int shift = std::min(std::max(0, m_Tracker.onsets().GetOnsetTime(0) - m_iDropped), m_iFill);
             std::memmove(audio, audio + shift, sizeof(float) * (size_t) (m_iFill - shift));
             m_iFill -= shift;
             m_iDropped += shift;
@@ -141,7 +120,7 @@ void CkaDENZ::preAnalysePart(const float* const* channels, int offset, int numFr
         }
         m_iFill += toStore;
     }
-    m_pOnsetTracker->Process(m_apChannelParts.data(), numFrames);
+    m_Tracker.onsets().Process(m_apChannelParts.data(), numFrames);
 }
 
 int CkaDENZ::PreAnalysis(const float* const* channels, int numFrames)
@@ -154,14 +133,6 @@ int CkaDENZ::PreAnalysis(const float* const* channels, int numFrames)
     for (int offset = 0; offset < numFrames; offset += kMaxPart)
         preAnalysePart(channels, offset, std::min(kMaxPart, numFrames - offset));
     return kaDENZ::kNoError;
-}
-
-bool CkaDENZ::createTracker()
-{
-    if (m_pTracker != nullptr)
-        return true;
-    return CBeatTrackIf::CreateInstance(m_pTracker, &m_pOnsetTracker->GetMarks(), &m_Beats, m_fInitialTempo, m_iSampleRate)
-           == kaDENZ::kNoError;
 }
 
 float CkaDENZ::CalculateBeatHistogram(int& numBins) const
@@ -205,7 +176,7 @@ int CkaDENZ::FinishPreAnalysis(bool useLoopTempo)
 {
     if (m_bFinished)
         return kaDENZ::kNoError;
-    if (m_pOnsetTracker->GetNumOfOnsetMarks() < kMinOnsetsToFinish)
+    if (m_Tracker.numOnsets() < kMinOnsetsToFinish)
         return kaDENZ::kNoError;
     float tempo = 0.0f;
     if (useLoopTempo && m_iFill > 4095)
@@ -223,18 +194,9 @@ int CkaDENZ::FinishPreAnalysis(bool useLoopTempo)
     m_afAudio.free();
     m_fInitialTempo = tempo;
 
-    m_pOnsetTracker->FinishProcessing();
-    if (m_pTracker != nullptr)
-        CBeatTrackIf::DestroyInstance(m_pTracker);
-    if (! createTracker())
+    m_Tracker.onsets().FinishProcessing();
+    if (! m_Tracker.prepare(m_fInitialTempo))
         return kaDENZ::kMemError;
-    m_pTracker->SetUseEnergyRatio(0.0f);
-    m_pTracker->SetBPMAdapt(1);
-    m_pTracker->PreProcessData();
-    m_pTracker->PreProcessData();
-    stBeatGrid* state = nullptr;
-    m_pTracker->GetState(&state, &m_fSavedExponent);
-    std::copy(state, state + 7, m_aSavedState);
     m_bFinished = true;
 
     if (tempo > 150.0f)
@@ -249,7 +211,6 @@ int CkaDENZ::FinishPreAnalysis(bool useLoopTempo)
     if (tempo > 0.0f && tempo <= 55.0f)
         tempo *= 2.0f;
     m_fInitialTempo = tempo;
-    m_pTracker->SetUseEnergyRatio(0.05f);
     m_Beats.Reset();
     return kaDENZ::kNoError;
 }
@@ -276,14 +237,7 @@ int CkaDENZ::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBe
 {
     if (! m_bFinished)
         return kaDENZ::kNotReadyError;
-    m_pOnsetTracker->GetMarks().GetMarkBuffer(onsets);
-    if (numOnsets != nullptr)
-        *numOnsets = m_pOnsetTracker->GetNumOfOnsetMarks();
-    grid = const_cast<stBeatGrid*>(m_aSavedState);
-    if (numGrid != nullptr)
-        *numGrid = 7;
-    if (trackerState != nullptr)
-        *trackerState = m_fSavedExponent;
+    m_Tracker.savedState(onsets, numOnsets, grid, numGrid, trackerState);
     if (downbeatPos != nullptr)
         *downbeatPos = 0;
     if (barPeriod != nullptr)
@@ -294,19 +248,10 @@ int CkaDENZ::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBe
 int CkaDENZ::SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
                                   float trackerState, int, int)
 {
-    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != 7 || ! std::isfinite(trackerState) || trackerState <= 0.0f)
-        return kaDENZ::kInvalidParamError;
-    const int status = m_pOnsetTracker->GetMarks().PutBuffers(onsets, numOnsets);
+    const int status = m_Tracker.restore(onsets, numOnsets, grid, numGrid, trackerState, m_fInitialTempo);
     if (status != kaDENZ::kNoError)
         return status;
-    if (! createTracker())
-        return kaDENZ::kMemError;
-    m_pTracker->Reset(m_fInitialTempo, grid, trackerState, 1, 0);
-    stBeatGrid* state = nullptr;
-    m_pTracker->GetState(&state, &m_fSavedExponent);
-    std::copy(state, state + 7, m_aSavedState);
     m_bFinished = true;
-    m_pTracker->SetUseEnergyRatio(0.05f);
     return kaDENZ::kNoError;
 }
 
@@ -317,46 +262,22 @@ float CkaDENZ::GetInitialBPMEstimate() const
 
 int CkaDENZ::SetInitialBPMEstimate(float bpm)
 {
-    if (! std::isfinite(bpm) || bpm < 0.0f)
-        return kaDENZ::kInvalidParamError;
-    if (! createTracker())
-        return kaDENZ::kMemError;
-    m_fInitialTempo = bpm;
-    m_pTracker->Reset(bpm, m_aSavedState, m_fSavedExponent, 1, 0);
-    return kaDENZ::kNoError;
-}
-
-void CkaDENZ::seedTracker(float stiffness, int start)
-{
-    if (stiffness != 0.0f)
-    {
-        m_fStiffness = stiffness;
-        m_pTracker->Reset(m_fInitialTempo, stiffness, m_aSavedState, m_fSavedExponent, start);
-    }
-    else
-    {
-        m_pTracker->Reset(m_fInitialTempo, m_aSavedState, m_fSavedExponent, start, 1);
-    }
+    const int status = m_Tracker.restart(m_fInitialTempo, bpm);
+    if (status == kaDENZ::kNoError)
+        m_fInitialTempo = bpm;
+    return status;
 }
 
 int CkaDENZ::Process(float tempoHint, int startPos, bool reseedAfterBackwardPass, bool adaptTempo)
 {
-    if (! m_bFinished || m_pOnsetTracker->GetNumOfOnsetMarks() < kMinOnsetsToTrack)
+    if (! m_bFinished || m_Tracker.numOnsets() < kMinOnsetsToTrack)
         return kaDENZ::kNoError;
     if (! std::isfinite(tempoHint))
         return kaDENZ::kInvalidParamError;
-    if (! createTracker())
-        return kaDENZ::kMemError;
+    const int status = m_Tracker.track(m_fInitialTempo, tempoHint, startPos, reseedAfterBackwardPass, adaptTempo);
+    if (status != kaDENZ::kNoError)
+        return status;
     m_bProcessed = true;
-    seedTracker(tempoHint, startPos);
-    m_Beats.Reset();
-    m_pTracker->SetBPMAdapt(adaptTempo ? 1 : 0);
-    m_pTracker->ProcessDataBkwd();
-    if (reseedAfterBackwardPass)
-        seedTracker(tempoHint, startPos);
-    else
-        m_Beats.Reset();
-    m_pTracker->ProcessData();
     return kaDENZ::kNoError;
 }
 
@@ -379,9 +300,9 @@ int CkaDENZ::GetTimeSignatureIdx(eTempoModes_t) const
 
 int CkaDENZ::GetFirstDownBeatEstimate(int beatsPerBar, eTempoModes_t) const
 {
-    if (! m_bFinished || m_pTracker == nullptr)
+    if (! m_bFinished || m_Tracker.tracker() == nullptr)
         return -1;
-    return m_pTracker->GetOnsetOffset(beatsPerBar == 0 ? GetTimeSignatureIdx(kTempoModeVariable) : beatsPerBar);
+    return m_Tracker.tracker()->GetOnsetOffset(beatsPerBar == 0 ? GetTimeSignatureIdx(kTempoModeVariable) : beatsPerBar);
 }
 
 int CkaDENZ::GetBeatMark(stBeatInfo* out, int i, eTempoModes_t mode) const

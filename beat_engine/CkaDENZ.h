@@ -1,9 +1,9 @@
 #pragma once
 #include "beat_engine/CBeatMarks.h"
+#include "beat_engine/CkaDENZTracker.h"
 #include "beat_engine/CkaDENZ_If.h"
 #include "dsp/Vector.h"
 
-class CBeatTrackIf;
 class COnsetTracking;
 
 // The classic engine: onsets while streaming, the first 24 seconds after the first onset
@@ -46,26 +46,19 @@ private:
     CkaDENZ(int sampleRate, int numChannels);
     void create(COnsetTracking* onsetTracker);  // throws std::bad_alloc
     void preAnalysePart(const float* const* channels, int offset, int numFrames);
-    bool createTracker();
-    void seedTracker(float stiffness, int start);
 
     int m_iSampleRate;
     int m_iNumChannels;
     int m_iBufferLength;  // 24 seconds
 
     float m_fInitialTempo = 0.0f;
-    float m_fStiffness = 1.0f;
     Vector<float> m_afAudio;
     Vector<const float*> m_apChannelParts;
-    stBeatGrid m_aSavedState[7] {};
-    float m_fSavedExponent = 1.0f;
     bool m_bFinished = false;
     bool m_bProcessed = false;
     bool m_bAligned = false;
     int m_iFill = 0;
     int m_iDropped = 0;  // samples dropped before the buffer was aligned to the first onset
     mutable CBeatMarks m_Beats;
-    CBeatTrackIf* m_pTracker = nullptr;
-    bool m_bExternalOnsetTracker = false;
-    COnsetTracking* m_pOnsetTracker = nullptr;
+    CkaDENZTracker m_Tracker;  // tracks into m_Beats
 };

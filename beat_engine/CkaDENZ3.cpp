@@ -1,7 +1,6 @@
 #include "beat_engine/CkaDENZ3.h"
 
-#include "beat_engine/CBeatTrackIf.h"
-#include "beat_engine/COnsetTrackingIntern.h"
+#include "beat_engine/COnsetTracking.h"
 #include "beat_engine/kaDENZErrors.h"
 #include "dsp/tezVecLib.h"
 
@@ -86,26 +85,13 @@ void CkaDENZ3::create(COnsetTracking* onsetTracker)
             throw std::bad_alloc();
     if (CDownbeat::CreateInstance(m_pDownbeat, m_iSampleRate, 1, m_iDownbeatMode) != kaDENZ::kNoError)
         throw std::bad_alloc();
-    if (onsetTracker != nullptr)
-    {
-        m_pOnsetTracker = onsetTracker;
-        m_bExternalOnsetTracker = true;
-    }
-    else if (COnsetTrackingIntern::CreateInstance(m_pOnsetTracker, m_iSampleRate, m_iNumChannels, 0, 1, nullptr, 0)
-             != kaDENZ::kNoError)
-    {
-        throw std::bad_alloc();
-    }
+    m_Tracker.create(m_iSampleRate, m_iNumChannels, &m_aBeats[0], onsetTracker);
 }
 
 CkaDENZ3::~CkaDENZ3()
 {
-    if (m_pTracker != nullptr)
-        CBeatTrackIf::DestroyInstance(m_pTracker);
     if (m_pDownbeat != nullptr)
         CDownbeat::DestroyInstance(m_pDownbeat);
-    if (! m_bExternalOnsetTracker && m_pOnsetTracker != nullptr)
-        COnsetTracking::DestroyInstance(m_pOnsetTracker);
 }
 
 CBeatMarks& CkaDENZ3::beatList(eTempoModes_t mode) const
@@ -115,19 +101,12 @@ CBeatMarks& CkaDENZ3::beatList(eTempoModes_t mode) const
 
 int CkaDENZ3::Reset()
 {
-    m_pOnsetTracker->ResetOnsets();
-    m_pOnsetTracker->Reset();
+    m_Tracker.reset();
     m_pDownbeat->Reset();
     for (CBeatMarks& beats : m_aBeats)
         beats.Reset();
-    // As after creation: the tracker is made again when the next analysis finishes.
-    if (m_pTracker != nullptr)
-        CBeatTrackIf::DestroyInstance(m_pTracker);
-    std::fill(std::begin(m_aSavedState), std::end(m_aSavedState), stBeatGrid {});
-    m_fSavedExponent = 1.0f;
     m_bFinished = m_bProcessed = false;
     m_fInitialTempo = 0.0f;
-    m_fStiffness = 1.0f;
     m_afAudio.clear();
     m_iFill = 0;
     m_iWindowStart = 0;
@@ -142,7 +121,7 @@ int CkaDENZ3::Reset()
 void CkaDENZ3::analyseWindow()
 {
     m_aiWindowStarts.push_back(m_iWindowStart);
-    COnsetMarks& onsets = m_pOnsetTracker->GetMarks();
+    COnsetMarks& onsets = m_Tracker.onsets().GetMarks();
     stBeatInfoEntry* onsetBuffer = nullptr;
     onsets.GetMarkBuffer(onsetBuffer);
     m_pDownbeat->SetOnsetMarks(onsetBuffer, onsets.GetNumOfMarks());
@@ -169,7 +148,7 @@ void CkaDENZ3::preAnalysePart(const float* const* channels, int offset, int numF
 {
     for (int c = 0; c < m_iNumChannels; ++c)
         m_apChannelParts[c] = channels[c] + offset;
-    m_pOnsetTracker->Process(m_apChannelParts.data(), numFrames);
+    m_Tracker.onsets().Process(m_apChannelParts.data(), numFrames);
 
     const float windowBuffered = 1.5f * (float) m_iSampleRate * m_fWindowSeconds;
     if ((float) (m_iFill + numFrames) > windowBuffered)
@@ -207,15 +186,6 @@ int CkaDENZ3::PreAnalysis(const float* const* channels, int numFrames)
     return kaDENZ::kNoError;
 }
 
-bool CkaDENZ3::createTracker()
-{
-    if (m_pTracker != nullptr)
-        return true;
-    return CBeatTrackIf::CreateInstance(m_pTracker, &m_pOnsetTracker->GetMarks(), &m_aBeats[0], m_fInitialTempo,
-                                        m_iSampleRate)
-           == kaDENZ::kNoError;
-}
-
 int CkaDENZ3::FinishPreAnalysis(bool useDownbeatTempo)
 {
     if (m_bFinished)
@@ -227,27 +197,17 @@ int CkaDENZ3::FinishPreAnalysis(bool useDownbeatTempo)
         std::memset(m_afAudio.data() + m_iFill, 0, sizeof(float) * (size_t) (m_afAudio.size() - m_iFill));
         analyseWindow();
     }
-    if (m_pOnsetTracker->GetNumOfOnsetMarks() < kMinOnsetsToFinish)
+    if (m_Tracker.numOnsets() < kMinOnsetsToFinish)
         return kaDENZ::kNoError;
 
     m_iDownbeatReference = m_BestResult.iDownbeatPos;
-    m_pOnsetTracker->FinishProcessing();
+    m_Tracker.onsets().FinishProcessing();
     m_fInitialTempo = startingTempo(useDownbeatTempo);
-    if (m_pTracker != nullptr)
-        CBeatTrackIf::DestroyInstance(m_pTracker);
-    if (! createTracker())
+    if (! m_Tracker.prepare(m_fInitialTempo))
         return kaDENZ::kMemError;
-    m_pTracker->SetUseEnergyRatio(0.0f);
-    m_pTracker->SetBPMAdapt(1);
-    m_pTracker->PreProcessData();
-    m_pTracker->PreProcessData();
-    stBeatGrid* state = nullptr;
-    m_pTracker->GetState(&state, &m_fSavedExponent);
-    std::copy(state, state + 7, m_aSavedState);
 
     m_bFinished = true;
     m_fInitialTempo = seedingTempo(m_fInitialTempo);
-    m_pTracker->SetUseEnergyRatio(0.05f);
     for (CBeatMarks& beats : m_aBeats)
         beats.Reset();
     return kaDENZ::kNoError;
@@ -294,14 +254,7 @@ int CkaDENZ3::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stB
 {
     if (! m_bFinished)
         return kaDENZ::kNotReadyError;
-    m_pOnsetTracker->GetMarks().GetMarkBuffer(onsets);
-    if (numOnsets != nullptr)
-        *numOnsets = m_pOnsetTracker->GetNumOfOnsetMarks();
-    grid = const_cast<stBeatGrid*>(m_aSavedState);
-    if (numGrid != nullptr)
-        *numGrid = 7;
-    if (trackerState != nullptr)
-        *trackerState = m_fSavedExponent;
+    m_Tracker.savedState(onsets, numOnsets, grid, numGrid, trackerState);
     if (downbeatPos != nullptr)
         *downbeatPos = m_iDownbeatReference;
     if (barPeriod != nullptr)
@@ -312,23 +265,15 @@ int CkaDENZ3::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stB
 int CkaDENZ3::SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
                                    float trackerState, int downbeatPos, int barPeriod)
 {
-    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != 7 || ! std::isfinite(trackerState) || trackerState <= 0.0f
-        || barPeriod < 0)
+    if (barPeriod < 0)
         return kaDENZ::kInvalidParamError;
-    const int status = m_pOnsetTracker->GetMarks().PutBuffers(onsets, numOnsets);
+    const int status = m_Tracker.restore(onsets, numOnsets, grid, numGrid, trackerState, m_fInitialTempo);
     if (status != kaDENZ::kNoError)
         return status;
-    if (! createTracker())
-        return kaDENZ::kMemError;
-    m_pTracker->Reset(m_fInitialTempo, grid, trackerState, 1, 0);
-    stBeatGrid* state = nullptr;
-    m_pTracker->GetState(&state, &m_fSavedExponent);
-    std::copy(state, state + 7, m_aSavedState);
     m_bFinished = true;
     m_iDownbeatReference = downbeatPos;
     m_BestResult.iDownbeatPos = downbeatPos;
     m_BestResult.iBarPeriod = barPeriod;
-    m_pTracker->SetUseEnergyRatio(0.05f);
     return kaDENZ::kNoError;
 }
 
@@ -339,37 +284,18 @@ float CkaDENZ3::GetInitialBPMEstimate() const
 
 int CkaDENZ3::SetInitialBPMEstimate(float bpm)
 {
-    if (! std::isfinite(bpm) || bpm < 0.0f)
-        return kaDENZ::kInvalidParamError;
-    if (! createTracker())
-        return kaDENZ::kMemError;
-    m_fInitialTempo = bpm;
-    m_pTracker->Reset(bpm, m_aSavedState, m_fSavedExponent, 1, 0);
-    return kaDENZ::kNoError;
-}
-
-void CkaDENZ3::seedTracker(float stiffness, int start)
-{
-    if (stiffness != 0.0f)
-    {
-        m_fStiffness = stiffness;
-        m_pTracker->Reset(m_fInitialTempo, stiffness, m_aSavedState, m_fSavedExponent, start);
-    }
-    else
-    {
-        m_pTracker->Reset(m_fInitialTempo, m_aSavedState, m_fSavedExponent, start, 1);
-    }
+    const int status = m_Tracker.restart(m_fInitialTempo, bpm);
+    if (status == kaDENZ::kNoError)
+        m_fInitialTempo = bpm;
+    return status;
 }
 
 int CkaDENZ3::Process(float tempoHint, int startPos, bool reseedAfterBackwardPass, bool adaptTempo)
 {
-    if (! m_bFinished || m_pOnsetTracker->GetNumOfOnsetMarks() < kMinOnsetsToTrack)
+    if (! m_bFinished || m_Tracker.numOnsets() < kMinOnsetsToTrack)
         return kaDENZ::kNoError;
     if (! std::isfinite(tempoHint))
         return kaDENZ::kInvalidParamError;
-    if (! createTracker())
-        return kaDENZ::kMemError;
-    m_bProcessed = true;
     int start = startPos;
     bool reseed = reseedAfterBackwardPass;
     if (start == 0)
@@ -378,19 +304,12 @@ int CkaDENZ3::Process(float tempoHint, int startPos, bool reseedAfterBackwardPas
         if (start != 0)
             reseed = true;
     }
+    const int status = m_Tracker.track(m_fInitialTempo, tempoHint, start, reseed, adaptTempo);
+    if (status != kaDENZ::kNoError)
+        return status;
+    m_bProcessed = true;
     m_iDownbeatReference = start;
-
-    seedTracker(tempoHint, start);
-    for (CBeatMarks& beats : m_aBeats)
-        beats.Reset();
-    m_pTracker->SetBPMAdapt(adaptTempo ? 1 : 0);
-    m_pTracker->ProcessDataBkwd();
-    if (reseed)
-        seedTracker(tempoHint, start);
-    else
-        for (CBeatMarks& beats : m_aBeats)
-            beats.Reset();
-    m_pTracker->ProcessData();
+    // The static list is rebuilt from the tracked marks.
     computeStaticBeatMarks();
     afterTracking();
     return kaDENZ::kNoError;

@@ -1,12 +1,12 @@
 #pragma once
 #include "beat_engine/CBeatMarks.h"
 #include "beat_engine/CDownbeat.h"
+#include "beat_engine/CkaDENZTracker.h"
 #include "beat_engine/CkaDENZ_If.h"
 #include "dsp/Vector.h"
 
 #include <vector>
 
-class CBeatTrackIf;
 class COnsetTracking;
 
 // The version-3 engine: onsets while streaming; bar length, meter and downbeat in
@@ -68,8 +68,6 @@ protected:
 
     void analyseWindow();
     void preAnalysePart(const float* const* channels, int offset, int numFrames);
-    bool createTracker();
-    void seedTracker(float stiffness, int start);
     void computeStaticBeatMarks();
     int nearestMarkToDownbeat(eTempoModes_t mode) const;
     CBeatMarks& beatList(eTempoModes_t mode) const;
@@ -83,11 +81,8 @@ protected:
     int m_iWindowShift;   // samples between window starts
 
     float m_fInitialTempo = 0.0f;
-    float m_fStiffness = 1.0f;
     Vector<float> m_afAudio;
     Vector<const float*> m_apChannelParts;
-    stBeatGrid m_aSavedState[7] {};
-    float m_fSavedExponent = 1.0f;
     bool m_bFinished = false;
     bool m_bProcessed = false;
     int m_iFill = 0;
@@ -98,9 +93,7 @@ protected:
     float m_fBestWindowScore = 0.0f;
     float m_fStaticTempo = 0.0f;
     mutable CBeatMarks m_aBeats[2];
-    CBeatTrackIf* m_pTracker = nullptr;
-    bool m_bExternalOnsetTracker = false;
+    CkaDENZTracker m_Tracker;  // tracks into m_aBeats[0]
     bool m_bBeatMusic = false;
-    COnsetTracking* m_pOnsetTracker = nullptr;
     std::vector<int> m_aiWindowStarts;
 };

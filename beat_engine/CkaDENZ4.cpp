@@ -141,8 +141,8 @@ float CkaDENZ4::startingTempo(bool useDownbeatTempo) const
     if (m_BestResult.iBarPeriod > 0)
         base = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
     stBeatInfoEntry* buffer = nullptr;
-    m_pOnsetTracker->GetMarks().GetMarkBuffer(buffer);
-    return ChooseTempo(buffer, m_pOnsetTracker->GetNumOfOnsetMarks(), m_iSampleRate, base);
+    m_Tracker.onsets().GetMarks().GetMarkBuffer(buffer);
+    return ChooseTempo(buffer, m_Tracker.numOnsets(), m_iSampleRate, base);
 }
 
 void CkaDENZ4::afterTracking()
