@@ -20,7 +20,7 @@ from ._lumo import (Analysis, AnalysisError, Chord, CHORD_ENGINE_VERSION, BEAT_E
 __all__ = ["analyze", "Analysis", "AnalysisError", "AnalysisWarning", "Chord", "AUDIO_EXTENSIONS",
            "CHORD_ENGINE_VERSION", "BEAT_ENGINE_VERSION"]
 
-AUDIO_EXTENSIONS = (".wav", ".aiff", ".aif", ".mp3")
+AUDIO_EXTENSIONS = (".wav", ".aiff", ".aif", ".mp3", ".flac", ".ogg")
 
 
 class AnalysisWarning(UserWarning):
