@@ -1,4 +1,5 @@
 #include "tools/AnalyzerOptions.h"
+#include "core/AnalysisCore.h"
 #include "core/DictionaryNames.h"
 
 namespace
@@ -125,6 +126,16 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
             out.extendedDictionary = settings.extendedDictionary;
             out.withInversions = settings.withInversions;
         }
+        else if (name == "--beat-engine")
+        {
+            AnalysisCore::BeatEngineVersion version;
+            if (! AnalysisCore::parseBeatEngineVersion(value.toStdString(), version))
+            {
+                error = "--beat-engine needs v3 or v4, not '" + value + "'";
+                return false;
+            }
+            out.beatEngine = version == AnalysisCore::BeatEngineVersion::v3 ? "v3" : "v4";
+        }
         else if (name == "--bass-weight")
         {
             if (! parseWeight(value, out.bassWeight))
@@ -245,6 +256,7 @@ Analysis:
                                or inversions (extended, and chords over their
                                third, fifth or seventh, named C:maj/3)
   --no-beats                   no beat tracking; chords may change on any frame
+  --beat-engine v3|v4          beat tracker: v4 (default) or the earlier v3
   --bass-weight W              weight of the bass against the treble, 0..1 (0.35)
   --key ROOT:maj|min           favour the chords of this key, e.g. A:min, Bb:maj
   --key-weight W               how strongly, 0..1 (0.5)

@@ -176,6 +176,9 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
 {
     AnalysisCore core;
     core.setUseBeatTracking(options.useBeats);
+    AnalysisCore::BeatEngineVersion beatVersion = AnalysisCore::BeatEngineVersion::v4;
+    AnalysisCore::parseBeatEngineVersion(options.beatEngine.toStdString(), beatVersion);
+    core.setBeatEngineVersion(beatVersion);
     core.setDecodeSettings(decodeSettingsFor(options));
     const bool analysed = decoder.analyse(core, [progress](double fraction) {
         if (progress != nullptr)
@@ -202,6 +205,8 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
         entry.tempoBpm = beats.tempoBpm;
         entry.beatsPerBar = beats.timeSignatureIdx;
         entry.firstDownbeat = beats.firstDownbeatIdx;
+        entry.beatPhase = beats.beatPhase;
+        entry.beatEngine = options.beatEngine;
         entry.beats = beats.marks;
         AnalysisCache(options.cacheDirectory).store(*cacheKey, entry, result.cacheError);
     }
@@ -213,7 +218,8 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
     AnalysisCache::Entry entry;
     if (! AnalysisCache(options.cacheDirectory).load(file, entry))
         return false;
-    if (options.useBeats && ! entry.hasBeatAnalysis)
+    // Beats of another engine variant are a miss: the file is analysed again.
+    if (options.useBeats && (! entry.hasBeatAnalysis || entry.beatEngine != options.beatEngine))
         return false;
 
     StoredBeats beats;
@@ -223,6 +229,7 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
         beats.tempoBpm = entry.tempoBpm;
         beats.timeSignatureIdx = entry.beatsPerBar;
         beats.firstDownbeatIdx = entry.firstDownbeat;
+        beats.beatPhase = entry.beatPhase;
         beats.marks = entry.beats;
     }
     AnalysisCore core;

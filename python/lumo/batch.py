@@ -255,6 +255,7 @@ def main(argv=None):
     parser.add_argument("--scheduler", metavar="tcp://HOST:8786", help="a running Dask scheduler (default: this machine)")
     parser.add_argument("--workers", type=int, metavar="N", help="worker processes of the local cluster (default: the cores)")
     parser.add_argument("--dictionary", default="extended", help="majmin, extended (default) or inversions")
+    parser.add_argument("--beat-engine", default="v4", help="v4 (default) or the earlier v3")
     parser.add_argument("--no-beats", action="store_true")
     parser.add_argument("--bass-weight", type=float, default=0.35, metavar="W")
     parser.add_argument("--key", metavar="ROOT:maj|min")
@@ -264,8 +265,8 @@ def main(argv=None):
     args = parser.parse_args(argv)
     if args.workers is not None and args.workers < 1:
         parser.error("--workers needs a whole number of at least 1")
-    settings = dict(dictionary=args.dictionary, beats=not args.no_beats, bass_weight=args.bass_weight,
-                    key=args.key, key_weight=args.key_weight, merge=args.merge)
+    settings = dict(dictionary=args.dictionary, beats=not args.no_beats, beat_engine=args.beat_engine,
+                    bass_weight=args.bass_weight, key=args.key, key_weight=args.key_weight, merge=args.merge)
     try:  # refuses bad settings before any cluster starts
         lumo.analyze(np.zeros(4096, dtype=np.float32), 44100, **settings)
     except ValueError as error:

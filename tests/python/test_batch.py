@@ -125,6 +125,14 @@ def test_command_line_reports_a_bad_file_and_exits_1(songs, cluster, tmp_path):
     assert run.stderr == ""
 
 
+def test_folder_input_finds_the_audio_files_the_analysis_reads(tmp_path):
+    for name in ("b.wav", "sub/a.MP3", "sub/c.flac", "notes.txt", "sub/cover.jpg"):
+        (tmp_path / name).parent.mkdir(exist_ok=True)
+        (tmp_path / name).write_bytes(b"")
+    found = [os.path.relpath(p, str(tmp_path)) for p in batch.find_inputs(str(tmp_path))]
+    assert found == ["b.wav", "sub/a.MP3", "sub/c.flac"]
+
+
 def test_command_line_refuses_bad_settings_before_starting(tmp_path):
     run = subprocess.run([sys.executable, "-m", "lumo.batch", "--dictionary", "jazz", str(tmp_path), str(tmp_path / "o")],
                          capture_output=True, text=True)
