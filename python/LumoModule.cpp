@@ -43,10 +43,12 @@ void check(const PythonAnalysis::Outcome& outcome)
 
 std::string numberText(const py::handle& value, const char* name)
 {
-    if (py::isinstance<py::bool_>(value) || ! (py::isinstance<py::float_>(value) || py::isinstance<py::int_>(value)))
+    // Any real number (numpy's too), but not True or "0.5".
+    if (py::isinstance<py::bool_>(value) || py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value)
+        || ! PyNumber_Check(value.ptr()) || PyComplex_Check(value.ptr()))
         throw py::type_error(std::string(name) + " must be a number, not " + std::string(py::str(value.get_type().attr("__name__"))));
     char text[40];
-    std::snprintf(text, sizeof(text), "%.17g", value.cast<double>());
+    std::snprintf(text, sizeof(text), "%.17g", py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>());
     return text;
 }
 

@@ -248,6 +248,12 @@ def analyze_many(paths, out_dir, client=None, *, workers=None, quiet=True, progr
     return summary
 
 
+def distributed_errors():
+    """What the cluster raises when its scheduler goes away."""
+    from distributed.comm.core import CommClosedError
+    return (CommClosedError, TimeoutError)
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="python3 -m lumo.batch", description=__doc__.split("\n\n")[0])
     parser.add_argument("source", metavar="IN_DIR_OR_LIST", help="a folder of audio files or a file with one path per line")
@@ -278,14 +284,19 @@ def main(argv=None):
         return 2
 
     client = None
-    if args.scheduler:
-        from distributed import Client
-        client = Client(args.scheduler)
+    stopping_errors = (OSError,) + distributed_errors()
     try:
+        if args.scheduler:
+            from distributed import Client
+            client = Client(args.scheduler)
         summary = analyze_many(paths, args.out_dir, client, workers=args.workers, quiet=args.quiet, **settings)
     except KeyboardInterrupt:
         print("\nlumo.batch: stopped; finished results are kept, run again to go on", file=sys.stderr)
         return 130
+    except stopping_errors as error:  # no scheduler, a lost connection, a full disk
+        print("\nlumo.batch: stopped by %s: %s; finished results are kept, run again to go on"
+              % (type(error).__name__, error), file=sys.stderr)
+        return 1
     finally:
         if client is not None:
             client.close()

@@ -138,3 +138,13 @@ def test_command_line_refuses_bad_settings_before_starting(tmp_path):
                          capture_output=True, text=True)
     assert run.returncode == 2 and "unknown dictionary 'jazz'" in run.stderr
     assert not (tmp_path / "o").exists()
+
+
+def test_command_line_reports_an_unreachable_scheduler_without_a_traceback(songs, tmp_path):
+    listing = tmp_path / "list.txt"
+    listing.write_text(songs[0] + "\n")
+    environment = dict(os.environ, DASK_DISTRIBUTED__COMM__TIMEOUTS__CONNECT="1s")
+    run = subprocess.run([sys.executable, "-m", "lumo.batch", "--scheduler", "tcp://127.0.0.1:9", "--quiet",
+                          str(listing), str(tmp_path / "out")], capture_output=True, text=True, env=environment)
+    assert run.returncode == 1
+    assert "lumo.batch: stopped by" in run.stderr and "Traceback" not in run.stderr

@@ -203,7 +203,7 @@ def test_redecode_equals_a_fresh_analysis_with_those_settings(song):
     first = lumo.analyze(path)
     before = first.to_json()
     for settings in (dict(dictionary="majmin"), dict(dictionary="inversions"), dict(key="A:min", key_weight=0.9),
-                     dict(merge=True, bass_weight=0.1)):
+                     dict(merge=True, bass_weight=np.float32(0.1))):
         assert first.redecode(**settings).to_json() == lumo.analyze(path, **settings).to_json()
     assert first.to_json() == before
     back = first.redecode(dictionary="majmin").redecode(dictionary="extended")
