@@ -27,6 +27,10 @@ bool lengthFitsFile(const juce::AudioFormatReader& reader, juce::int64 fileSize)
     if (reader.lengthInSamples < 0)
         return false;
     const auto format = reader.getFormatName();
+    // The densest MP3 frames hold 24 samples per byte: a reader that trusts a damaged
+    // frame count in an Info/Xing header would claim thousands of hours for a few kilobytes.
+    if (format.containsIgnoreCase("MP3"))
+        return reader.lengthInSamples <= fileSize * 64;
     if (! format.containsIgnoreCase("WAV") && ! format.containsIgnoreCase("AIFF"))
         return true;
     const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);

@@ -175,6 +175,25 @@ juce::MemoryBlock headerWithSilence(const CraftedAudioFiles::WavFormat& format, 
     return bytes;
 }
 
+// A good MP3 whose Info/Xing header claims 301990196 frames (about 2000 hours at 22.05 kHz),
+// as a damaged 3 KB file from the window soak did: a reader that believed it analysed hours
+// of silence. Its real second of audio is what counts. Left as it is when no header is found.
+juce::MemoryBlock mp3ClaimingThousandsOfHours()
+{
+    auto bytes = bytesOfGoodFile(".mp3");
+    const std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    auto tag = text.find("Info");
+    if (tag == std::string::npos)
+        tag = text.find("Xing");
+    if (tag != std::string::npos && tag + 12 <= bytes.getSize())
+    {
+        const unsigned char frames[] = { 0x12, 0x00, 0x01, 0x34 };
+        bytes[tag + 7] = (char) (bytes[tag + 7] | 1); // the frame count is present
+        std::memcpy(static_cast<char*>(bytes.getData()) + tag + 8, frames, 4);
+    }
+    return bytes;
+}
+
 class DamagedFiles : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFiles, AreRefusedOrAnalysedWithoutHarm)
@@ -229,6 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase { "AiffCutInHeader", "cut.aiff", [] { return firstBytes(bytesOfGoodFile(".aiff"), 40); }, Expected::refused },
         DamagedCase { "WavCutInData", "cut.wav", [] { auto b = bytesOfGoodFile(".wav"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
         DamagedCase { "AiffCutInData", "cut.aiff", [] { auto b = bytesOfGoodFile(".aiff"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
+        DamagedCase { "Mp3ClaimingThousandsOfHours", "claims.mp3", [] { return mp3ClaimingThousandsOfHours(); }, Expected::analysed },
         DamagedCase { "Mp3CutInData", "cut.mp3", [] { auto b = bytesOfGoodFile(".mp3"); return firstBytes(b, b.getSize() / 2); }, Expected::analysed },
         DamagedCase { "Mp3InfoFrameOnly", "header.mp3", [] { return firstMp3Frame(bytesOfGoodFile(".mp3")); }, Expected::refused },
         DamagedCase { "Mp3CutInInfoFrame", "header.mp3", [] { return firstBytes(bytesOfGoodFile(".mp3"), 60); }, Expected::refused },
