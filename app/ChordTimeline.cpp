@@ -10,6 +10,9 @@ namespace
 {
 // Pressing "previous" just after a change should reach the one before it.
 constexpr double previousGraceSeconds = 0.3;
+// A jump to a change between two samples lands on the sample before it: from there the
+// next change is the one after.
+constexpr double nextToleranceSeconds = 0.001;
 
 int wrap12(int value)
 {
@@ -43,7 +46,7 @@ double ChordTimeline::previousChange(double seconds) const
 double ChordTimeline::nextChange(double seconds) const
 {
     for (const auto& change : changes)
-        if (change.seconds > seconds + 1.0e-6)
+        if (change.seconds > seconds + nextToleranceSeconds)
             return change.seconds;
     return -1.0;
 }

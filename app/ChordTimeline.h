@@ -23,7 +23,7 @@ public:
     // The last change strictly before `seconds` minus a short grace, so that a repeated
     // press steps further back; 0 when there is none.
     double previousChange(double seconds) const;
-    // The first change after `seconds`; -1 when there is none.
+    // The first change more than 1 ms after `seconds`; -1 when there is none.
     double nextChange(double seconds) const;
 
     // The label moved by `semitones`, its root spelled with the fewest accidentals (flats

@@ -4,6 +4,7 @@
 #include "app/ChordExport.h"
 #include "app/CtezFileExtensionCheck.h"
 #include "app/SongGrid.h"
+#include "core/io/formats/ProgramAudioFormats.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ MainComponent::MainComponent()
     deviceManager->addAudioCallback(audioSourcePlayer.get());
 
     formatManager = std::make_unique<juce::AudioFormatManager>();
-    formatManager->registerBasicFormats();
+    ProgramAudioFormats::registerAll(*formatManager, false);
 
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
 

@@ -650,6 +650,19 @@ int CkaDENZ3::GetBeatMark(stBeatInfo* out, int i, eTempoModes_t mode) const
     return kaDENZ::kNoError;
 }
 
+int CkaDENZ3::GetBeatPhase(eTempoModes_t mode) const
+{
+    const int count = GetNumBeatMarks(mode);
+    if (count < 2)
+        return -1;
+    stBeatInfoEntry* marks = nullptr;
+    beatList(mode).GetMarkBuffer(marks);
+    float energy[2] = { 0.0f, 0.0f };
+    for (int i = 0; i < count; ++i)
+        energy[i % 2] += marks[i].fEnergy;
+    return energy[1] > energy[0] ? 1 : 0;
+}
+
 void CkaDENZ3::SetBeatMusicOpt(bool on)
 {
     m_bBeatMusic = on;

@@ -41,6 +41,8 @@ public:
     int GetFirstDownBeatEstimate(int beatsPerBar, eTempoModes_t mode) const override;
     int GetBeatMark(stBeatInfo* out, int i, eTempoModes_t mode) const override;
     void SetBeatMusicOpt(bool on) override;
+    // The half of the marks that carries more onset energy.
+    int GetBeatPhase(eTempoModes_t mode) const override;
     int GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const override;
 
     // Marks per bar folded to a beats-per-bar value: 24 -> 8, 12 -> 4, 16 -> 8, 6 -> 6.

@@ -14,9 +14,10 @@ constexpr float kTempoRatios[] = { 0.5f, 2.0f / 3.0f, 0.75f, 1.0f, 4.0f / 3.0f, 
 constexpr float kSlowestTempo = 40.0f;
 constexpr float kFastestTempo = 240.0f;
 constexpr float kCommonTempo = 120.0f;
-// Spread of the tempo weight, natural log units (about 0.7 octave).
-constexpr float kTempoSpread = 0.6f;
-constexpr float kBetweenWeight = 0.5f;
+// Spread of the tempo weight, natural log units (about 1.7 octaves); with the weight of
+// onsets between the beats, chosen on the 60 songs of the development and training sets.
+constexpr float kTempoSpread = 1.2f;
+constexpr float kBetweenWeight = 0.6f;
 constexpr int kCombTeeth = 4;
 }
 
@@ -158,11 +159,8 @@ void CkaDENZ4::afterTracking()
             continue;
         stBeatInfoEntry* buffer = nullptr;
         marks.GetMarkBuffer(buffer);
-        // Beats are the half of the marks that carries more onset energy.
-        float energy[2] = { 0.0f, 0.0f };
-        for (int i = 0; i < count; ++i)
-            energy[i % 2] += buffer[i].fEnergy;
-        const int parity = energy[1] > energy[0] ? 1 : 0;
+        // The downbeat is moved onto the nearer beat.
+        const int parity = GetBeatPhase(mode);
         int downbeat = nearestMarkToDownbeat(mode);
         if (downbeat % 2 != parity)
         {

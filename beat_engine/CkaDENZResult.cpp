@@ -72,6 +72,7 @@ void CkaDENZResult::ResetInstance()
     m_fOverallTempo = 0.0f;
     m_iFirstDownbeatIdx = 0;
     m_iTimeSignature = 0;
+    m_iBeatPhase = -1;
     m_pBeats.reset();
 }
 
@@ -152,6 +153,19 @@ bool CkaDENZResult::SetBeat(int i, float timeSec, float tempoBpm, float confiden
     return true;
 }
 
+bool CkaDENZResult::SetBeatPhase(int phase)
+{
+    if (phase != 0 && phase != 1)
+        return false;
+    m_iBeatPhase = phase;
+    return true;
+}
+
+int CkaDENZResult::GetBeatPhase() const
+{
+    return m_iBeatPhase;
+}
+
 int CkaDENZResult::GetNumBeats() const
 {
     const int numMarks = GetNumBeatMarks();
@@ -173,7 +187,7 @@ int CkaDENZResult::GetBeatsPerBar() const
 int CkaDENZResult::GetFirstDownbeatBeatIdx() const
 {
     const int perBar = GetBeatsPerBar();
-    return perBar > 0 ? ((m_iFirstDownbeatIdx - beatPhase()) / 2) % perBar : 0;
+    return perBar > 0 ? ((m_iFirstDownbeatIdx - beatPhase() + 1) / 2) % perBar : 0;
 }
 
 int CkaDENZResult::GetBeatPositionInBar(int i) const

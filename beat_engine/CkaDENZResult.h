@@ -32,6 +32,8 @@ public:
     bool SetFirstDownbeatIdx(int index) override;
     bool SetNumBeats(int n) override;
     bool SetBeat(int i, float timeSec, float tempoBpm, float confidence) override;
+    bool SetBeatPhase(int phase) override;
+    int GetBeatPhase() const override;
     int GetNumBeats() const override;
     float GetBeatSeconds(int i) const override;
     int GetBeatPositionInBar(int i) const override;
@@ -40,10 +42,11 @@ public:
 
 private:
     static constexpr int kParamsPerBeat = 3;
-    int beatPhase() const { return m_iFirstDownbeatIdx % 2; }
+    int beatPhase() const { return m_iBeatPhase >= 0 ? m_iBeatPhase : m_iFirstDownbeatIdx % 2; }
 
     float m_fOverallTempo = 0.0f;
     int32_t m_iFirstDownbeatIdx = 0;
     int32_t m_iTimeSignature = 0;
+    int32_t m_iBeatPhase = -1;
     CScopedPtr<BeatArray> m_pBeats;
 };

@@ -38,8 +38,13 @@ public:
     // False without beats or for an index outside them.
     virtual bool SetBeat(int i, float timeSec, float tempoBpm, float confidence) = 0;
 
-    // Beats, read from the marks above: every second mark, in the phase of the first
-    // downbeat's mark, and a bar of half the marks per bar (unknown for an odd count).
+    // Which half of the marks are beats (0: marks 0, 2, 4, ...; 1: marks 1, 3, ...); refused
+    // for other values. Without it the beats are in the phase of the first downbeat's mark.
+    virtual bool SetBeatPhase(int phase) = 0;
+    // -1 when not set.
+    virtual int GetBeatPhase() const = 0;
+    // Beats, read from the marks above: every second mark in the beat phase, and a bar of
+    // half the marks per bar (unknown for an odd count).
     virtual int GetNumBeats() const = 0;
     // 0 for an index outside the beats.
     virtual float GetBeatSeconds(int i) const = 0;
@@ -47,7 +52,8 @@ public:
     virtual int GetBeatPositionInBar(int i) const = 0;
     // 0 when unknown.
     virtual int GetBeatsPerBar() const = 0;
-    // Index among the beats of the first downbeat, below GetBeatsPerBar() (0 when unknown).
+    // Index among the beats of the first downbeat (the next beat when the downbeat's mark is
+    // not a beat), below GetBeatsPerBar() (0 when unknown).
     virtual int GetFirstDownbeatBeatIdx() const = 0;
 
     virtual ~CkaDENZResultIf() = default;

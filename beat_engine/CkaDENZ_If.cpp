@@ -64,6 +64,7 @@ int CkaDENZ_If::fillResult(CkaDENZResultIf* result, eTempoModes_t mode, int samp
     result->SetFirstDownbeatIdx(GetFirstDownBeatEstimate(0, mode));
     result->SetOverallTempo(GetOverallTempo(mode));
     result->SetTimeSignatureIdx(GetTimeSignatureIdx(mode));
+    result->SetBeatPhase(GetBeatPhase(mode));
     if (! result->SetNumBeats(numBeats))
         return numBeats > 0 ? kaDENZ::kMemError : kaDENZ::kNoError;
     const float rate = (float) sampleRate;

@@ -74,6 +74,8 @@ public:
     virtual int GetBeatMark(stBeatInfo* out, int i, eTempoModes_t mode) const = 0;
     // Favours meters with a multiple of 4 marks per bar (version-3 engine only).
     virtual void SetBeatMusicOpt(bool on) = 0;
+    // Which half of the marks are beats (0 or 1); -1 when the variant does not say.
+    virtual int GetBeatPhase(eTempoModes_t mode) const { (void) mode; return -1; }
     // Empties the result, then fills it with the beats of the chosen set.
     virtual int GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const = 0;
 

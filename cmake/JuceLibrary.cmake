@@ -19,7 +19,8 @@ target_link_libraries(juce_lib
 target_compile_definitions(juce_lib
   PUBLIC
     JUCE_STANDALONE_APPLICATION=1
-    JUCE_USE_MP3AUDIOFORMAT=1
+    # MP3 comes from libmpg123 (core/io/formats), which honours the encoder delay.
+    JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_USE_CURL=0
     JUCE_WEB_BROWSER=0

@@ -100,6 +100,17 @@ std::string AnalysisCore::beatEngineVersion()
                          CkaDENZ_If::GetVersion(CkaDENZ_If::kPatch), CkaDENZ_If::GetVersion(CkaDENZ_If::kBuild));
 }
 
+bool AnalysisCore::parseBeatEngineVersion(const std::string& text, BeatEngineVersion& version)
+{
+    if (text == "v3" || text == "3")
+        version = BeatEngineVersion::v3;
+    else if (text == "v4" || text == "4")
+        version = BeatEngineVersion::v4;
+    else
+        return false;
+    return true;
+}
+
 bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
 {
     error.clear();
@@ -125,7 +136,10 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
             if (useBeatTracking)
             {
                 const int beatStatus = CkaDENZ_If::CreateInstance(beatEngine, rateAsInt(sampleRate), numChannels,
-                                                                  CkaDENZ_If::kEngineV3, kWindowSeconds);
+                                                                  beatVersion == BeatEngineVersion::v3
+                                                                      ? CkaDENZ_If::kEngineV3
+                                                                      : CkaDENZ_If::kEngineV4,
+                                                                  kWindowSeconds);
                 if (beatEngine != nullptr)
                     beatEngine->SetBeatMusicOpt(true);
                 if (beatStatus != 0)
@@ -443,6 +457,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
                     beatResult->SetOverallTempo(beats.tempoBpm);
                     beatResult->SetTimeSignatureIdx(beats.timeSignatureIdx);
                     beatResult->SetFirstDownbeatIdx(beats.firstDownbeatIdx);
+                    beatResult->SetBeatPhase(beats.beatPhase);
                     for (size_t i = 0; i < beats.marks.size(); ++i)
                         beatResult->SetBeat((int) i, beats.marks[i][0], beats.marks[i][1], beats.marks[i][2]);
                 }
@@ -504,6 +519,7 @@ StoredBeats AnalysisCore::storedBeats() const
         stored.tempoBpm = beats->GetOverallTempo();
         stored.timeSignatureIdx = beats->GetTimeSignatureIdx();
         stored.firstDownbeatIdx = beats->GetFirstDownBeatIdx();
+        stored.beatPhase = beats->GetBeatPhase();
         for (int i = 0; i < beats->GetNumBeatMarks(); ++i)
             stored.marks.push_back({ beats->GetBeatParam(i, CkaDENZResultIf::kBeatTimeSec),
                                      beats->GetBeatParam(i, CkaDENZResultIf::kBeatTempoBpm),

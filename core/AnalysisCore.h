@@ -40,6 +40,19 @@ public:
     AnalysisCore(const AnalysisCore&) = delete;
     AnalysisCore& operator=(const AnalysisCore&) = delete;
 
+    // Beat engine variants: v4 (the default) reports the tempo a listener taps and the bar's
+    // downbeats; v3 is the earlier engine, kept for comparison and older results.
+    enum class BeatEngineVersion
+    {
+        v3,
+        v4
+    };
+    // Read by prepare().
+    void setBeatEngineVersion(BeatEngineVersion version) { beatVersion = version; }
+    BeatEngineVersion beatEngineVersionSetting() const { return beatVersion; }
+    // "v3" or "v4" (also "3", "4"); false for anything else, leaving version as it was.
+    static bool parseBeatEngineVersion(const std::string& text, BeatEngineVersion& version);
+
     // Read by prepare(): without beat tracking the chords may change on any frame (default on).
     void setUseBeatTracking(bool use) { useBeatTracking = use; }
     bool usesBeatTracking() const { return useBeatTracking; }
@@ -108,6 +121,7 @@ private:
     void destroyBeatResult();
 
     bool useBeatTracking = true;
+    BeatEngineVersion beatVersion = BeatEngineVersion::v4;
     DecodeSettings finishSettings;
     DecodeSettings lastSettings;
 

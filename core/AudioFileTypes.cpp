@@ -5,7 +5,7 @@
 
 std::vector<std::string> AudioFileTypes::extensions()
 {
-    return { ".wav", ".aiff", ".aif", ".mp3" };
+    return { ".wav", ".aiff", ".aif", ".mp3", ".flac", ".ogg" };
 }
 
 bool AudioFileTypes::hasSupportedExtension(const std::string& path)
@@ -24,5 +24,5 @@ bool AudioFileTypes::hasSupportedExtension(const std::string& path)
 
 std::string AudioFileTypes::describe()
 {
-    return "WAV, AIFF or MP3";
+    return "WAV, AIFF, MP3, FLAC or Ogg Vorbis";
 }

@@ -7,9 +7,9 @@
 class AudioFileTypes
 {
 public:
-    // ".wav", ".aiff", ".aif", ".mp3"
+    // ".wav", ".aiff", ".aif", ".mp3", ".flac", ".ogg"
     static std::vector<std::string> extensions();
     static bool hasSupportedExtension(const std::string& path);
-    // "WAV, AIFF or MP3", for messages.
+    // "WAV, AIFF, MP3, FLAC or Ogg Vorbis", for messages.
     static std::string describe();
 };

@@ -10,5 +10,6 @@ struct StoredBeats
     float tempoBpm = 0.0f;
     int timeSignatureIdx = 0;                // the engine's marks per bar
     int firstDownbeatIdx = 0;                // index of the first downbeat mark
+    int beatPhase = -1;                      // which half of the marks are beats; -1: the downbeat's
     std::vector<std::array<float, 3>> marks; // time s, tempo BPM, confidence
 };

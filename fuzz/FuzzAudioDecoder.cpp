@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -76,5 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     file.deleteFile();
+
+    // The same bytes as a stream on standard input, whose WAV sizes are taken from the data.
+    {
+        AudioFileDecoder decoder;
+        if (decoder.openWavStream(std::vector<char>(data, data + size)))
+        {
+            int blocks = 0;
+            decoder.read([](const float* const*, int) { return true; }, {}, [&blocks] { return ++blocks > maxBlocks; });
+        }
+        else if (decoder.errorMessage().empty())
+        {
+            std::abort();
+        }
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The extension lumo._lumo: the analysis core for Python. The package's __init__ checks
 // the caller's arguments and builds the public functions on these.
 #include "core/AnalysisCore.h"
+#include "core/AudioFileTypes.h"
 #include "core/DictionaryNames.h"
 #include "python/PythonAnalysis.h"
 #include "tools/AnalyzerOptions.h"
@@ -42,10 +43,12 @@ void check(const PythonAnalysis::Outcome& outcome)
 
 std::string numberText(const py::handle& value, const char* name)
 {
-    if (py::isinstance<py::bool_>(value) || ! (py::isinstance<py::float_>(value) || py::isinstance<py::int_>(value)))
+    // Any real number (numpy's too), but not True or "0.5".
+    if (py::isinstance<py::bool_>(value) || py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value)
+        || ! PyNumber_Check(value.ptr()) || PyComplex_Check(value.ptr()))
         throw py::type_error(std::string(name) + " must be a number, not " + std::string(py::str(value.get_type().attr("__name__"))));
     char text[40];
-    std::snprintf(text, sizeof(text), "%.17g", value.cast<double>());
+    std::snprintf(text, sizeof(text), "%.17g", py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>());
     return text;
 }
 
@@ -110,6 +113,7 @@ py::dict settingsDict(const PythonAnalysis& a)
     py::dict d;
     d["dictionary"] = DictionaryNames::nameOf(s);
     d["beats"] = a.usesBeats();
+    d["beat_engine"] = a.usesBeatEngineV3() ? "v3" : "v4";
     d["bass_weight"] = shortest(s.bassWeight);
     if (s.hasKey() && s.keyRootPitchClass < 12)
         d["key"] = std::string(kPitchNames[s.keyRootPitchClass]) + (s.keyIsMinor ? ":min" : ":maj");
@@ -120,31 +124,44 @@ py::dict settingsDict(const PythonAnalysis& a)
     return d;
 }
 
+// The command line's words for the beat engine variants.
+PythonAnalysis::AudioOptions audioOptionsFrom(bool beats, const std::string& beatEngine)
+{
+    PythonAnalysis::AudioOptions options;
+    options.useBeats = beats;
+    if (! AnalysisCore::parseBeatEngineVersion(beatEngine, options.beatEngine))
+        throw py::value_error("beat_engine needs v3 or v4, not '" + beatEngine + "'");
+    return options;
+}
+
 py::object optionalNumber(bool present, py::object value)
 {
     return present ? value : py::none();
 }
 
 PythonAnalysis analyseFile(const std::string& path, const std::string& absolutePath, bool beats,
-                           const py::object& dictionary, const py::object& bassWeight, const py::object& key,
+                           const std::string& beatEngine, const py::object& dictionary, const py::object& bassWeight, const py::object& key,
                            const py::object& keyWeight, const py::object& merge)
 {
+    const auto options = audioOptionsFrom(beats, beatEngine);
     const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge);
     PythonAnalysis out;
     PythonAnalysis::Outcome outcome;
     {
         py::gil_scoped_release release;
-        outcome = PythonAnalysis::analyseFile(path, absolutePath, beats, settings, out);
+        outcome = PythonAnalysis::analyseFile(path, absolutePath, options, settings, out);
     }
     check(outcome);
     return out;
 }
 
 // samples: a C-contiguous float32 or float64 array of shape (channels, frames).
-PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool beats, const py::object& dictionary,
+PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool beats, const std::string& beatEngine,
+                              const py::object& dictionary,
                               const py::object& bassWeight, const py::object& key, const py::object& keyWeight,
                               const py::object& merge)
 {
+    const auto options = audioOptionsFrom(beats, beatEngine);
     const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge);
     const bool isFloat = py::isinstance<py::array_t<float>>(samples);
     const bool isDouble = py::isinstance<py::array_t<double>>(samples);
@@ -205,7 +222,7 @@ PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool 
     PythonAnalysis::Outcome outcome;
     {
         py::gil_scoped_release release;
-        outcome = PythonAnalysis::analyseSamples(blocks, (int) numChannels, numFrames, sampleRate, beats, settings, out);
+        outcome = PythonAnalysis::analyseSamples(blocks, (int) numChannels, numFrames, sampleRate, options, settings, out);
     }
     check(outcome);
     return out;
@@ -250,6 +267,8 @@ PYBIND11_MODULE(_lumo, m)
     static py::exception<std::runtime_error> analysisError(m, "AnalysisError", PyExc_RuntimeError);
     analysisErrorType = analysisError.ptr();
 
+    // The file name extensions analyze() reads, as lumo-analyze accepts them: (".wav", ...)
+    m.attr("AUDIO_EXTENSIONS") = py::tuple(py::cast(AudioFileTypes::extensions()));
     m.attr("CHORD_ENGINE_VERSION") = AnalysisCore::chordEngineVersion();
     m.attr("BEAT_ENGINE_VERSION") = AnalysisCore::beatEngineVersion();
 
@@ -375,8 +394,9 @@ PYBIND11_MODULE(_lumo, m)
             return std::string(text);
         });
 
-    m.def("analyze_file", &analyseFile, py::arg("path"), py::arg("absolute_path"), py::arg("beats"),
+    m.def("analyze_file", &analyseFile, py::arg("path"), py::arg("absolute_path"), py::arg("beats"), py::arg("beat_engine"),
           py::arg("dictionary"), py::arg("bass_weight"), py::arg("key"), py::arg("key_weight"), py::arg("merge"));
     m.def("analyze_samples", &analyseSamples, py::arg("samples"), py::arg("sample_rate"), py::arg("beats"),
+          py::arg("beat_engine"),
           py::arg("dictionary"), py::arg("bass_weight"), py::arg("key"), py::arg("key_weight"), py::arg("merge"));
 }

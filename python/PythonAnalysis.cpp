@@ -25,6 +25,7 @@ Outcome failed(Failure failure, std::string message)
 std::shared_ptr<StoredAnalysis> storeOf(const AnalysisCore& core, const std::string& source)
 {
     auto stored = std::make_shared<StoredAnalysis>();
+    stored->beatEngineV3 = core.beatEngineVersionSetting() == AnalysisCore::BeatEngineVersion::v3;
     stored->source = source;
     stored->sampleRate = core.result().sampleRate;
     stored->numChannels = core.result().numChannels;
@@ -52,7 +53,7 @@ const std::string& PythonAnalysis::source() const
 }
 
 PythonAnalysis::Outcome PythonAnalysis::analyseFile(const std::string& path, const std::string& absolutePath,
-                                                    bool useBeats, const DecodeSettings& settings,
+                                                    const AudioOptions& options, const DecodeSettings& settings,
                                                     PythonAnalysis& out)
 {
     // The command line's checks in its order, so both report the same reason.
@@ -70,7 +71,8 @@ PythonAnalysis::Outcome PythonAnalysis::analyseFile(const std::string& path, con
         if (! decoder.open(absolutePath))
             return failed(Failure::analysis, path + ": " + decoder.errorMessage());
         AnalysisCore core;
-        core.setUseBeatTracking(useBeats);
+        core.setUseBeatTracking(options.useBeats);
+        core.setBeatEngineVersion(options.beatEngine);
         core.setDecodeSettings(settings);
         if (! decoder.analyse(core) || ! core.hasResult())
             return failed(Failure::analysis,
@@ -89,13 +91,15 @@ PythonAnalysis::Outcome PythonAnalysis::analyseFile(const std::string& path, con
 }
 
 PythonAnalysis::Outcome PythonAnalysis::analyseSamples(const BlockSource& blocks, int numChannels,
-                                                       long long numFrames, double sampleRate, bool useBeats,
-                                                       const DecodeSettings& settings, PythonAnalysis& out)
+                                                       long long numFrames, double sampleRate,
+                                                       const AudioOptions& options, const DecodeSettings& settings,
+                                                       PythonAnalysis& out)
 {
     try
     {
         AnalysisCore core;
-        core.setUseBeatTracking(useBeats);
+        core.setUseBeatTracking(options.useBeats);
+        core.setBeatEngineVersion(options.beatEngine);
         core.setDecodeSettings(settings);
         if (! core.prepare(sampleRate, numChannels))
             return failed(Failure::analysis, core.errorMessage());

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/AnalysisCore.h"
 #include "core/ChordAnalysis.h"
 #include "core/DecodeSettings.h"
 #include "python/StoredAnalysis.h"
@@ -31,7 +32,13 @@ public:
     };
 
     // The file at absolutePath (path is the name reported in messages and in the JSON).
-    static Outcome analyseFile(const std::string& path, const std::string& absolutePath, bool useBeats,
+    struct AudioOptions
+    {
+        bool useBeats = true;
+        AnalysisCore::BeatEngineVersion beatEngine = AnalysisCore::BeatEngineVersion::v4;
+    };
+
+    static Outcome analyseFile(const std::string& path, const std::string& absolutePath, const AudioOptions& options,
                                const DecodeSettings& settings, PythonAnalysis& out);
     // Hands out the planar channels of frames [start, start + numFrames); null when the
     // samples cannot be used (the reason in the Outcome it fills).
@@ -40,7 +47,7 @@ public:
 
     // numChannels channels of numFrames samples, in blocks of at most kSampleBlockSize.
     static Outcome analyseSamples(const BlockSource& blocks, int numChannels, long long numFrames,
-                                  double sampleRate, bool useBeats, const DecodeSettings& settings,
+                                  double sampleRate, const AudioOptions& options, const DecodeSettings& settings,
                                   PythonAnalysis& out);
 
     // A new analysis of the same audio decoded with other settings; this one is unchanged.
@@ -52,6 +59,7 @@ public:
     const ChordAnalysis& result() const { return analysis; }
     const DecodeSettings& settings() const { return decodeSettings; }
     bool usesBeats() const { return stored != nullptr && stored->beats.analysed; }
+    bool usesBeatEngineV3() const { return stored != nullptr && stored->beatEngineV3; }
     const std::string& source() const;
     const std::string& warnings() const { return warningText; }
     // The stored analysis with the settings of this result, as bytes.

@@ -6,7 +6,9 @@
 
 namespace
 {
-const char kMagic[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '1' };
+// Version 2 added the beat phase after the first downbeat.
+const char kMagic[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '2' };
+const char kMagicVersion1[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '1' };
 // Far above any song's beats; a corrupted count must not become a huge allocation.
 constexpr uint32_t kMaxBeats = 1u << 22;
 
@@ -115,10 +117,11 @@ std::string StoredAnalysis::serialise() const
     w.f64(sampleRate);
     w.i32(numChannels);
     w.u64((uint64_t) lengthInFrames);
-    w.u8(beats.analysed ? 1 : 0);
+    w.u8((beats.analysed ? 1 : 0) | (beatEngineV3 ? 2 : 0));
     w.f32(beats.tempoBpm);
     w.i32(beats.timeSignatureIdx);
     w.i32(beats.firstDownbeatIdx);
+    w.i32(beats.beatPhase);
     w.u32((uint32_t) beats.marks.size());
     for (const auto& mark : beats.marks)
         for (float value : mark)
@@ -137,7 +140,9 @@ std::string StoredAnalysis::serialise() const
 
 bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::string& error)
 {
-    if (bytes.size() < sizeof(kMagic) || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0)
+    const bool current = bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) == 0;
+    const bool version1 = bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagicVersion1, sizeof(kMagic)) == 0;
+    if (! current && ! version1)
     {
         error = "not a data chunk of this module (it starts with other bytes)";
         return false;
@@ -149,7 +154,8 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
     uint64_t length = 0;
     bool ok = r.take(sizeof(kMagic)) && r.bytes(s.source) && r.f64(s.sampleRate) && r.i32(s.numChannels) && r.u64(length)
          && r.u8(analysed) && r.f32(s.beats.tempoBpm) && r.i32(s.beats.timeSignatureIdx)
-         && r.i32(s.beats.firstDownbeatIdx) && r.u32(numMarks) && numMarks <= kMaxBeats;
+         && r.i32(s.beats.firstDownbeatIdx) && (version1 || r.i32(s.beats.beatPhase)) && r.u32(numMarks)
+         && numMarks <= kMaxBeats;
     if (ok)
     {
         s.beats.marks.resize(numMarks);
@@ -173,7 +179,8 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
         return false;
     }
     s.lengthInFrames = (long long) length;
-    s.beats.analysed = analysed != 0;
+    s.beats.analysed = (analysed & 1) != 0;
+    s.beatEngineV3 = (analysed & 2) != 0;
     s.settings.extendedDictionary = extended != 0;
     s.settings.withInversions = extended == 2;
     s.settings.keyIsMinor = minor != 0;

@@ -16,6 +16,7 @@ struct StoredAnalysis
     int numChannels = 0;
     long long lengthInFrames = 0;
     StoredBeats beats;
+    bool beatEngineV3 = false;   // the beats came from the earlier beat engine
     DecodeSettings settings;
     std::vector<unsigned char> chunk;
 

@@ -89,6 +89,9 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
     const auto expected = "headerHash=" + hex(fnv1a(text.data(), bodySize)) + "\n";
     if (text.compare(bodySize, std::string::npos, expected.toStdString()) != 0)
         return false;
+    // JUCE's strings step past the end of a cut multi-byte sequence.
+    if (! juce::CharPointer_UTF8::isValidString(text.data(), (int) bodySize))
+        return false;
     const auto body = juce::String::fromUTF8(text.data(), (int) bodySize);
     juce::StringArray lines;
     lines.addLines(body);
@@ -126,6 +129,8 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
     entry.tempoBpm = fields["tempo"].getFloatValue();
     entry.beatsPerBar = fields["beatsPerBar"].getIntValue();
     entry.firstDownbeat = fields["firstDownbeat"].getIntValue();
+    entry.beatPhase = fields.containsKey("beatPhase") ? fields["beatPhase"].getIntValue() : -1;
+    entry.beatEngine = fields.containsKey("beatEngine") ? fields["beatEngine"] : juce::String("v3");
     if (entry.sampleRate <= 0.0 || entry.numChannels < 1 || (int) entry.beats.size() != fields["numBeats"].getIntValue())
         return false;
 
@@ -173,6 +178,8 @@ bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry, juce:
            << "tempo=" << exact(entry.tempoBpm) << "\n"
            << "beatsPerBar=" << entry.beatsPerBar << "\n"
            << "firstDownbeat=" << entry.firstDownbeat << "\n"
+           << "beatPhase=" << entry.beatPhase << "\n"
+           << "beatEngine=" << entry.beatEngine << "\n"
            << "numBeats=" << (int) entry.beats.size() << "\n";
     for (const auto& beat : entry.beats)
         header << "beat=" << exact(beat[0]) << " " << exact(beat[1]) << " " << exact(beat[2]) << "\n";

@@ -25,6 +25,8 @@ public:
         float tempoBpm = 0.0f;
         int beatsPerBar = 0;
         int firstDownbeat = 0;
+        int beatPhase = -1;                   // which half of the marks are beats
+        juce::String beatEngine;              // "v3", "v4"; empty in entries of older runs (v3)
         std::vector<std::array<float, 3>> beats; // time s, tempo BPM, confidence
     };
 

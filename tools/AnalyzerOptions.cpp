@@ -1,4 +1,5 @@
 #include "tools/AnalyzerOptions.h"
+#include "core/AnalysisCore.h"
 #include "core/DictionaryNames.h"
 
 namespace
@@ -125,6 +126,16 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
             out.extendedDictionary = settings.extendedDictionary;
             out.withInversions = settings.withInversions;
         }
+        else if (name == "--beat-engine")
+        {
+            AnalysisCore::BeatEngineVersion version;
+            if (! AnalysisCore::parseBeatEngineVersion(value.toStdString(), version))
+            {
+                error = "--beat-engine needs v3 or v4, not '" + value + "'";
+                return false;
+            }
+            out.beatEngine = version == AnalysisCore::BeatEngineVersion::v3 ? "v3" : "v4";
+        }
         else if (name == "--bass-weight")
         {
             if (! parseWeight(value, out.bassWeight))
@@ -191,6 +202,12 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
         error = "no input files";
         return false;
     }
+    const auto firstStandardInput = out.files.indexOf("-");
+    if (firstStandardInput >= 0 && out.files.indexOf("-", false, firstStandardInput + 1) >= 0)
+    {
+        error = "standard input (-) can be read only once";
+        return false;
+    }
     if (! out.hasOutputDirectory() && out.filesOfShard().size() > 1
         && (out.format == Format::lab || out.format == Format::csv))
     {
@@ -217,7 +234,9 @@ juce::String AnalyzerOptions::usage()
     return R"(usage: lumo-analyze [options] FILE...
        lumo-analyze --write-example FILE
 
-Finds the chords (and beats) of WAV, AIFF and MP3 files.
+Finds the chords (and beats) of WAV, AIFF, MP3, FLAC and Ogg Vorbis files. FILE -
+reads a WAV stream from standard input, so any format arrives through a pipe:
+  ffmpeg -i song.m4a -f wav - | lumo-analyze -
 
 Output:
   --format lab|json|csv|jsonl  lab: "start end label" per chord (default);
@@ -237,6 +256,7 @@ Analysis:
                                or inversions (extended, and chords over their
                                third, fifth or seventh, named C:maj/3)
   --no-beats                   no beat tracking; chords may change on any frame
+  --beat-engine v3|v4          beat tracker: v4 (default) or the earlier v3
   --bass-weight W              weight of the bass against the treble, 0..1 (0.35)
   --key ROOT:maj|min           favour the chords of this key, e.g. A:min, Bb:maj
   --key-weight W               how strongly, 0..1 (0.5)

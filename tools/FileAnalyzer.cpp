@@ -5,6 +5,9 @@
 #include "core/io/AudioFileDecoder.h"
 #include "tools/AnalysisCache.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 FileAnalyzer::FileAnalyzer(const AnalyzerOptions& analyzerOptions) : options(analyzerOptions) {}
 
 bool FileAnalyzer::isSupportedAudioFile(const juce::File& file)
@@ -73,6 +76,18 @@ bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juc
     result.chordEngineVersion = chordEngineVersion();
     result.beatEngineVersion = beatEngineVersion();
 
+    if (path == kStandardInput)
+    {
+        try
+        {
+            return analyseStandardInput(result, reason, progress);
+        }
+        catch (const std::bad_alloc&)
+        {
+            reason = "out of memory";
+        }
+        return false;
+    }
     if (! isSupportedAudioFile(file))
     {
         reason = "not a " + juce::String(AudioFileTypes::describe()) + " file (by its extension)";
@@ -119,9 +134,51 @@ bool FileAnalyzer::analyseAudio(const juce::File& file, AnalysisResult& result, 
         reason = juce::String(decoder.errorMessage());
         return false;
     }
+    return analyseOpened(decoder, &file, result, reason, progress);
+}
 
+bool FileAnalyzer::analyseStandardInput(AnalysisResult& result, juce::String& reason,
+                                        std::atomic<double>* progress) const
+{
+    const juce::String howTo = "pipe audio in as WAV, e.g. ffmpeg -i SONG -f wav - | lumo-analyze -";
+    if (isatty(STDIN_FILENO))
+    {
+        reason = "standard input is a terminal: " + howTo;
+        return false;
+    }
+    // The whole stream first: a pipe cannot seek, and the sizes in its header are often
+    // placeholders that only the number of bytes that came can replace.
+    std::vector<char> bytes;
+    char chunk[65536];
+    for (size_t numRead; (numRead = std::fread(chunk, 1, sizeof(chunk), stdin)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + numRead);
+    if (std::ferror(stdin))
+    {
+        reason = "cannot read standard input";
+        return false;
+    }
+    if (bytes.empty())
+    {
+        reason = "nothing on standard input: " + howTo;
+        return false;
+    }
+    AudioFileDecoder decoder;
+    if (! decoder.openWavStream(std::move(bytes)))
+    {
+        reason = "no audio data on standard input (not a WAV stream, or a damaged one): " + howTo;
+        return false;
+    }
+    return analyseOpened(decoder, nullptr, result, reason, progress);
+}
+
+bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* cacheKey, AnalysisResult& result,
+                                 juce::String& reason, std::atomic<double>* progress) const
+{
     AnalysisCore core;
     core.setUseBeatTracking(options.useBeats);
+    AnalysisCore::BeatEngineVersion beatVersion = AnalysisCore::BeatEngineVersion::v4;
+    AnalysisCore::parseBeatEngineVersion(options.beatEngine.toStdString(), beatVersion);
+    core.setBeatEngineVersion(beatVersion);
     core.setDecodeSettings(decodeSettingsFor(options));
     const bool analysed = decoder.analyse(core, [progress](double fraction) {
         if (progress != nullptr)
@@ -135,7 +192,7 @@ bool FileAnalyzer::analyseAudio(const juce::File& file, AnalysisResult& result, 
 
     copyResult(core.result(), options.useBeats, result);
     result.warnings = juce::String(core.warnings());
-    if (options.hasCache())
+    if (options.hasCache() && cacheKey != nullptr)
     {
         AnalysisCache::Entry entry;
         entry.sampleRate = decoder.sampleRate();
@@ -148,8 +205,10 @@ bool FileAnalyzer::analyseAudio(const juce::File& file, AnalysisResult& result, 
         entry.tempoBpm = beats.tempoBpm;
         entry.beatsPerBar = beats.timeSignatureIdx;
         entry.firstDownbeat = beats.firstDownbeatIdx;
+        entry.beatPhase = beats.beatPhase;
+        entry.beatEngine = options.beatEngine;
         entry.beats = beats.marks;
-        AnalysisCache(options.cacheDirectory).store(file, entry, result.cacheError);
+        AnalysisCache(options.cacheDirectory).store(*cacheKey, entry, result.cacheError);
     }
     return true;
 }
@@ -159,7 +218,8 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
     AnalysisCache::Entry entry;
     if (! AnalysisCache(options.cacheDirectory).load(file, entry))
         return false;
-    if (options.useBeats && ! entry.hasBeatAnalysis)
+    // Beats of another engine variant are a miss: the file is analysed again.
+    if (options.useBeats && (! entry.hasBeatAnalysis || entry.beatEngine != options.beatEngine))
         return false;
 
     StoredBeats beats;
@@ -169,6 +229,7 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
         beats.tempoBpm = entry.tempoBpm;
         beats.timeSignatureIdx = entry.beatsPerBar;
         beats.firstDownbeatIdx = entry.firstDownbeat;
+        beats.beatPhase = entry.beatPhase;
         beats.marks = entry.beats;
     }
     AnalysisCore core;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+class AudioFileDecoder;
 struct ChordAnalysis;
 struct DecodeSettings;
 
@@ -14,6 +15,9 @@ class FileAnalyzer
 {
 public:
     explicit FileAnalyzer(const AnalyzerOptions& options);
+
+    // The path that stands for a WAV stream on standard input (read once, never cached).
+    static constexpr const char* kStandardInput = "-";
 
     // Answers true with the result, or false with a one-line reason (no file, not audio,
     // engine failure, ...). progress receives the fraction of the file read so far.
@@ -30,6 +34,10 @@ public:
 private:
     bool analyseAudio(const juce::File& file, AnalysisResult& result, juce::String& reason,
                       std::atomic<double>* progress) const;
+    bool analyseStandardInput(AnalysisResult& result, juce::String& reason, std::atomic<double>* progress) const;
+    // Runs the core over an opened decoder; stores the analysis under cacheKey when caching.
+    bool analyseOpened(AudioFileDecoder& decoder, const juce::File* cacheKey, AnalysisResult& result,
+                       juce::String& reason, std::atomic<double>* progress) const;
     bool analyseCached(const juce::File& file, AnalysisResult& result, juce::String& reason) const;
 
     const AnalyzerOptions& options;

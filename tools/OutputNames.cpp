@@ -36,5 +36,7 @@ juce::File OutputNames::absolute(const juce::String& input)
 
 juce::String OutputNames::baseNameOf(const juce::String& input)
 {
+    if (input == "-") // a WAV stream on standard input
+        return "stdin";
     return absolute(input).getFileNameWithoutExtension();
 }

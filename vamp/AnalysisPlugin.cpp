@@ -162,6 +162,19 @@ size_t AnalysisPlugin::getMaxChannelCount() const
     return kMaxChannels;
 }
 
+std::vector<std::string> AnalysisPlugin::beatEngineNames()
+{
+    return { "v3", "v4" };
+}
+
+namespace
+{
+int beatEngineIndex(AnalysisCore::BeatEngineVersion version)
+{
+    return version == AnalysisCore::BeatEngineVersion::v3 ? 0 : 1;
+}
+}
+
 std::vector<std::string> AnalysisPlugin::keyNames()
 {
     std::vector<std::string> names { "none" };
@@ -193,6 +206,9 @@ AnalysisPlugin::ParameterList AnalysisPlugin::getParameterDescriptors() const
         choice("key", "Key", "Favour the chords of this key (none: no key)", keyNames(), 0),
         parameter("keyweight", "Key weight", "How strongly the key is favoured (with a key only)", 0.0f, 1.0f,
                   defaults.keyWeight),
+        choice("beatengine", "Beat tracker",
+               "v4: the tempo a listener taps and the bar's downbeats; v3: the earlier tracker, for comparison",
+               beatEngineNames(), beatEngineIndex(AnalysisCore().beatEngineVersionSetting())),
     };
 }
 
@@ -208,6 +224,8 @@ float AnalysisPlugin::getParameter(std::string identifier) const
         return (float) keyIndex;
     if (identifier == "keyweight")
         return keyWeight;
+    if (identifier == "beatengine")
+        return (float) beatEngineIndex(beatEngine);
     return 0.0f;
 }
 
@@ -223,6 +241,9 @@ void AnalysisPlugin::setParameter(std::string identifier, float value)
         keyIndex = indexOf(value, keyNames().size());
     else if (identifier == "keyweight")
         keyWeight = weight(value, keyWeight);
+    else if (identifier == "beatengine")
+        beatEngine = indexOf(value, beatEngineNames().size()) == 0 ? AnalysisCore::BeatEngineVersion::v3
+                                                                   : AnalysisCore::BeatEngineVersion::v4;
 }
 
 DecodeSettings AnalysisPlugin::decodeSettings() const
@@ -321,6 +342,7 @@ bool AnalysisPlugin::start()
     for (auto& channel : tail)
         std::fill(channel.begin(), channel.end(), 0.0f);
     core.setUseBeatTracking(beatSynchronous);
+    core.setBeatEngineVersion(beatEngine);
     core.setDecodeSettings(decodeSettings());
     running = core.prepare(getInputSampleRate(), (int) numChannels);
     if (! running)

@@ -56,6 +56,8 @@ public:
 
     // The key parameter's values: 0 no key, 1..12 major on C..B, 13..24 minor on C..B.
     static std::vector<std::string> keyNames();
+    // The beat engine parameter's values, oldest first.
+    static std::vector<std::string> beatEngineNames();
     // Why the last initialise() or analysis failed (empty when nothing failed).
     const std::string& errorMessage() const { return error; }
 
@@ -70,6 +72,7 @@ private:
     float bassWeight = 0.35f;
     bool beatSynchronous = true;
     int keyIndex = 0;
+    AnalysisCore::BeatEngineVersion beatEngine = AnalysisCore().beatEngineVersionSetting();
     float keyWeight = 0.5f;
 
     size_t numChannels = 0;

@@ -4,6 +4,7 @@
 #include "analysis/AnalysisLoop.h"
 #include "analysis/LumoAudioChain.h"
 #include "controllable/api/ParameterType.h"
+#include "core/io/formats/ProgramAudioFormats.h"
 #include "tools/ExampleSong.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +48,7 @@ void reportRealTime(benchmark::State& state, double audioSeconds)
 void BM_DecodeOnly(benchmark::State& state)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    ProgramAudioFormats::registerAll(formats, true);
     double seconds = 0.0;
     for (auto _ : state)
     {

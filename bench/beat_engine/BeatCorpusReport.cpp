@@ -1,5 +1,5 @@
 // Beat F-measure of the beat engine over a folder of audio files with `.beats` truth
-// (one "time<TAB>position-in-bar" line per beat). Files are decoded through JUCE here;
+// (one "time<TAB>position-in-bar" line per beat). Files are decoded through the program's readers here;
 // the engine itself never reads files.
 //
 // usage: beat_corpus_report CORPUS_DIR [DECODER_DELAY_SAMPLES]
@@ -12,6 +12,7 @@
 #include "beat_engine/BeatTestSignals.h"
 #include "beat_engine/CkaDENZResultIf.h"
 #include "beat_engine/CkaDENZ_If.h"
+#include "core/io/formats/ProgramAudioFormats.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
     const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
     const int delaySamples = argc > 2 ? std::atoi(argv[2]) : 0;
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    ProgramAudioFormats::registerAll(formats, true);
 
     auto files = folder.findChildFiles(juce::File::findFiles, false, "*.mp3;*.wav;*.aif;*.aiff");
     files.sort();

@@ -42,8 +42,10 @@ const StereoMusic& music()
 
 // PreAnalysis in 512-frame blocks, FinishPreAnalysis, Process and GetResult, as the
 // application calls them. cpu_s_per_audio_minute: CPU seconds per minute of audio (one thread).
+// Argument: the engine variant (1: v3, 2: v4).
 static void BM_BeatEngineFiveMinutes(benchmark::State& state)
 {
+    const auto variant = static_cast<CkaDENZ_If::ekaDENZVersion_t>(state.range(0));
     const StereoMusic& input = music();
     const int numFrames = (int) input.left.size();
     CkaDENZResultIf* result = nullptr;
@@ -52,7 +54,7 @@ static void BM_BeatEngineFiveMinutes(benchmark::State& state)
     for (auto _ : state)
     {
         CkaDENZ_If* engine = nullptr;
-        CkaDENZ_If::CreateInstance(engine, kRate, 2, CkaDENZ_If::kEngineV3, 30.0f);
+        CkaDENZ_If::CreateInstance(engine, kRate, 2, variant, 30.0f);
         engine->SetBeatMusicOpt(true);
         for (int start = 0; start < numFrames; start += 512)
         {
@@ -70,6 +72,11 @@ static void BM_BeatEngineFiveMinutes(benchmark::State& state)
         benchmark::Counter((double) state.iterations() * kSeconds / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     CkaDENZResultIf::DestroyInstance(result);
 }
-BENCHMARK(BM_BeatEngineFiveMinutes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BeatEngineFiveMinutes)
+    ->ArgName("variant")
+    ->Arg(CkaDENZ_If::kEngineV3)
+    ->Arg(CkaDENZ_If::kEngineV4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

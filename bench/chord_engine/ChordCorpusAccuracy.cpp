@@ -9,6 +9,7 @@
 
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
+#include "core/io/formats/ProgramAudioFormats.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -149,7 +150,7 @@ int main (int argc, char** argv)
         output.createDirectory();
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    ProgramAudioFormats::registerAll(formats, true);
 
     double totalEvaluated = 0.0, totalMatched = 0.0;
     auto labs = folder.findChildFiles (juce::File::findFiles, false, "*.lab");

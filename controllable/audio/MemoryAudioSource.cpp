@@ -1,6 +1,7 @@
 #include "controllable/audio/MemoryAudioSource.h"
 #include "controllable/api/ParameterType.h"
 #include "controllable/audio/RawValueAccess.h"
+#include "core/io/formats/ProgramAudioFormats.h"
 #include <limits>
 
 namespace tezControllableAudio
@@ -159,7 +160,7 @@ int MemoryAudioSource::readFromFile(const juce::String& path)
 int MemoryAudioSource::readFromFile(const juce::File& file)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    ProgramAudioFormats::registerAll(formats, true);
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
     if (reader == nullptr)
         return noReader;

@@ -2,6 +2,7 @@
 #include "controllable/audio/AudioSourceChain.h"
 #include "controllable/lib/SamplesToSecondsModifier.h"
 #include "controllable/lib/SecondsToTimeStringConverter.h"
+#include "core/io/formats/ProgramAudioFormats.h"
 #include <limits>
 
 namespace tezControllableAudio
@@ -26,6 +27,10 @@ bool lengthFitsFile(const juce::AudioFormatReader& reader, juce::int64 fileSize)
     if (reader.lengthInSamples < 0)
         return false;
     const auto format = reader.getFormatName();
+    // The densest MP3 frames hold 24 samples per byte: a reader that trusts a damaged
+    // frame count in an Info/Xing header would claim thousands of hours for a few kilobytes.
+    if (format.containsIgnoreCase("MP3"))
+        return reader.lengthInSamples <= fileSize * 64;
     if (! format.containsIgnoreCase("WAV") && ! format.containsIgnoreCase("AIFF"))
         return true;
     const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
@@ -61,7 +66,7 @@ StreamingFileAudioSource::~StreamingFileAudioSource()
 juce::AudioFormatReaderSource* StreamingFileAudioSource::createReaderSource(juce::File file, double* rate)
 {
     juce::AudioFormatManager formatManager;
-    formatManager.registerBasicFormats();
+    ProgramAudioFormats::registerAll(formatManager, true);
     std::unique_ptr<juce::AudioFormatReader> reader(formatManager.createReaderFor(file));
     // JUCE's WAV and AIFF readers sign-extend a 16-bit channel count above 32767,
     // which then reads as a negative int.

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class AnalysisCore;
 
@@ -28,6 +29,9 @@ public:
     // Opens the file; false with the reason in errorMessage() (no such file, a folder,
     // not audio the readers know, a damaged header).
     bool open(const std::string& path);
+    // Opens a whole WAV stream held in memory, as it came through a pipe: sizes the
+    // writer could not fill in are taken from the data. False for anything but WAV.
+    bool openWavStream(std::vector<char> bytes);
     double sampleRate() const { return rate; }
     int numChannels() const { return channels; }
     long long lengthInFrames() const { return length; }
@@ -43,6 +47,9 @@ public:
 
 private:
     struct Reader;
+    void close();
+    bool adopt(std::unique_ptr<Reader> opened, long long sourceBytes, const std::string& refusal);
+
     std::unique_ptr<Reader> reader;
     double rate = 0.0;
     int channels = 0;

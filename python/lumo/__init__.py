@@ -14,27 +14,26 @@ import warnings as _warnings
 
 import numpy as _np
 
-from ._lumo import (Analysis, AnalysisError, Chord, CHORD_ENGINE_VERSION, BEAT_ENGINE_VERSION,
+from ._lumo import (Analysis, AnalysisError, Chord, AUDIO_EXTENSIONS, CHORD_ENGINE_VERSION, BEAT_ENGINE_VERSION,
                     analyze_file as _analyze_file, analyze_samples as _analyze_samples)
 
 __all__ = ["analyze", "Analysis", "AnalysisError", "AnalysisWarning", "Chord", "AUDIO_EXTENSIONS",
            "CHORD_ENGINE_VERSION", "BEAT_ENGINE_VERSION"]
-
-AUDIO_EXTENSIONS = (".wav", ".aiff", ".aif", ".mp3")
 
 
 class AnalysisWarning(UserWarning):
     """A problem that did not stop the analysis (no beats at a low sample rate, say)."""
 
 
-def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, bass_weight=0.35, key=None,
-            key_weight=0.5, merge=False):
+def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, beat_engine="v4", bass_weight=0.35,
+            key=None, key_weight=0.5, merge=False):
     """Analyses an audio file (a path) or samples (a numpy array and its sample rate).
 
     samples: float32 or float64, shape (n,) for mono or (channels, n), values about -1..1.
     dictionary: "extended" (triads, sixth and seventh chords), "majmin", or "inversions" (extended,
         and chords over their third, fifth or seventh, named like "C:maj/3").
     beats: track the beats and let chords change on beats only.
+    beat_engine: "v4" (the tempo a listener taps, the bar's downbeats) or the earlier "v3".
     bass_weight, key_weight: 0..1. key: "A:min", "Bb:maj", ... to favour that key's chords.
     merge: join neighbouring chords of the same triad.
 
@@ -47,12 +46,12 @@ def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, bass
         if sample_rate is not None:
             raise TypeError("sample_rate is only for samples; a file has its own")
         path = os.fsdecode(source)
-        result = _analyze_file(path, os.path.abspath(path), bool(beats), **settings)
+        result = _analyze_file(path, os.path.abspath(path), bool(beats), str(beat_engine), **settings)
         where = path + ": "
     else:
         if sample_rate is None:
             raise TypeError("samples need their sample_rate: lumo.analyze(samples, 44100)")
-        result = _analyze_samples(_planar(source), _rate(sample_rate), bool(beats), **settings)
+        result = _analyze_samples(_planar(source), _rate(sample_rate), bool(beats), str(beat_engine), **settings)
         where = ""
     if result.warnings:
         _warnings.warn(where + result.warnings, AnalysisWarning, stacklevel=2)

@@ -11,12 +11,13 @@ import lumo
 def _arguments(argv):
     parser = argparse.ArgumentParser(
         prog="python3 -m lumo",
-        description="Finds the chords (and beats) of WAV, AIFF and MP3 files. Several files in lab "
+        description="Finds the chords (and beats) of WAV, AIFF, MP3, FLAC and Ogg Vorbis files. Several files in lab "
                     "format each get a '# FILE' line before their chords.")
     parser.add_argument("files", nargs="+", metavar="FILE")
     parser.add_argument("--format", choices=("lab", "json", "jsonl"), default="lab")
     parser.add_argument("--output", metavar="DIR", help="one file per input, named after it (NAME.lab, ...)")
     parser.add_argument("--dictionary", default="extended", help="majmin, extended (default) or inversions")
+    parser.add_argument("--beat-engine", default="v4", help="v4 (default) or the earlier v3")
     parser.add_argument("--no-beats", action="store_true", help="no beat tracking")
     parser.add_argument("--bass-weight", type=float, default=0.35, metavar="W")
     parser.add_argument("--key", metavar="ROOT:maj|min")
@@ -28,8 +29,8 @@ def _arguments(argv):
 
 def main(argv=None):
     args = _arguments(argv)
-    settings = dict(dictionary=args.dictionary, beats=not args.no_beats, bass_weight=args.bass_weight,
-                    key=args.key, key_weight=args.key_weight, merge=args.merge)
+    settings = dict(dictionary=args.dictionary, beats=not args.no_beats, beat_engine=args.beat_engine,
+                    bass_weight=args.bass_weight, key=args.key, key_weight=args.key_weight, merge=args.merge)
 
     # Printed below from each result, in the order of the files, whatever thread made them.
     warnings.simplefilter("ignore", lumo.AnalysisWarning)

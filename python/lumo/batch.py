@@ -248,6 +248,12 @@ def analyze_many(paths, out_dir, client=None, *, workers=None, quiet=True, progr
     return summary
 
 
+def distributed_errors():
+    """What the cluster raises when its scheduler goes away."""
+    from distributed.comm.core import CommClosedError
+    return (CommClosedError, TimeoutError)
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="python3 -m lumo.batch", description=__doc__.split("\n\n")[0])
     parser.add_argument("source", metavar="IN_DIR_OR_LIST", help="a folder of audio files or a file with one path per line")
@@ -255,6 +261,7 @@ def main(argv=None):
     parser.add_argument("--scheduler", metavar="tcp://HOST:8786", help="a running Dask scheduler (default: this machine)")
     parser.add_argument("--workers", type=int, metavar="N", help="worker processes of the local cluster (default: the cores)")
     parser.add_argument("--dictionary", default="extended", help="majmin, extended (default) or inversions")
+    parser.add_argument("--beat-engine", default="v4", help="v4 (default) or the earlier v3")
     parser.add_argument("--no-beats", action="store_true")
     parser.add_argument("--bass-weight", type=float, default=0.35, metavar="W")
     parser.add_argument("--key", metavar="ROOT:maj|min")
@@ -264,8 +271,8 @@ def main(argv=None):
     args = parser.parse_args(argv)
     if args.workers is not None and args.workers < 1:
         parser.error("--workers needs a whole number of at least 1")
-    settings = dict(dictionary=args.dictionary, beats=not args.no_beats, bass_weight=args.bass_weight,
-                    key=args.key, key_weight=args.key_weight, merge=args.merge)
+    settings = dict(dictionary=args.dictionary, beats=not args.no_beats, beat_engine=args.beat_engine,
+                    bass_weight=args.bass_weight, key=args.key, key_weight=args.key_weight, merge=args.merge)
     try:  # refuses bad settings before any cluster starts
         lumo.analyze(np.zeros(4096, dtype=np.float32), 44100, **settings)
     except ValueError as error:
@@ -277,14 +284,19 @@ def main(argv=None):
         return 2
 
     client = None
-    if args.scheduler:
-        from distributed import Client
-        client = Client(args.scheduler)
+    stopping_errors = (OSError,) + distributed_errors()
     try:
+        if args.scheduler:
+            from distributed import Client
+            client = Client(args.scheduler)
         summary = analyze_many(paths, args.out_dir, client, workers=args.workers, quiet=args.quiet, **settings)
     except KeyboardInterrupt:
         print("\nlumo.batch: stopped; finished results are kept, run again to go on", file=sys.stderr)
         return 130
+    except stopping_errors as error:  # no scheduler, a lost connection, a full disk
+        print("\nlumo.batch: stopped by %s: %s; finished results are kept, run again to go on"
+              % (type(error).__name__, error), file=sys.stderr)
+        return 1
     finally:
         if client is not None:
             client.close()

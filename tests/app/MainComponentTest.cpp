@@ -159,8 +159,9 @@ TEST_F(MainComponentTest, LayoutAtTheSmallestWindow)
     // The selector is a visible child, so it can be used.
     EXPECT_EQ(main.getDictionaryBox().getParentComponent(), &main);
     EXPECT_TRUE(main.getDictionaryBox().isVisible());
-    EXPECT_EQ(main.getDictionaryBox().getNumItems(), 2);
+    EXPECT_EQ(main.getDictionaryBox().getNumItems(), 3);
     EXPECT_EQ(main.getDictionaryBox().getItemText(1), "detect chords: major and minor");
+    EXPECT_EQ(main.getDictionaryBox().getItemText(2), "detect chords: extended with inversions");
 
     // Children found by position, as a user would click them.
     const auto* underSelector = main.getComponentAt(400, 265);

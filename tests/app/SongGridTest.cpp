@@ -92,6 +92,8 @@ TEST(ChordTimeline, FindsTheChordAndTheChangesAroundAPosition)
         { 0.0, 0, 0.0, 2.0 },  { 1.0, 0, 0.0, 2.0 }, { 2.0, 1, 0.0, 4.0 },
         // Just after a change, "previous" reaches the one before, so presses step back.
         { 2.1, 1, 0.0, 4.0 },  { 2.5, 1, 2.0, 4.0 }, { 4.0, 2, 2.0, -1.0 }, { 9.0, 2, 4.0, -1.0 },
+        // A sample before a change (where a jump to it lands) counts as at it.
+        { 1.99998, 0, 0.0, 4.0 },
     };
     for (const auto& c : cases)
     {

@@ -130,3 +130,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, CkaDENZResultBeats, ::testing::Values(
     BeatLevelCase { 21, 6, 2, 11, 3, 1, 0.0f, 1 },
     BeatLevelCase { 20, 7, 4, 10, 0, 0, 0.0f, 0 },   // an odd mark count leaves the meter unknown
     BeatLevelCase { 20, 0, 0, 10, 0, 0, 0.0f, 0 })); // no meter
+
+// A set phase wins over the downbeat's; a downbeat between beats counts from the next beat.
+TEST(CkaDENZResult, BeatPhaseChoosesTheMarks)
+{
+    auto result = makeResult();
+    ASSERT_TRUE(result->SetNumBeats(16));
+    for (int i = 0; i < 16; ++i)
+        result->SetBeat(i, 0.25f * (float) i, 120.0f, 1.0f);
+    result->SetTimeSignatureIdx(8);
+    result->SetFirstDownbeatIdx(4);
+    EXPECT_EQ(result->GetBeatPhase(), -1);
+    EXPECT_FALSE(result->SetBeatPhase(2));
+    EXPECT_FALSE(result->SetBeatPhase(-1));
+    ASSERT_TRUE(result->SetBeatPhase(1));
+    EXPECT_EQ(result->GetNumBeats(), 8);
+    EXPECT_FLOAT_EQ(result->GetBeatSeconds(0), 0.25f);
+    EXPECT_EQ(result->GetFirstDownbeatBeatIdx(), 2);  // mark 5
+    EXPECT_EQ(result->GetBeatPositionInBar(2), 1);
+    result->ResetInstance();
+    EXPECT_EQ(result->GetBeatPhase(), -1);
+}

@@ -312,6 +312,58 @@ TEST(AnalysisCore, ASecondPrepareStartsAfresh)
     EXPECT_TRUE(core.warnings().empty()) << core.warnings();
 }
 
+TEST(AnalysisCore, BeatEngineVersionNames)
+{
+    struct Case
+    {
+        const char* text;
+        bool accepted;
+        AnalysisCore::BeatEngineVersion version;
+    };
+    const Case cases[] = { { "v3", true, AnalysisCore::BeatEngineVersion::v3 },
+                           { "3", true, AnalysisCore::BeatEngineVersion::v3 },
+                           { "v4", true, AnalysisCore::BeatEngineVersion::v4 },
+                           { "4", true, AnalysisCore::BeatEngineVersion::v4 },
+                           { "V4", false, AnalysisCore::BeatEngineVersion::v3 },
+                           { "v5", false, AnalysisCore::BeatEngineVersion::v3 },
+                           { "", false, AnalysisCore::BeatEngineVersion::v3 } };
+    for (const auto& c : cases)
+    {
+        auto version = AnalysisCore::BeatEngineVersion::v3;
+        EXPECT_EQ(AnalysisCore::parseBeatEngineVersion(c.text, version), c.accepted) << c.text;
+        EXPECT_EQ(version, c.version) << c.text;
+    }
+    EXPECT_EQ(AnalysisCore().beatEngineVersionSetting(), AnalysisCore::BeatEngineVersion::v4);
+}
+
+// Clicks at 184 BPM, four to the bar: the default engine reports that tempo and bar; the
+// earlier one, chosen by the setting, folds the tempo to half.
+TEST(AnalysisCore, TheBeatEngineSettingChoosesTheVariant)
+{
+    const double bpm = 184.0;
+    std::vector<float> clicks((size_t) (30.0 * kRate), 0.0f);
+    for (int beat = 0;; ++beat)
+    {
+        const size_t start = (size_t) ((0.4 + beat * 60.0 / bpm) * kRate);
+        if (start + 2000 >= clicks.size())
+            break;
+        const double frequency = beat % 4 == 0 ? 880.0 : 1320.0;
+        for (size_t i = 0; i < 1300; ++i)
+            clicks[start + i] += (float) ((beat % 4 == 0 ? 0.8 : 0.4) * std::exp(-(double) i / (0.01 * kRate))
+                                          * std::sin(2.0 * M_PI * frequency * (double) i / kRate));
+    }
+    AnalysisCore v4;
+    const auto fast = analyse(v4, channels(clicks, 1), kRate);
+    EXPECT_NEAR(fast.tempoBpm, bpm, 0.04 * bpm);
+    EXPECT_EQ(fast.beatsPerBar, 4);
+    ASSERT_GT(fast.beats.size(), 60u);
+
+    AnalysisCore v3;
+    v3.setBeatEngineVersion(AnalysisCore::BeatEngineVersion::v3);
+    const auto folded = analyse(v3, channels(clicks, 1), kRate);
+    EXPECT_NEAR(folded.tempoBpm, bpm / 2.0, 0.04 * bpm / 2.0);
+}
+
 namespace
 {
 // The pitch classes of the n largest values, ascending.

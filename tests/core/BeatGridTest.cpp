@@ -42,6 +42,7 @@ ChordAnalysis withChordsAt(std::initializer_list<double> starts)
 }
 }
 
+// The engine's beats; chord changes no longer move them.
 TEST(BeatGrid, EveryOtherMarkIsABeatCountedFromTheDownbeat)
 {
     struct Case
@@ -55,8 +56,8 @@ TEST(BeatGrid, EveryOtherMarkIsABeatCountedFromTheDownbeat)
     const Case cases[] = {
         { "no chords: the downbeat's half", {}, 4, 0.0, 2 },
         { "no chords, odd downbeat mark", {}, 5, 0.25, 2 },
-        { "chord changes on odd marks outvote the downbeat", { 0.0, 0.75, 1.76, 2.25 }, 4, 0.25, 2 },
-        { "changes off the marks do not vote", { 0.0, 0.6, 1.1 }, 4, 0.0, 2 },
+        { "chord changes on odd marks change nothing", { 0.0, 0.75, 1.75, 2.25 }, 4, 0.0, 2 },
+        { "odd downbeat mark with changes on even marks", { 0.0, 0.5, 1.0 }, 5, 0.25, 2 },
     };
     for (const auto& c : cases)
     {

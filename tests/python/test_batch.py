@@ -125,8 +125,26 @@ def test_command_line_reports_a_bad_file_and_exits_1(songs, cluster, tmp_path):
     assert run.stderr == ""
 
 
+def test_folder_input_finds_the_audio_files_the_analysis_reads(tmp_path):
+    for name in ("b.wav", "sub/a.MP3", "sub/c.flac", "notes.txt", "sub/cover.jpg"):
+        (tmp_path / name).parent.mkdir(exist_ok=True)
+        (tmp_path / name).write_bytes(b"")
+    found = [os.path.relpath(p, str(tmp_path)) for p in batch.find_inputs(str(tmp_path))]
+    assert found == ["b.wav", "sub/a.MP3", "sub/c.flac"]
+
+
 def test_command_line_refuses_bad_settings_before_starting(tmp_path):
     run = subprocess.run([sys.executable, "-m", "lumo.batch", "--dictionary", "jazz", str(tmp_path), str(tmp_path / "o")],
                          capture_output=True, text=True)
     assert run.returncode == 2 and "unknown dictionary 'jazz'" in run.stderr
     assert not (tmp_path / "o").exists()
+
+
+def test_command_line_reports_an_unreachable_scheduler_without_a_traceback(songs, tmp_path):
+    listing = tmp_path / "list.txt"
+    listing.write_text(songs[0] + "\n")
+    environment = dict(os.environ, DASK_DISTRIBUTED__COMM__TIMEOUTS__CONNECT="1s")
+    run = subprocess.run([sys.executable, "-m", "lumo.batch", "--scheduler", "tcp://127.0.0.1:9", "--quiet",
+                          str(listing), str(tmp_path / "out")], capture_output=True, text=True, env=environment)
+    assert run.returncode == 1
+    assert "lumo.batch: stopped by" in run.stderr and "Traceback" not in run.stderr

@@ -100,6 +100,15 @@ def test_path_gives_the_command_lines_output(song):
     assert result.chords[0].root == 0 and result.chords[0].alternatives
 
 
+def test_earlier_beat_engine_gives_the_command_lines_output_and_is_kept(song):
+    path = song[0]
+    earlier = lumo.analyze(path, beat_engine="v3")
+    assert earlier.to_json() == cli("--format", "json", "--beat-engine", "v3", path).stdout
+    assert earlier.settings["beat_engine"] == "v3" and lumo.analyze(path).settings["beat_engine"] == "v4"
+    restored = lumo.Analysis(earlier.data_chunk)
+    assert restored.settings == earlier.settings and restored.to_json() == earlier.to_json()
+
+
 @pytest.mark.parametrize("layout", ["float64", "float32", "fortran order", "strided view"])
 def test_samples_give_the_same_chords_as_the_path(song, layout):
     path, lab, _ = song
@@ -146,6 +155,7 @@ def test_unusable_samples_raise_value_error(samples, rate, message):
 @pytest.mark.parametrize("settings, message", [
     (dict(dictionary="jazz"), "unknown dictionary 'jazz' \\(majmin, extended or inversions\\)"),
     (dict(key="H:min"), "key needs ROOT:maj or ROOT:min"),
+    (dict(beat_engine="v5"), "beat_engine needs v3 or v4, not 'v5'"),
     (dict(key="A"), "key needs"),
     (dict(bass_weight=1.5), "bass_weight needs a number from 0 to 1"),
     (dict(key_weight=float("nan")), "key_weight needs a number from 0 to 1"),
@@ -193,7 +203,7 @@ def test_redecode_equals_a_fresh_analysis_with_those_settings(song):
     first = lumo.analyze(path)
     before = first.to_json()
     for settings in (dict(dictionary="majmin"), dict(dictionary="inversions"), dict(key="A:min", key_weight=0.9),
-                     dict(merge=True, bass_weight=0.1)):
+                     dict(merge=True, bass_weight=np.float32(0.1))):
         assert first.redecode(**settings).to_json() == lumo.analyze(path, **settings).to_json()
     assert first.to_json() == before
     back = first.redecode(dictionary="majmin").redecode(dictionary="extended")
@@ -229,7 +239,7 @@ def test_damaged_data_chunks_raise_value_error(song, damage):
     elif damage == "extra bytes":
         chunk += b"\x00"
     else:
-        offset = 8 + 8 + len(song[0].encode()) + 8 + 4 + 8 + 1 + 4 + 4 + 4
+        offset = 8 + 8 + len(song[0].encode()) + 8 + 4 + 8 + 1 + 4 + 4 + 4 + 4
         chunk[offset:offset + 4] = b"\xff\xff\xff\x7f"
     with pytest.raises(ValueError, match="data chunk"):
         lumo.Analysis(bytes(chunk))

@@ -133,6 +133,38 @@ juce::MemoryBlock text(const char* content)
     return juce::MemoryBlock(content, std::strlen(content));
 }
 
+// The bytes of an MP3's first frame: lame's Info frame, which holds no audio.
+juce::MemoryBlock firstMp3Frame(const juce::MemoryBlock& mp3)
+{
+    const auto* b = static_cast<const unsigned char*>(mp3.getData());
+    if (mp3.getSize() < 4 || b[0] != 0xff || (b[1] & 0xe6) != 0xe2)
+        return {};
+    const bool mpeg1 = (b[1] & 0x08) != 0;
+    const int v1[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 };
+    const int v2[] = { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0 };
+    const int rates1[] = { 44100, 48000, 32000, 0 };
+    const int kbps = (mpeg1 ? v1 : v2)[b[2] >> 4];
+    const int rate = rates1[(b[2] >> 2) & 3] / (mpeg1 ? 1 : ((b[1] & 0x10) != 0 ? 2 : 4));
+    if (kbps == 0 || rate == 0)
+        return {};
+    const auto frameBytes = (size_t) ((mpeg1 ? 144000 : 72000) * kbps / rate + ((b[2] >> 1) & 1));
+    return firstBytes(mp3, frameBytes);
+}
+
+// Half of a good MP3, then bytes that keep looking like the start of a frame.
+juce::MemoryBlock mp3WithGarbageAfterItsFrames()
+{
+    auto bytes = bytesOfGoodFile(".mp3");
+    bytes.setSize(bytes.getSize() / 2);
+    juce::Random random(7);
+    for (int i = 0; i < 4096; ++i)
+    {
+        const auto byte = (char) (i % 3 == 0 ? 0xff : random.nextInt(256));
+        bytes.append(&byte, 1);
+    }
+    return bytes;
+}
+
 // A header as written by CraftedAudioFiles with numFrames of silence behind it.
 juce::MemoryBlock headerWithSilence(const CraftedAudioFiles::WavFormat& format, std::uint32_t declaredDataBytes,
                                     size_t numFrames = 8000)
@@ -140,6 +172,25 @@ juce::MemoryBlock headerWithSilence(const CraftedAudioFiles::WavFormat& format, 
     auto bytes = CraftedAudioFiles::makeWavHeader(format, declaredDataBytes);
     const auto frameBytes = (size_t) juce::jmax(1, format.numChannels * format.bitsPerSample / 8);
     bytes.ensureSize(bytes.getSize() + numFrames * frameBytes, true);
+    return bytes;
+}
+
+// A good MP3 whose Info/Xing header claims 301990196 frames (about 2000 hours at 22.05 kHz),
+// as a damaged 3 KB file from the window soak did: a reader that believed it analysed hours
+// of silence. Its real second of audio is what counts. Left as it is when no header is found.
+juce::MemoryBlock mp3ClaimingThousandsOfHours()
+{
+    auto bytes = bytesOfGoodFile(".mp3");
+    const std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    auto tag = text.find("Info");
+    if (tag == std::string::npos)
+        tag = text.find("Xing");
+    if (tag != std::string::npos && tag + 12 <= bytes.getSize())
+    {
+        const unsigned char frames[] = { 0x12, 0x00, 0x01, 0x34 };
+        bytes[tag + 7] = (char) (bytes[tag + 7] | 1); // the frame count is present
+        std::memcpy(static_cast<char*>(bytes.getData()) + tag + 8, frames, 4);
+    }
     return bytes;
 }
 
@@ -197,7 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase { "AiffCutInHeader", "cut.aiff", [] { return firstBytes(bytesOfGoodFile(".aiff"), 40); }, Expected::refused },
         DamagedCase { "WavCutInData", "cut.wav", [] { auto b = bytesOfGoodFile(".wav"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
         DamagedCase { "AiffCutInData", "cut.aiff", [] { auto b = bytesOfGoodFile(".aiff"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
+        DamagedCase { "Mp3ClaimingThousandsOfHours", "claims.mp3", [] { return mp3ClaimingThousandsOfHours(); }, Expected::analysed },
         DamagedCase { "Mp3CutInData", "cut.mp3", [] { auto b = bytesOfGoodFile(".mp3"); return firstBytes(b, b.getSize() / 2); }, Expected::analysed },
+        DamagedCase { "Mp3InfoFrameOnly", "header.mp3", [] { return firstMp3Frame(bytesOfGoodFile(".mp3")); }, Expected::refused },
+        DamagedCase { "Mp3CutInInfoFrame", "header.mp3", [] { return firstBytes(bytesOfGoodFile(".mp3"), 60); }, Expected::refused },
+        DamagedCase { "Mp3WithGarbageAfterItsFrames", "garbage.mp3", [] { return mp3WithGarbageAfterItsFrames(); }, Expected::analysed },
         DamagedCase { "WavClaimingFourGigabytes", "huge.wav", [] { return headerWithSilence(Format {}, 0xfffffff0u); }, Expected::analysed },
         DamagedCase { "WavClaiming65535Channels", "channels.wav", [] { return headerWithSilence(Format { 65535, 8000, 16, 1 }, 65535u * 2u * 100u, 100); }, Expected::refused },
         DamagedCase { "WavClaiming4000Channels", "channels.wav", [] { return headerWithSilence(Format { 4000, 8000, 16, 1 }, 4000u * 2u * 20u, 20); }, Expected::refused },

@@ -1,6 +1,9 @@
 #include "support/TestAudioFiles.h"
 
+#include "core/io/formats/ProgramAudioFormats.h"
+
 #include <cmath>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace TestAudioFiles
@@ -65,24 +68,30 @@ bool writeWavOrAiff(const juce::File& file, const Signal& signal, double sampleR
     return true;
 }
 
-bool writeMp3(const juce::File& file, const Signal& signal, double sampleRate)
+bool writeMp3(const juce::File& file, const Signal& signal, double sampleRate, const juce::StringArray& lameOptions)
 {
     auto wav = file.getSiblingFile(file.getFileNameWithoutExtension() + "_mp3source.wav");
     if (! writeWavOrAiff(wav, signal, sampleRate, 16))
         return false;
     juce::ChildProcess lame;
-    juce::StringArray command { "lame", "--quiet", "-b", "192", wav.getFullPathName(),
-                                file.getFullPathName() };
+    juce::StringArray command { "lame", "--quiet" };
+    command.addArray(lameOptions);
+    command.addArray({ wav.getFullPathName(), file.getFullPathName() });
     const bool started = lame.start(command);
     const bool finished = started && lame.waitForProcessToFinish(120000);
     wav.deleteFile();
     return finished && lame.getExitCode() == 0 && file.existsAsFile();
 }
 
+bool hasLame()
+{
+    return std::system("command -v lame >/dev/null 2>&1") == 0;
+}
+
 Signal readWithJuce(const juce::File& file, double* sampleRateOut)
 {
     juce::AudioFormatManager manager;
-    manager.registerBasicFormats();
+    ProgramAudioFormats::registerAll(manager, true);
     std::unique_ptr<juce::AudioFormatReader> reader(manager.createReaderFor(file));
     if (reader == nullptr)
         return {};

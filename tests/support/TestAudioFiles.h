@@ -24,10 +24,15 @@ bool writeWavOrAiff(const juce::File& file, const Signal& signal, double sampleR
                     int bitsPerSample = 16, bool floatingPoint = false);
 
 // Writes `signal` as MP3 through the `lame` encoder (installed by the build scripts):
-// a temporary WAV is encoded at 192 kb/s. Answers false when encoding failed.
-bool writeMp3(const juce::File& file, const Signal& signal, double sampleRate);
+// a temporary WAV is encoded with lameOptions (default 192 kb/s CBR). Answers false when
+// encoding failed.
+bool writeMp3(const juce::File& file, const Signal& signal, double sampleRate,
+              const juce::StringArray& lameOptions = { "-b", "192" });
 
-// Reads the whole file through JUCE's basic formats (WAV, AIFF, MP3) as the reference.
+// True when the `lame` encoder is on the PATH.
+bool hasLame();
+
+// Reads the whole file through the program's readers as the reference.
 Signal readWithJuce(const juce::File& file, double* sampleRateOut = nullptr);
 
 // A fresh temporary directory, deleted when the object goes.

@@ -19,13 +19,15 @@ TEST(AnalyzerOptions, ReadsEverySetting)
 {
     AnalyzerOptions options;
     juce::String error;
-    ASSERT_TRUE(parse("--format json --dictionary majmin --no-beats --bass-weight 0.5 --key Bb:min "
+    EXPECT_EQ(options.beatEngine, "v4");
+    ASSERT_TRUE(parse("--format json --dictionary majmin --no-beats --beat-engine v3 --bass-weight 0.5 --key Bb:min "
                       "--key-weight=0.25 --merge --jobs 3 --shard 2/5 a.wav b.mp3",
                       options, error))
         << error;
     EXPECT_EQ(options.format, AnalyzerOptions::Format::json);
     EXPECT_FALSE(options.extendedDictionary);
     EXPECT_FALSE(options.useBeats);
+    EXPECT_EQ(options.beatEngine, "v3");
     EXPECT_FLOAT_EQ(options.bassWeight, 0.5f);
     EXPECT_TRUE(options.hasKey);
     EXPECT_EQ(options.keyRootPitchClass, 10);
@@ -87,4 +89,5 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, AnalyzerOptionsRefuses, ::testing::Values
     "", "--format xml a.wav", "--dictionary jazz a.wav", "--bass-weight 1.5 a.wav", "--bass-weight x a.wav",
     "--key H:maj a.wav", "--key C:dorian a.wav", "--key-weight -0.1 a.wav", "--jobs 0 a.wav",
     "--jobs many a.wav", "--shard 3/2 a.wav", "--shard 0/2 a.wav", "--shard 2 a.wav", "--frobnicate a.wav",
-    "--format", "a.wav b.wav", "--format csv a.wav b.wav"));
+    "--beat-engine v5 a.wav", "--beat-engine a.wav",
+    "--format", "a.wav b.wav", "--format csv a.wav b.wav", "--format json - a.wav -"));

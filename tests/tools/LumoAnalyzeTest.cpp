@@ -225,7 +225,7 @@ TEST_F(LumoAnalyze, ABadFileInTheMiddleOfABatchFailsAloneWithOneLine)
     ASSERT_TRUE(writeSong(folder.getFile("last.wav"), 9));
 
     const auto run = runAnalyzer(folder.getDirectory(), { "--format", "lab", "--output", "out", "--jobs", "2",
-                                                          "first.wav", "broken.wav", "missing.mp3", "notes.flac",
+                                                          "first.wav", "broken.wav", "missing.mp3", "notes.txt",
                                                           "last.wav" });
     EXPECT_EQ(run.exitCode, 1);
     juce::StringArray errorLines;
@@ -238,7 +238,7 @@ TEST_F(LumoAnalyze, ABadFileInTheMiddleOfABatchFailsAloneWithOneLine)
     ASSERT_EQ(failures.size(), 3) << run.err;
     EXPECT_TRUE(failures.joinIntoString("\n").contains("lumo-analyze: broken.wav: no audio data")) << run.err;
     EXPECT_TRUE(failures.joinIntoString("\n").contains("lumo-analyze: missing.mp3: no such file")) << run.err;
-    EXPECT_TRUE(failures.joinIntoString("\n").contains("lumo-analyze: notes.flac: not a WAV, AIFF or MP3")) << run.err;
+    EXPECT_TRUE(failures.joinIntoString("\n").contains("lumo-analyze: notes.txt: not a WAV, AIFF, MP3, FLAC or Ogg Vorbis file")) << run.err;
 
     const auto out = folder.getFile("out");
     EXPECT_TRUE(out.getChildFile("first.lab").existsAsFile());

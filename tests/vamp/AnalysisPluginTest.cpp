@@ -51,10 +51,12 @@ Vamp::Plugin::FeatureSet run(AnalysisPlugin& plugin, const std::vector<std::vect
     return plugin.getRemainingFeatures();
 }
 
-ChordAnalysis coreResult(bool beats, const DecodeSettings& settings)
+ChordAnalysis coreResult(bool beats, const DecodeSettings& settings,
+                         AnalysisCore::BeatEngineVersion version = AnalysisCore().beatEngineVersionSetting())
 {
     AnalysisCore core;
     core.setUseBeatTracking(beats);
+    core.setBeatEngineVersion(version);
     core.setDecodeSettings(settings);
     return analyse(core, stereo(), kRate);
 }
@@ -140,6 +142,7 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
         std::vector<std::pair<std::string, float>> parameters;
         bool beats;
         DecodeSettings settings;
+        AnalysisCore::BeatEngineVersion version = AnalysisCore::BeatEngineVersion::v4;
     };
     DecodeSettings majmin;
     majmin.extendedDictionary = false;
@@ -160,6 +163,8 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
              { "a key", { { "key", aMinor }, { "keyweight", 0.8f } }, true, inAMinor },
              { "bass weight", { { "bassweight", 0.9f } }, true, heavyBass },
              { "no beat tracking", { { "beatsync", 0.0f } }, false, DecodeSettings() },
+             { "the earlier beat tracker", { { "beatengine", 0.0f } }, true, DecodeSettings(),
+               AnalysisCore::BeatEngineVersion::v3 },
          })
     {
         SCOPED_TRACE(c.name);
@@ -169,7 +174,7 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
             plugin.setParameter(identifier, value);
             EXPECT_EQ(plugin.getParameter(identifier), value) << identifier;
         }
-        const auto expected = coreResult(c.beats, c.settings);
+        const auto expected = coreResult(c.beats, c.settings, c.version);
         expectSameChordsAndBeats(run(plugin, stereo(), 1000, 1000), expected);
     }
     EXPECT_EQ(AnalysisPlugin::keyNames().size(), 25u);
@@ -182,7 +187,7 @@ TEST(AnalysisPlugin, ParameterValuesOutsideTheirRangeAreHeldInIt)
 {
     AnalysisPlugin plugin((float) kRate);
     const auto descriptors = plugin.getParameterDescriptors();
-    ASSERT_EQ(descriptors.size(), 5u);
+    ASSERT_EQ(descriptors.size(), 6u);
     for (const auto& d : descriptors)
     {
         SCOPED_TRACE(d.identifier);

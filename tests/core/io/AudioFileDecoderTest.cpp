@@ -80,9 +80,9 @@ TEST(AudioFileDecoder, RefusesWhatIsNotAudioWithTheReason)
     const std::pair<const char*, const char*> cases[] = {
         { "missing.wav", "no such file" },
         { "folder.wav", "is a folder, not an audio file" },
-        { "text.wav", "no audio data found in file (damaged, empty or not really WAV, AIFF or MP3)" },
-        { "empty.mp3", "no audio data found in file (damaged, empty or not really WAV, AIFF or MP3)" },
-        { "truncated.wav", "no audio data found in file (damaged, empty or not really WAV, AIFF or MP3)" },
+        { "text.wav", "no audio data found in file (damaged, empty or not really WAV, AIFF, MP3, FLAC or Ogg Vorbis)" },
+        { "empty.mp3", "no audio data found in file (damaged, empty or not really WAV, AIFF, MP3, FLAC or Ogg Vorbis)" },
+        { "truncated.wav", "no audio data found in file (damaged, empty or not really WAV, AIFF, MP3, FLAC or Ogg Vorbis)" },
     };
     for (const auto& [name, reason] : cases)
     {

@@ -1,0 +1,13 @@
+#pragma once
+#include <juce_audio_formats/juce_audio_formats.h>
+
+// The one place that decides which audio readers the program has. The window, its
+// playback and thumbnail, the analysis chain, the analysis core and the command line all
+// register their readers here, so a file reads the same everywhere.
+class ProgramAudioFormats
+{
+public:
+    // WAV (the default format), AIFF and MP3 (gapless, through libmpg123); with
+    // withFlacAndOgg also FLAC and Ogg Vorbis.
+    static void registerAll(juce::AudioFormatManager& manager, bool withFlacAndOgg);
+};
