@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -32,6 +33,11 @@ juce::uint64 fnv1a(const void* data, size_t numBytes)
         hash *= 1099511628211ull;
     }
     return hash;
+}
+
+std::string hex(juce::uint64 value)
+{
+    return juce::String::toHexString((juce::int64) value).paddedLeft('0', 16).toStdString();
 }
 
 // The cache's own file names for the scratch audio file, found by storing an entry once.
@@ -78,22 +84,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto* chunk = data + juce::jmin(size, headerSize + 1);
     const size_t chunkSize = size - (size_t) (chunk - data);
 
-    auto header = juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) headerSize);
-    header = header.replace("fingerprint=@", "fingerprint=" + AnalysisCache::fingerprint(s.audio))
-                 .replace("chunkSize=@", "chunkSize=" + juce::String((juce::int64) chunkSize))
-                 .replace("chunkHash=@", "chunkHash="
-                                             + juce::String::toHexString((juce::int64) fnv1a(chunk, chunkSize))
-                                                   .paddedLeft('0', 16));
-    const int hashLine = header.lastIndexOf("\nheaderHash=@") + 1;
-    if (hashLine > 0)
-    {
-        const auto body = header.substring(0, hashLine);
-        header = body + "headerHash="
-                 + juce::String::toHexString((juce::int64) fnv1a(body.toRawUTF8(), body.getNumBytesAsUTF8()))
-                       .paddedLeft('0', 16)
-                 + "\n";
-    }
-    if (! s.header.replaceWithText(header, false, false, nullptr) || ! s.chunk.replaceWithData(chunk, chunkSize))
+    // Bytes, not juce::String: the input need not be valid UTF-8, and that is the point.
+    std::string header(reinterpret_cast<const char*>(data), headerSize);
+    const auto replace = [&header](const std::string& from, const std::string& to) {
+        for (auto at = header.find(from); at != std::string::npos; at = header.find(from, at + to.size()))
+            header.replace(at, from.size(), to);
+    };
+    replace("fingerprint=@", "fingerprint=" + AnalysisCache::fingerprint(s.audio).toStdString());
+    replace("chunkSize=@", "chunkSize=" + std::to_string(chunkSize));
+    replace("chunkHash=@", "chunkHash=" + hex(fnv1a(chunk, chunkSize)));
+    const auto hashLine = header.rfind("\nheaderHash=@");
+    if (hashLine != std::string::npos)
+        header = header.substr(0, hashLine + 1) + "headerHash=" + hex(fnv1a(header.data(), hashLine + 1)) + "\n";
+    if (! s.header.replaceWithData(header.data(), header.size()) || ! s.chunk.replaceWithData(chunk, chunkSize))
         std::abort();
 
     AnalysisCache::Entry entry;

@@ -89,6 +89,9 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
     const auto expected = "headerHash=" + hex(fnv1a(text.data(), bodySize)) + "\n";
     if (text.compare(bodySize, std::string::npos, expected.toStdString()) != 0)
         return false;
+    // JUCE's strings step past the end of a cut multi-byte sequence.
+    if (! juce::CharPointer_UTF8::isValidString(text.data(), (int) bodySize))
+        return false;
     const auto body = juce::String::fromUTF8(text.data(), (int) bodySize);
     juce::StringArray lines;
     lines.addLines(body);

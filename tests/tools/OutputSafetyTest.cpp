@@ -238,6 +238,16 @@ TEST(LumoAnalyzeOutputs, DamagedCacheEntriesAreAnalysedAgainAndRewritten)
         { "a number changed", [&] { rewriteHeader(originalHeader.replace("numChannels=2", "numChannels=7")); } },
         { "a beat moved", [&] { rewriteHeader(originalHeader.replaceFirstOccurrenceOf("beat=0.", "beat=3.")); } },
         { "hash line gone", [&] { rewriteHeader(originalHeader.upToLastOccurrenceOf("headerHash=", false, false)); } },
+        { "a cut UTF-8 sequence under a matching hash", [&] {
+             // What the cache fuzzer tried: text JUCE would read past the end of.
+             auto body = originalHeader.upToLastOccurrenceOf("headerHash=", false, false).toStdString();
+             body += "\xf0\n"; // a line of one lead byte: its sequence runs over the end
+             juce::uint64 hash = 14695981039346656037ull;
+             for (unsigned char byte : body)
+                 hash = (hash ^ byte) * 1099511628211ull;
+             body += "headerHash=" + juce::String::toHexString((juce::int64) hash).paddedLeft('0', 16).toStdString() + "\n";
+             ASSERT_TRUE(header.replaceWithData(body.data(), body.size()));
+         } },
         { "chunk cut short", [&] { rewriteChunk(originalChunk.getSize() / 3, false); } },
         { "chunk byte flipped", [&] { rewriteChunk(originalChunk.getSize(), true); } },
         { "chunk gone", [&] { chunk.deleteFile(); } },
