@@ -26,7 +26,16 @@ ChordAnalysis makeAnalysis(bool withBeats)
 {
     ChordAnalysis analysis;
     analysis.durationSeconds = 4.0;
-    analysis.chords = { { 0.0, 1.5, "C:maj", 0 }, { 1.5, 2.25, "N", -1 }, { 2.25, 4.0, "G:7", 7 } };
+    const std::tuple<double, double, const char*> chords[] = { { 0.0, 1.5, "C:maj" }, { 1.5, 2.25, "N" },
+                                                               { 2.25, 4.0, "G:7" } };
+    for (const auto& [start, end, label] : chords)
+    {
+        ChordAnalysis::Chord chord;
+        chord.startSeconds = start;
+        chord.endSeconds = end;
+        chord.label = label;
+        analysis.chords.push_back(chord);
+    }
     if (withBeats)
     {
         analysis.hasBeatGrid = true;

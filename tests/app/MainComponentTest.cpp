@@ -752,7 +752,9 @@ TEST_F(MainComponentTest, LayoutFromTheSmallestWindowToFullScreen)
             EXPECT_GE(bounds.getWidth(), 56) << name;
             for (size_t j = 0; j < parts.size(); ++j)
                 if (j != i)
+                {
                     EXPECT_FALSE(bounds.intersects(parts[j].second)) << name << " overlaps " << parts[j].first;
+                }
         }
     }
     // Back at the smallest size the original layout is exactly as before.

@@ -274,7 +274,9 @@ TEST_F(DrawnZoneTest, BeatTicksAndBarLinesLandOnTheirPixels)
         // Drawn on its pixel, not beside it.
         EXPECT_GT(darkness(x, 60), 0.3f);
         if (x >= 4)
+        {
             EXPECT_LT(darkness(x - 3, 60), 0.05f);
+        }
         // Bar lines reach into the label strip at the top; beat ticks leave it free.
         if (beatCase.barNumber > 0)
             EXPECT_GT(darkness(x, 5), 0.6f);
