@@ -32,7 +32,8 @@
 #define SOAK_UNDER_ASAN 1
 #endif
 #if SOAK_UNDER_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (GCC does not install its header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace
