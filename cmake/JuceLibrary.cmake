@@ -34,3 +34,11 @@ target_compile_definitions(juce_lib
 target_include_directories(juce_lib SYSTEM INTERFACE
   $<TARGET_PROPERTY:juce_lib,INCLUDE_DIRECTORIES>)
 set_target_properties(juce_lib PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+if(SDKDEMO_SANITIZE MATCHES "undefined")
+  # JUCE's FLAC reader scales negative samples with a left shift: defined since C++20 and what
+  # the compiler does, so that one check stays for our code only.
+  get_target_property(juce_formats_sources juce::juce_audio_formats INTERFACE_SOURCES)
+  set_source_files_properties(${juce_formats_sources} TARGET_DIRECTORY juce_lib
+    PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
+endif()
