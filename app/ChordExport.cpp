@@ -22,31 +22,9 @@ AnalysisResult toResult(const ChordAnalysis& analysis, const juce::String& fileN
 {
     AnalysisResult result;
     result.file = fileName;
-    result.sampleRate = analysis.sampleRate;
-    result.durationSeconds = analysis.durationSeconds;
-    result.tuningFrequencyHz = analysis.tuningFrequencyHz;
     result.chordEngineVersion = juce::String(analysis.chordEngineVersion);
     result.beatEngineVersion = juce::String(analysis.beatEngineVersion);
-    for (const auto& chord : analysis.chords)
-    {
-        AnalysisResult::ChordSegment segment;
-        segment.startSeconds = chord.startSeconds;
-        segment.endSeconds = chord.endSeconds;
-        segment.label = juce::String(chord.label);
-        segment.probability = chord.probability;
-        for (const auto& alternative : chord.alternatives)
-            segment.alternatives.push_back({ juce::String(alternative.label), alternative.probability });
-        result.chords.push_back(std::move(segment));
-    }
-    result.hasBeats = true;
-    if (analysis.hasBeatGrid)
-    {
-        for (const auto& beat : analysis.beats)
-            result.beatTimes.push_back(beat.seconds);
-        result.tempoBpm = analysis.tempoBpm;
-        result.beatsPerBar = analysis.beatsPerBar;
-        result.firstDownbeat = analysis.firstDownbeat;
-    }
+    result.setValues(analysis, true);
     return result;
 }
 

@@ -38,7 +38,7 @@ std::shared_ptr<StoredAnalysis> storeOf(const AnalysisCore& core, const std::str
 AnalysisResult writerFormOf(const ChordAnalysis& analysis, bool withBeats, const std::string& source)
 {
     AnalysisResult result;
-    FileAnalyzer::copyResult(analysis, withBeats, result);
+    result.setValues(analysis, withBeats);
     result.file = juce::String::fromUTF8(source.data(), (int) source.size());
     result.chordEngineVersion = juce::String(analysis.chordEngineVersion);
     result.beatEngineVersion = juce::String(analysis.beatEngineVersion);

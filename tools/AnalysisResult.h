@@ -3,6 +3,8 @@
 
 #include <vector>
 
+struct ChordAnalysis;
+
 // What lumo-analyze reports for one file, independent of the output format.
 struct AnalysisResult
 {
@@ -38,4 +40,8 @@ struct AnalysisResult
     bool fromCache = false;
     juce::String warnings;           // engine messages that did not stop the analysis
     juce::String cacheError;         // the cache entry could not be written: the result stands, the run fails
+
+    // Takes the core's chords and (withBeats) beats in the writers' form; the file name,
+    // versions and flags are left as they are.
+    void setValues(const ChordAnalysis& analysis, bool withBeats);
 };

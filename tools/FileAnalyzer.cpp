@@ -38,35 +38,6 @@ DecodeSettings FileAnalyzer::decodeSettingsFor(const AnalyzerOptions& options)
     return settings;
 }
 
-void FileAnalyzer::copyResult(const ChordAnalysis& analysis, bool withBeats, AnalysisResult& result)
-{
-    result.sampleRate = analysis.sampleRate;
-    result.durationSeconds = analysis.durationSeconds;
-    result.tuningFrequencyHz = analysis.tuningFrequencyHz;
-    result.chords.clear();
-    for (const auto& chord : analysis.chords)
-    {
-        AnalysisResult::ChordSegment segment;
-        segment.startSeconds = chord.startSeconds;
-        segment.endSeconds = chord.endSeconds;
-        segment.label = juce::String(chord.label);
-        segment.probability = chord.probability;
-        for (const auto& alternative : chord.alternatives)
-            segment.alternatives.push_back({ juce::String(alternative.label), alternative.probability });
-        result.chords.push_back(std::move(segment));
-    }
-    result.hasBeats = withBeats;
-    result.beatTimes.clear();
-    if (withBeats && analysis.hasBeatGrid)
-    {
-        for (const auto& beat : analysis.beats)
-            result.beatTimes.push_back(beat.seconds);
-        result.tempoBpm = analysis.tempoBpm;
-        result.beatsPerBar = analysis.beatsPerBar;
-        result.firstDownbeat = analysis.firstDownbeat;
-    }
-}
-
 bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juce::String& reason,
                            std::atomic<double>* progress) const
 {
@@ -190,7 +161,7 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
         return false;
     }
 
-    copyResult(core.result(), options.useBeats, result);
+    result.setValues(core.result(), options.useBeats);
     result.warnings = juce::String(core.warnings());
     if (options.hasCache() && cacheKey != nullptr)
     {
@@ -239,7 +210,7 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
         || ! core.decode(decodeSettingsFor(options)))
         return false;
 
-    copyResult(core.result(), options.useBeats, result);
+    result.setValues(core.result(), options.useBeats);
     result.fromCache = true;
     return true;
 }

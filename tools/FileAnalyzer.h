@@ -28,8 +28,6 @@ public:
     static juce::String chordEngineVersion();
     static juce::String beatEngineVersion();
     static DecodeSettings decodeSettingsFor(const AnalyzerOptions& options);
-    // The core's values in the writers' form; the file name and flags are left to the caller.
-    static void copyResult(const ChordAnalysis& analysis, bool withBeats, AnalysisResult& result);
 
 private:
     bool analyseAudio(const juce::File& file, AnalysisResult& result, juce::String& reason,

@@ -1,0 +1,32 @@
+#include "tools/AnalysisResult.h"
+
+#include "core/ChordAnalysis.h"
+
+void AnalysisResult::setValues(const ChordAnalysis& analysis, bool withBeats)
+{
+    sampleRate = analysis.sampleRate;
+    durationSeconds = analysis.durationSeconds;
+    tuningFrequencyHz = analysis.tuningFrequencyHz;
+    chords.clear();
+    for (const auto& chord : analysis.chords)
+    {
+        ChordSegment segment;
+        segment.startSeconds = chord.startSeconds;
+        segment.endSeconds = chord.endSeconds;
+        segment.label = juce::String(chord.label);
+        segment.probability = chord.probability;
+        for (const auto& alternative : chord.alternatives)
+            segment.alternatives.push_back({ juce::String(alternative.label), alternative.probability });
+        chords.push_back(std::move(segment));
+    }
+    hasBeats = withBeats;
+    beatTimes.clear();
+    if (withBeats && analysis.hasBeatGrid)
+    {
+        for (const auto& beat : analysis.beats)
+            beatTimes.push_back(beat.seconds);
+        tempoBpm = analysis.tempoBpm;
+        beatsPerBar = analysis.beatsPerBar;
+        firstDownbeat = analysis.firstDownbeat;
+    }
+}
