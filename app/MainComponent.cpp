@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 
 #include <AppLogos.h>
+#include "app/AnalysisMessages.h"
 #include "app/ChordExport.h"
 #include "app/CtezFileExtensionCheck.h"
 #include "app/SongGrid.h"
@@ -600,12 +601,13 @@ void MainComponent::showNewAnalysisMessages()
 {
     if (analysisChain == nullptr)
         return;
-    const auto messages = analysisChain->getAnalysisSource().getErrorText();
+    const auto& source = analysisChain->getAnalysisSource();
+    const auto messages = source.getErrorText();
     const auto newMessages = messages.substring(numMessageCharactersShown).trim();
     numMessageCharactersShown = messages.length();
     if (newMessages.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Analysis messages",
-                                               newMessages);
+                                               AnalysisMessages::readable(source.getCore(), newMessages));
 }
 
 void MainComponent::openFileForPlayback(const juce::File& file, std::unique_ptr<juce::AudioFormatReader> reader)
