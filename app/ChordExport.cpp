@@ -3,6 +3,7 @@
 #include "music_theory/AllChordTypes.h"
 #include "music_theory/PitchClass.h"
 #include "tools/AnalysisResult.h"
+#include "tools/OutputFile.h"
 #include "tools/ResultWriter.h"
 
 #include <algorithm>
@@ -28,30 +29,19 @@ AnalysisResult toResult(const ChordAnalysis& analysis, const juce::String& fileN
     return result;
 }
 
-bool writeAtomically(const juce::File& target, const std::function<bool(juce::OutputStream&)>& writeTo,
-                     juce::String& error)
+// Whole or not at all, as the command line writes its results.
+bool writeWhole(const juce::File& target, bool written, const juce::String& reason, juce::String& error)
 {
-    juce::TemporaryFile temporary(target);
-    {
-        juce::FileOutputStream stream(temporary.getFile());
-        if (! stream.openedOk() || ! writeTo(stream))
-        {
-            error = "Could not write " + target.getFullPathName() + ": " + stream.getStatus().getErrorMessage();
-            return false;
-        }
-        stream.flush();
-        if (stream.getStatus().failed())
-        {
-            error = "Could not write " + target.getFullPathName() + ": " + stream.getStatus().getErrorMessage();
-            return false;
-        }
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "Could not write " + target.getFullPathName();
-        return false;
-    }
-    return true;
+    if (! written)
+        error = "Could not write " + target.getFullPathName() + ": " + reason;
+    return written;
+}
+
+bool writeWhole(const juce::File& target, const juce::String& text, juce::String& error)
+{
+    juce::String reason;
+    const bool written = OutputFile::write(target, text, reason);
+    return writeWhole(target, written, reason, error);
 }
 }
 
@@ -148,13 +138,17 @@ bool ChordExport::write(const ChordAnalysis& analysis, const juce::String& sourc
 {
     const auto extension = target.getFileExtension().toLowerCase();
     const auto writeLab = [&](const juce::File& file) {
-        return writeAtomically(file, [&](juce::OutputStream& out) { return out.writeText(toLab(analysis, sourceName), false, false, "\n"); }, error);
+        return writeWhole(file, toLab(analysis, sourceName), error);
     };
     const auto writeJson = [&](const juce::File& file) {
-        return writeAtomically(file, [&](juce::OutputStream& out) { return out.writeText(toJson(analysis, sourceName), false, false, "\n"); }, error);
+        return writeWhole(file, toJson(analysis, sourceName), error);
     };
     const auto writeMidi = [&](const juce::File& file) {
-        return writeAtomically(file, [&](juce::OutputStream& out) { return toMidi(analysis).writeTo(out); }, error);
+        juce::MemoryOutputStream midi;
+        toMidi(analysis).writeTo(midi);
+        juce::String reason;
+        const bool written = OutputFile::write(file, midi.getData(), midi.getDataSize(), reason);
+        return writeWhole(file, written, reason, error);
     };
     if (extension == ".lab")
         return writeLab(target);
