@@ -326,7 +326,8 @@ Chromagram2ChordSequenceMapper::StateTransition::describeFrame(int frame, float&
 // ---- Chromagram2ChordSequenceMapper -------------------------------------------------
 
 Chromagram2ChordSequenceMapper::Chromagram2ChordSequenceMapper(int numObservations, LumoIf::ChordDictionaryType type,
-                                                               const LumoDictionary* custom)
+                                                               const LumoDictionary* custom,
+                                                               std::unique_ptr<Viterbi> recycledDecoder)
     : m_iNumObservations(numObservations)
 {
     if (type == LumoIf::kCustom && custom != nullptr)
@@ -342,7 +343,13 @@ Chromagram2ChordSequenceMapper::Chromagram2ChordSequenceMapper(int numObservatio
         m_Dictionary.init(type == LumoIf::kMajorMinor ? Lumo::ChordDictionary::kMajorMinor
                                                       : Lumo::ChordDictionary::kTriadsSixthsOrSevenths,
                           Lumo::ChordDictionary::kBinary);
-    m_pViterbi = std::make_unique<Viterbi>(m_Dictionary.getNumChords(), numObservations, kObservationSize, true);
+    if (recycledDecoder != nullptr)
+    {
+        recycledDecoder->reset(m_Dictionary.getNumChords(), numObservations, kObservationSize, true);
+        m_pViterbi = std::move(recycledDecoder);
+    }
+    else
+        m_pViterbi = std::make_unique<Viterbi>(m_Dictionary.getNumChords(), numObservations, kObservationSize, true);
 }
 
 bool Chromagram2ChordSequenceMapper::process(const CTimeSeries<float>& chroma, int trebleOffset, int bassOffset,

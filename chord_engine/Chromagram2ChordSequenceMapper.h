@@ -88,8 +88,10 @@ public:
     };
 
     // Builds the dictionary for type (custom: from custom, which must then be given) and a
-    // decoder for numObservations frames of 24 values. Throws std::bad_alloc.
-    Chromagram2ChordSequenceMapper(int numObservations, LumoIf::ChordDictionaryType type, const LumoDictionary* custom);
+    // decoder for numObservations frames of 24 values; a decoder released by an earlier
+    // mapper may be passed in to reuse its storage. Throws std::bad_alloc.
+    Chromagram2ChordSequenceMapper(int numObservations, LumoIf::ChordDictionaryType type, const LumoDictionary* custom,
+                                   std::unique_ptr<Viterbi> recycledDecoder = nullptr);
 
     // Decodes chroma. trebleWeight weighs the treble part of the emission, 1 - trebleWeight
     // the bass part. beats may be null; only a result with at least one beat makes the
@@ -110,6 +112,9 @@ public:
     const Lumo::ChordDictionary& getDictionary() const { return m_Dictionary; }
     const Viterbi& getDecoder() const { return *m_pViterbi; }
     bool isBeatSynchronous() const { return m_bBeatSynchronous; }
+    // Hands the decoder over for a later mapper to reuse; this mapper is then only fit to
+    // be destroyed.
+    std::unique_ptr<Viterbi> releaseDecoder() { return std::move(m_pViterbi); }
     // Passed on to the decoder: false asks the transition model for every transition.
     void setUseFrameDescriptions(bool use) { m_pViterbi->setUseFrameDescriptions(use); }
 

@@ -46,20 +46,34 @@ const float kTieMargin = 1.0f - 1.0f / 65536.0f;
 
 Viterbi::Viterbi(int numStates, int numFrames, int observationSize, bool normalise)
 {
+    reset(numStates, numFrames, observationSize, normalise);
+}
+
+void Viterbi::reset(int numStates, int numFrames, int observationSize, bool normalise)
+{
     checkSize(numStates, "numStates");
     checkSize(numFrames, "numFrames");
     checkSize(observationSize, "observationSize");
     if (numStates > 0 && numFrames > INT_MAX / numStates)
         throw std::bad_alloc();
 
-    m_iNumStates = numStates;
-    m_iNumFrames = numFrames;
-    m_iObservationSize = observationSize;
-    m_bNormalise = normalise;
+    m_bProcessed = false;
+    m_bUseFrameDescriptions = true;
+    m_iNumStates = 0;
+    m_iNumFrames = 0;
+    m_iObservationSize = 0;
     // process() writes every row it later reads, so the large matrices are not cleared.
-    m_Emissions.allocate(numFrames * numStates, false);
-    m_StateProbabilities.allocate(numFrames * numStates, false);
-    m_BackPointers.allocate(numFrames * numStates, false);
+    const int numValues = numFrames * numStates;
+    if (m_Emissions.size() < numValues || m_StateProbabilities.size() < numValues || m_BackPointers.size() < numValues)
+    {
+        // All three go first, so that the old and the new ones are never held together.
+        m_Emissions.free();
+        m_StateProbabilities.free();
+        m_BackPointers.free();
+        m_Emissions.allocate(numValues, false);
+        m_StateProbabilities.allocate(numValues, false);
+        m_BackPointers.allocate(numValues, false);
+    }
     m_StartProbabilities.allocate(numStates);
     m_StartProbabilities.fill(1.0f);
     m_Observation.allocate(observationSize);
@@ -67,6 +81,11 @@ Viterbi::Viterbi(int numStates, int numFrames, int observationSize, bool normali
     m_Scaled.allocate(numStates);
     m_Candidates.allocate(numStates);
     m_RunnerUpCandidates.allocate(numStates);
+
+    m_iNumStates = numStates;
+    m_iNumFrames = numFrames;
+    m_iObservationSize = observationSize;
+    m_bNormalise = normalise;
 }
 
 void Viterbi::setStartProbabilities(const Vector<float>& startProbabilities)

@@ -339,3 +339,64 @@ TEST(ViterbiFrameDescriptions, KeepTiesThatAppearOnlyAfterRounding)
         EXPECT_EQ(decodePath(viterbi), (std::vector<int> { 2, 0 })) << "descriptions " << useDescriptions;
     }
 }
+
+// A decoder reset for other sizes must decode exactly as a new one: rows laid out for the
+// new state count, nothing left over from the previous model (start probabilities,
+// processed state, the switch for frame descriptions).
+TEST(ViterbiReset, DecodesAsANewDecoderOfTheSameSizes)
+{
+    std::mt19937 random(19);
+    std::uniform_real_distribution<float> value(0.01f, 1.0f);
+    // states, frames: shrinking, growing beyond the storage, and back.
+    const int sizes[][2] = { { 7, 30 }, { 3, 12 }, { 9, 50 }, { 9, 50 }, { 2, 1 }, { 12, 40 } };
+    Viterbi reused(5, 20, 1, true);
+    for (const auto& size : sizes)
+    {
+        const int numStates = size[0], numFrames = size[1];
+        Table emissions(static_cast<size_t>(numFrames), std::vector<float>(static_cast<size_t>(numStates)));
+        for (auto& row : emissions)
+            for (float& v : row)
+                v = value(random);
+        DescribedTransition transition;
+        for (int f = 0; f < numFrames; ++f)
+        {
+            transition.kinds.push_back(Viterbi::UniformFrameTransitions::FrameKind_t(random() % 3));
+            transition.stay.push_back(value(random));
+            transition.change.push_back(value(random) * 0.1f);
+            transition.general.push_back(Table(static_cast<size_t>(numStates), std::vector<float>(static_cast<size_t>(numStates), 0.05f)));
+        }
+        TableEmission emission(emissions);
+        Series series(numFrames);
+
+        // Left from before the reset: a start that rules out state 0, no shortcuts.
+        Vector<float> start(reused.getNumStates());
+        start.fill(0.5f);
+        start[0] = 0.0f;
+        reused.setStartProbabilities(start);
+        reused.setUseFrameDescriptions(false);
+
+        reused.reset(numStates, numFrames, 1, true);
+        Vector<int> unusedPath;
+        EXPECT_FALSE(reused.getPath(unusedPath));
+        Viterbi fresh(numStates, numFrames, 1, true);
+        ASSERT_TRUE(reused.process(series, emission, transition));
+        ASSERT_TRUE(fresh.process(series, emission, transition));
+
+        std::vector<float> reusedRows(static_cast<size_t>(numFrames * numStates)), freshRows(reusedRows.size());
+        std::vector<float*> reusedPointers, freshPointers;
+        for (int f = 0; f < numFrames; ++f)
+        {
+            reusedPointers.push_back(reusedRows.data() + f * numStates);
+            freshPointers.push_back(freshRows.data() + f * numStates);
+        }
+        reused.getStateProbabilities(reusedPointers.data());
+        fresh.getStateProbabilities(freshPointers.data());
+        EXPECT_EQ(reusedRows, freshRows) << numStates << " states";
+        EXPECT_EQ(decodePath(reused), decodePath(fresh)) << numStates << " states";
+        const auto n = static_cast<size_t>(numStates);
+        std::vector<float> reusedAverages(n), freshAverages(n), scratch(n);
+        reused.getAverageEmissionProbabilities(0, numFrames, reusedAverages.data(), scratch.data());
+        fresh.getAverageEmissionProbabilities(0, numFrames, freshAverages.data(), scratch.data());
+        EXPECT_EQ(reusedAverages, freshAverages) << numStates << " states";
+    }
+}
