@@ -116,6 +116,8 @@ private:
     void decodeFrameByAskingEveryTransition(int frame, const float* emissions, StateTransition& transition);
     void decodeStayOnlyFrame(int frame, const float* emissions);
     void decodeStayOrChangeFrame(int frame, const float* emissions, float stayProbability, float changeProbability);
+    void decideTarget(int to, float w, float stay, float best, int bestIndex, float runnerUp, int numCandidates,
+                      int numRunnerUpCandidates, float* current, int* backPointers) const;
     bool isUsableForShortcut(const float* values) const;
 
     bool m_bProcessed = false;

@@ -263,7 +263,8 @@ TEST(ViterbiFrameDescriptions, GiveTheSameResultsAsAskingEveryTransition)
     std::uniform_real_distribution<float> value(0.0f, 1.0f);
     for (int trial = 0; trial < 200; ++trial)
     {
-        const int numStates = 1 + int(random() % 9);
+        // Now and then enough states for the vectorised loops to run whole blocks.
+        const int numStates = 1 + int(random() % (trial % 5 == 4 ? 48 : 9));
         const int numFrames = 1 + int(random() % 40);
         // Coarse values make many exact ties; values a few ulps apart make ties that
         // appear only after rounding the products.
@@ -398,5 +399,41 @@ TEST(ViterbiReset, DecodesAsANewDecoderOfTheSameSizes)
         reused.getAverageEmissionProbabilities(0, numFrames, reusedAverages.data(), scratch.data());
         fresh.getAverageEmissionProbabilities(0, numFrames, freshAverages.data(), scratch.data());
         EXPECT_EQ(reusedAverages, freshAverages) << numStates << " states";
+    }
+}
+
+// Ties a shortcut has to settle as the plain evaluation does, on unnormalised values: in
+// frame 1 state 0 comes from state 1 or 2 (or stays), and a final stay-only frame that
+// only state 0 survives makes that choice the path's first state.
+TEST(ViterbiFrameDescriptions, SettleTiesOfASingleBestSourceAsThePlainEvaluation)
+{
+    struct Case
+    {
+        const char* what;
+        float stay, change, emission;
+        std::vector<int> path;
+    };
+    const Case cases[] = {
+        // Staying (0.5 * 0.1) equals changing from state 1 (0.1 * 0.5): the later state wins.
+        { "stay equals change", 0.5f, 0.1f, 1.0f, { 1, 0, 0 } },
+        // 0.5 and 0.4 times 2^-148 both round to the smallest subnormal: state 2 wins.
+        { "subnormal products", 1e-30f, 1.0f, std::ldexp(1.0f, -148), { 2, 0, 0 } },
+    };
+    for (const Case& c : cases)
+    {
+        TableEmission emission(Table { { 0.1f, 0.5f, 0.4f }, { c.emission, 0.5f, 0.5f }, { 1.0f, 0.0f, 0.0f } });
+        DescribedTransition transition;
+        transition.kinds = { Viterbi::UniformFrameTransitions::kStayOrChange, Viterbi::UniformFrameTransitions::kStayOrChange,
+                             Viterbi::UniformFrameTransitions::kStayOnly };
+        transition.stay = { c.stay, c.stay, 1.0f };
+        transition.change = { c.change, c.change, 0.0f };
+        for (bool useDescriptions : { true, false })
+        {
+            Series series(3);
+            Viterbi viterbi(3, 3, 1, false);
+            viterbi.setUseFrameDescriptions(useDescriptions);
+            ASSERT_TRUE(viterbi.process(series, emission, transition));
+            EXPECT_EQ(decodePath(viterbi), c.path) << c.what << ", descriptions " << useDescriptions;
+        }
     }
 }
