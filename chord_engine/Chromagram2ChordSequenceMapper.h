@@ -61,8 +61,15 @@ public:
         Vector<float> m_FrameEmissions;
         int m_iAnalysedFrame = -1;
         float m_fBassHarmonicRemoval = 0.0f;
-        Vector<int> m_BassChroma;          // per state: chroma of an inverted chord's bass note, else -1
-        Vector<float> m_HarmonicTemplateValues; // per state: treble template at each harmonic of its bass
+        // Per state: chroma of an inverted chord's bass note, else 12 (nothing removed).
+        Vector<int> m_BassChromaOrUncleaned;
+        // Per state: treble template at the two harmonics of its bass (0 without).
+        Vector<float> m_FirstHarmonicTemplateValues;
+        Vector<float> m_SecondHarmonicTemplateValues;
+        // Per frame and state: what is taken out at each harmonic, and the norm to divide by.
+        Vector<float> m_FirstRemoved;
+        Vector<float> m_SecondRemoved;
+        Vector<float> m_StateNorms;
     };
 
     // A fixed self-transition weight against every change, and with beats changes only on
