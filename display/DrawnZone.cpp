@@ -1,5 +1,6 @@
 #include "display/DrawnZone.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -14,6 +15,10 @@ constexpr int samplesPerThumbnailSample = 128;
 constexpr float dragThresholdPixels = 4.0f;
 const juce::Colour beatColour { 0x66000000 };
 const juce::Colour barColour { 0xcc000000 };
+// Closest spacing, in pixels, at which beat ticks, bar lines and bar numbers are drawn.
+constexpr double minTickSpacing = 4.0;
+constexpr double minBarLineSpacing = 12.0;
+constexpr double minBarNumberSpacing = 36.0;
 const juce::Colour selectionColour { 0x44000000 };
 const juce::Colour selectionEdgeColour { 0xff202020 };
 }
@@ -55,6 +60,16 @@ void DrawnZone::reset()
 void DrawnZone::setBeatMarks(std::vector<BeatMark> marks)
 {
     beatMarks = std::move(marks);
+    meanBeatSeconds = meanBarSeconds = 0.0;
+    if (beatMarks.size() > 1)
+    {
+        const auto span = beatMarks.back().seconds - beatMarks.front().seconds;
+        meanBeatSeconds = span / (double) (beatMarks.size() - 1);
+        const auto numBars = std::count_if(beatMarks.begin(), beatMarks.end(),
+                                           [](const BeatMark& mark) { return mark.barNumber > 0; });
+        if (numBars > 1)
+            meanBarSeconds = span / (double) (numBars - 1);
+    }
     repaint();
 }
 
@@ -310,6 +325,20 @@ void DrawnZone::paintOverChildren(juce::Graphics& g)
 
     if (beatMarks.empty() || lengthInSeconds <= 0.0)
         return;
+    // Zoomed out on a long file, beats and bars come closer than a pixel and would paint the
+    // zones black: ticks only with room between them, and only every 2nd, 4th, 8th... bar
+    // line and number when bars are tight.
+    const auto pixelsPerSecond = (double) getWidth() / lengthInSeconds;
+    const bool showTicks = meanBeatSeconds <= 0.0 || meanBeatSeconds * pixelsPerSecond >= minTickSpacing;
+    const auto everyNthBar = [&](double minSpacing) {
+        int step = 1;
+        while (meanBarSeconds > 0.0 && (double) step * meanBarSeconds * pixelsPerSecond < minSpacing && step < (1 << 24))
+            step *= 2;
+        return step;
+    };
+    const int lineStep = everyNthBar(minBarLineSpacing);
+    const int numberStep = std::max(lineStep, everyNthBar(minBarNumberSpacing));
+
     // Ticks stay below the label strip; bar lines run the full height, numbers at the bottom.
     const auto clip = g.getClipBounds();
     g.setFont(11.0f);
@@ -319,13 +348,14 @@ void DrawnZone::paintOverChildren(juce::Graphics& g)
         if (x < clip.getX() - 30 || x > clip.getRight())
             continue;
         const auto bar = beatMarks[(size_t) i].barNumber;
-        if (bar > 0)
+        if (bar > 0 && (bar - 1) % lineStep == 0)
         {
             g.setColour(barColour);
             g.fillRect(x, 0, 2, getHeight());
-            g.drawText(juce::String(bar), x + 4, getHeight() - 14, 30, 13, juce::Justification::centredLeft);
+            if ((bar - 1) % numberStep == 0)
+                g.drawText(juce::String(bar), x + 4, getHeight() - 14, 30, 13, juce::Justification::centredLeft);
         }
-        else
+        else if (bar <= 0 && showTicks)
         {
             g.setColour(beatColour);
             g.fillRect(x, waveformTop, 1, getHeight() - waveformTop);

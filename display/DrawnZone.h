@@ -120,6 +120,8 @@ private:
     double lengthInSeconds = 0.0;
     double newPlayPosition = 0.0;
     std::vector<BeatMark> beatMarks;
+    double meanBeatSeconds = 0.0;   // spacing of the marks, and of the bar lines among them
+    double meanBarSeconds = 0.0;
     juce::Range<double> selection;
     float dragStartX = 0.0f;
     bool dragging = false;
