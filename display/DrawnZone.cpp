@@ -19,6 +19,8 @@ const juce::Colour barColour { 0xcc000000 };
 constexpr double minTickSpacing = 4.0;
 constexpr double minBarLineSpacing = 12.0;
 constexpr double minBarNumberSpacing = 36.0;
+// Narrower zones show only their colour: a line at each would hide the colours.
+constexpr float minZoneWidthForLine = 4.0f;
 const juce::Colour selectionColour { 0x44000000 };
 const juce::Colour selectionEdgeColour { 0xff202020 };
 }
@@ -112,6 +114,7 @@ void DrawnZone::addCuePointRelative(float position, juce::Colour colour, juce::S
         const auto previousX = cuepoints[count - 2].position * w;
         previous.zone->setRectangle(juce::Rectangle<float>(previousX, 0.0f, x - previousX, h));
         previous.label->setBounds((int) (previousX + 3.0f), 0, (int) (x - previousX), labelHeight);
+        previous.line->setVisible(x - previousX >= minZoneWidthForLine);
     }
 
     auto line = std::make_unique<juce::DrawableRectangle>();
@@ -156,6 +159,7 @@ void DrawnZone::layOutCuePoint(int i, float x0, float x1)
     drawn.line->setRectangle(juce::Rectangle<float>(x0, 0.0f, markerWidth, h));
     drawn.label->setBounds((int) (x0 + 3.0f), 0, (int) (x1 - x0), labelHeight);
     drawn.zone->setRectangle(juce::Rectangle<float>(x0, 0.0f, x1 - x0, h));
+    drawn.line->setVisible(x1 - x0 >= minZoneWidthForLine);
 }
 
 void DrawnZone::reDrawCuePoints()
@@ -253,6 +257,11 @@ void DrawnZone::setIsPlaying(bool playing)
     isPlaying = playing;
 }
 
+bool DrawnZone::isLineVisible(int i) const
+{
+    return isValidIndex(i) && cuepointsDrawn[(size_t) i]->line->isVisible();
+}
+
 juce::Rectangle<float> DrawnZone::getLineRectangle(int i) const
 {
     return isValidIndex(i) ? cuepointsDrawn[(size_t) i]->line->getRectangle().getBoundingBox()
@@ -339,24 +348,38 @@ void DrawnZone::paintOverChildren(juce::Graphics& g)
     const int lineStep = everyNthBar(minBarLineSpacing);
     const int numberStep = std::max(lineStep, everyNthBar(minBarNumberSpacing));
 
+    // Where the tempo is faster than the mean, marks may still crowd: each one keeps its
+    // distance from the last one drawn. Decided from the first mark on, so that a repaint of
+    // part of the view draws the same marks.
     // Ticks stay below the label strip; bar lines run the full height, numbers at the bottom.
     const auto clip = g.getClipBounds();
     g.setFont(11.0f);
+    double lastTick = -1.0e9, lastLine = -1.0e9, lastNumber = -1.0e9;
     for (int i = 0; i < (int) beatMarks.size(); ++i)
     {
         const auto x = getBeatMarkX(i);
-        if (x < clip.getX() - 30 || x > clip.getRight())
-            continue;
+        if (x > clip.getRight())
+            break;
+        const bool visible = x >= clip.getX() - 30;
         const auto bar = beatMarks[(size_t) i].barNumber;
-        if (bar > 0 && (bar - 1) % lineStep == 0)
+        if (bar > 0 && (bar - 1) % lineStep == 0 && x - lastLine >= minBarLineSpacing)
         {
+            lastLine = x;
+            const bool withNumber = (bar - 1) % numberStep == 0 && x - lastNumber >= minBarNumberSpacing;
+            if (withNumber)
+                lastNumber = x;
+            if (! visible)
+                continue;
             g.setColour(barColour);
             g.fillRect(x, 0, 2, getHeight());
-            if ((bar - 1) % numberStep == 0)
+            if (withNumber)
                 g.drawText(juce::String(bar), x + 4, getHeight() - 14, 30, 13, juce::Justification::centredLeft);
         }
-        else if (bar <= 0 && showTicks)
+        else if (bar <= 0 && showTicks && x - lastTick >= minTickSpacing)
         {
+            lastTick = x;
+            if (! visible)
+                continue;
             g.setColour(beatColour);
             g.fillRect(x, waveformTop, 1, getHeight() - waveformTop);
         }

@@ -326,6 +326,35 @@ TEST_F(DrawnZoneTest, ALongFileZoomedOutKeepsItsZonesVisible)
     }
 }
 
+// Thousands of chords on 800 pixels: the zones' colours show, not a wall of boundary lines;
+// zones wide enough keep their line.
+TEST_F(DrawnZoneTest, ZonesNarrowerThanAFewPixelsDropTheirLine)
+{
+    const int numZones = 3000;
+    for (int i = 0; i < numZones; ++i)
+        zone.addCuePointRelative((float) i / (float) numZones, i % 2 == 0 ? juce::Colours::lightgreen
+                                                                          : juce::Colours::lightblue, "C");
+    const auto image = snapshotOnWhite(zone);
+    int reddish = 0;
+    for (int x = 0; x < 800; ++x)
+    {
+        const auto pixel = image.getPixelAt(x, 60);
+        reddish += pixel.getRed() > 2 * pixel.getGreen() ? 1 : 0;
+    }
+    EXPECT_LT(reddish, 800 / 20);
+
+    zone.removeCuePoints();
+    zone.addCuePointRelative(0.25f, juce::Colours::lightgreen, "C");
+    zone.addCuePointRelative(0.252f, juce::Colours::lightblue, "G");
+    zone.addCuePointRelative(0.5f, juce::Colours::lightgreen, "C");
+    EXPECT_FALSE(zone.isLineVisible(0)) << "1.6 pixels wide";
+    EXPECT_TRUE(zone.isLineVisible(1)) << "198 pixels wide";
+    EXPECT_TRUE(zone.isLineVisible(2)) << "to the end";
+    // Zoomed in, the narrow zone gets its line back.
+    zone.setSize(8000, 100);
+    EXPECT_TRUE(zone.isLineVisible(0));
+}
+
 TEST_F(DrawnZoneTest, NoBeatsDrawNothing)
 {
     zone.setLengthInSeconds(8.0);
