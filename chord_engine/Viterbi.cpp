@@ -270,7 +270,7 @@ void Viterbi::decodeStayOrChangeFrame(int frame, const float* emissions, float s
     const float runnerUp = std::max(largestValue(scaled, 0, bestIndex), largestValue(scaled, bestIndex + 1, numStates));
 
     // Candidates when the best state is a change source, and when it is the target itself.
-    // Written unconditionally and counted by the test: no branch to mispredict.
+    // Counted first; usually each list holds one state, found without building the lists.
     const float bestThreshold = best * kTieMargin;
     const float runnerUpThreshold = runnerUp * kTieMargin;
     int* candidates = m_Candidates.data();
@@ -279,10 +279,36 @@ void Viterbi::decodeStayOrChangeFrame(int frame, const float* emissions, float s
     int numRunnerUpCandidates = 0;
     for (int from = 0; from < numStates; ++from)
     {
-        candidates[numCandidates] = from;
         numCandidates += scaled[from] >= bestThreshold ? 1 : 0;
-        runnerUpCandidates[numRunnerUpCandidates] = from;
         numRunnerUpCandidates += (from != bestIndex) & (scaled[from] >= runnerUpThreshold) ? 1 : 0;
+    }
+    if (numCandidates == 1)
+        candidates[0] = bestIndex;
+    else
+    {
+        // Written unconditionally and counted by the test: no branch to mispredict.
+        numCandidates = 0;
+        for (int from = 0; from < numStates; ++from)
+        {
+            candidates[numCandidates] = from;
+            numCandidates += scaled[from] >= bestThreshold ? 1 : 0;
+        }
+    }
+    if (numRunnerUpCandidates == 1)
+    {
+        int from = 0;
+        while (!(from != bestIndex && scaled[from] >= runnerUpThreshold))
+            ++from;
+        runnerUpCandidates[0] = from;
+    }
+    else
+    {
+        numRunnerUpCandidates = 0;
+        for (int from = 0; from < numStates; ++from)
+        {
+            runnerUpCandidates[numRunnerUpCandidates] = from;
+            numRunnerUpCandidates += (from != bestIndex) & (scaled[from] >= runnerUpThreshold) ? 1 : 0;
+        }
     }
 
     if (numStates < 2 || numCandidates != 1)
