@@ -1,5 +1,6 @@
 #include "dsp/CtezfFFTGen.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezHandle.h"
 #include "dsp/tezVecLib.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,7 @@
 
 namespace
 {
-struct FFTDeleter
-{
-    void operator()(CtezfFFT_If* fft) const { tezfFFTDestroyInstance(fft); }
-};
-using FFTPtr = std::unique_ptr<CtezfFFT_If, FFTDeleter>;
+using FFTPtr = tezHandle<CtezfFFT_If, &tezfFFTDestroyInstance>;
 
 FFTPtr makeFFT(int windowLength, int padFactor = 1, _Fft_Windows_ window = kFftWindowNone)
 {

@@ -1,5 +1,6 @@
 #include "dsp/Resample.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,7 @@
 
 namespace
 {
-struct ResamplerDeleter
-{
-    void operator()(CResampleBase* r) const { ResampleDestroyInstance(r); }
-};
-using ResamplerPtr = std::unique_ptr<CResampleBase, ResamplerDeleter>;
+using ResamplerPtr = tezHandle<CResampleBase, &ResampleDestroyInstance>;
 
 ResamplerPtr makeResampler(int channels = 1, int format = 0, int halfLength = 6, int maxFrames = 16384)
 {
