@@ -38,8 +38,6 @@ CtezfCcf_If::CtezfCcf_If(int maxLength, int normalise) : m_iMaxLength(maxLength)
 
 CtezfCcf_If::~CtezfCcf_If()
 {
-    if (m_pFFT != nullptr)
-        tezfFFTDestroyInstance(m_pFFT);
     if (m_pfFirst != nullptr)
         tezfFree(m_pfFirst);
     if (m_pfSecond != nullptr)
@@ -55,7 +53,7 @@ int CtezfCcf_If::Init()
         length *= 2;
     try
     {
-        if (tezfFFTCreateInstance(m_pFFT, length, 1, kFftWindowNone) != 0 || m_pFFT == nullptr)
+        if (tezCreateInto(m_pFFT, tezfFFTCreateInstance, length, 1, kFftWindowNone) != 0 || m_pFFT == nullptr)
             return tezDspError::kMemError;
         m_pfFirst = tezfMalloc(length);
         m_pfSecond = tezfMalloc(length);
