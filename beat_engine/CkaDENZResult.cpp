@@ -33,6 +33,7 @@ bool isKnownParam(CkaDENZResultIf::BeatParam_t param)
 
 int CkaDENZResultIf::CreateInstance(CkaDENZResultIf*& out)
 {
+    out = nullptr;
     return tezCreateInstance(out, kTezCreationCodes,
                              [] { return new (allocateAligned(sizeof(CkaDENZResult))) CkaDENZResult(); });
 }

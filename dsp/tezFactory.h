@@ -35,14 +35,14 @@ T* release(T* object)
 }
 }
 
-// The body of a CreateInstance: out is null, then gets what make builds. make returns
+// The body of a CreateInstance: out gets what make builds, and is left as it was when
+// building fails (a factory that promises a null handle clears it first). make returns
 // the finished object as a std::unique_ptr (or a raw pointer it no longer owns), so a
 // half-built object is freed by its own destructor when a later step throws. Answers 0,
 // or the code for what was thrown; nothing thrown leaves this call.
 template <typename Base, typename Make>
 int tezCreateInstance(Base*& out, const tezCreationCodes& codes, Make&& make)
 {
-    out = nullptr;
     try
     {
         out = tezFactoryDetail::release(make());

@@ -58,7 +58,7 @@ void* failingMalloc(int, tezAlloc::MemoryAlignment_t)
 }
 }
 
-TEST(TezCreateInstance, EachKindOfFailureAnswersItsCodeAndLeavesNoObject)
+TEST(TezCreateInstance, EachKindOfFailureAnswersItsCodeAndLeavesTheHandleAsItWas)
 {
     struct Case
     {
@@ -83,7 +83,7 @@ TEST(TezCreateInstance, EachKindOfFailureAnswersItsCodeAndLeavesNoObject)
             return half;
         });
         EXPECT_EQ(status, c.expected) << c.thrown;
-        EXPECT_EQ(out, nullptr) << c.thrown;
+        EXPECT_EQ(out, &stale) << c.thrown;
         // Only the stale one is left: the half-built object was freed.
         EXPECT_EQ(liveWidgets, 1) << c.thrown;
     }
