@@ -67,12 +67,12 @@ int CkaDENZ_If::fillResult(CkaDENZResultIf* result, eTempoModes_t mode, int samp
     result->SetBeatPhase(GetBeatPhase(mode));
     if (! result->SetNumBeats(numBeats))
         return numBeats > 0 ? kaDENZ::kMemError : kaDENZ::kNoError;
-    const float rate = (float) sampleRate;
     for (int i = 0; i < numBeats; ++i)
     {
         stBeatInfo beat {};
+        // In double: a float sample position is already 32 samples coarse past 2^29 (3 hours at 44.1 kHz).
         if (GetBeatMark(&beat, i, mode) == kaDENZ::kNoError)
-            result->SetBeat(i, (float) beat.iPosition / rate, beat.fTempo, beat.fConfidence);
+            result->SetBeat(i, (float) ((double) beat.iPosition / sampleRate), beat.fTempo, beat.fConfidence);
     }
     return kaDENZ::kNoError;
 }

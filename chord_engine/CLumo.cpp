@@ -256,13 +256,15 @@ int CLumo::Process (const CkaDENZResultIf* beats)
     if (state < kPreProcessed)
         return kNotPreProcessed;
 
+    // The old decoder's matrices serve the new one: a re-decode then costs no fresh memory.
+    std::unique_ptr<Viterbi> decoder = mapper != nullptr ? mapper->releaseDecoder() : nullptr;
     deleteMapper();
     state = kPreProcessed;
     try
     {
         std::unique_ptr<CTimeSeries<float>> chroma (extraction.getStackedTrebleAndBassChroma());
         auto newMapper = std::make_unique<Chromagram2ChordSequenceMapper> (chroma->getNumFrames(), dictionaryType,
-                                                                            customDictionary);
+                                                                            customDictionary, std::move (decoder));
         if (! newMapper->process (*chroma, 0, 12, bassFactor, beats, key, keyWeight))
             return kInvalidParam;
         mapper = newMapper.release();

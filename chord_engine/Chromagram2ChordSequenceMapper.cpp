@@ -34,6 +34,23 @@ const int kNumBassHarmonics = 2;
 const int kBassHarmonicSemitones[kNumBassHarmonics] = { 7, 4 };
 const float kBassHarmonicWeights[kNumBassHarmonics] = { 1.0f, 0.5f };
 const float kSmallestKeyWeight = 1e-4f;
+// Four states side by side; each lane does the scalar steps of its own state, so the
+// sums are the same to the bit as state by state.
+typedef float Lanes __attribute__((vector_size(16)));
+const int kLanesPerBlock = 4;
+const int kDotBlock = 4 * kLanesPerBlock;
+
+inline Lanes loadLanes(const float* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeLanes(float* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 // Frame period of the chroma series: a hop of 512 samples at 11025 Hz.
 const float kNominalFramePeriodInS = 512.0f / 11025.0f;
 
@@ -84,8 +101,12 @@ Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const Lumo::ChordDict
       m_BassDots(dictionary.getNumChords()),
       m_FrameEmissions(dictionary.getNumChords()),
       m_fBassHarmonicRemoval(bassHarmonicRemoval),
-      m_BassChroma(dictionary.getNumChords()),
-      m_HarmonicTemplateValues(kNumBassHarmonics * dictionary.getNumChords())
+      m_BassChromaOrUncleaned(dictionary.getNumChords()),
+      m_FirstHarmonicTemplateValues(dictionary.getNumChords()),
+      m_SecondHarmonicTemplateValues(dictionary.getNumChords()),
+      m_FirstRemoved(dictionary.getNumChords()),
+      m_SecondRemoved(dictionary.getNumChords()),
+      m_StateNorms(dictionary.getNumChords())
 {
     const int numStates = dictionary.getNumChords();
     for (int state = 0; state < numStates; ++state)
@@ -104,10 +125,11 @@ Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const Lumo::ChordDict
         const Lumo::Chord& chord = dictionary[state];
         const bool inverted = chord.getBassSemitones() != 0 && chord.getRoot() != mt::PitchClass::none;
         const int bass = inverted ? (chord.getRoot().getChromaIndex() + chord.getBassSemitones()) % kNumChroma : -1;
-        m_BassChroma[state] = bass;
-        for (int h = 0; h < kNumBassHarmonics; ++h)
-            m_HarmonicTemplateValues[state * kNumBassHarmonics + h] =
-                bass >= 0 ? chord.getTrebleTemplate()[(bass + kBassHarmonicSemitones[h]) % kNumChroma] : 0.0f;
+        m_BassChromaOrUncleaned[state] = bass >= 0 ? bass : kNumChroma;
+        m_FirstHarmonicTemplateValues[state] =
+            bass >= 0 ? chord.getTrebleTemplate()[(bass + kBassHarmonicSemitones[0]) % kNumChroma] : 0.0f;
+        m_SecondHarmonicTemplateValues[state] =
+            bass >= 0 ? chord.getTrebleTemplate()[(bass + kBassHarmonicSemitones[1]) % kNumChroma] : 0.0f;
     }
 
     m_KeyPrior.fill(1.0f);
@@ -171,22 +193,48 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::analyseFrame(int frame, const
     const float trebleNorm = static_cast<float>(std::sqrt(sumOfSquares));
     float* __restrict trebleDots = m_TrebleDots.data();
     float* __restrict bassDots = m_BassDots.data();
-    for (int state = 0; state < numStates; ++state)
+    // A block of states at a time keeps its sums in registers over all twelve chroma.
+    const float* trebleTemplates = m_TrebleTemplates.data();
+    const float* bassTemplates = m_BassTemplates.data();
+    int first = 0;
+    for (; first + kDotBlock <= numStates; first += kDotBlock)
     {
-        trebleDots[state] = 0.0f;
-        bassDots[state] = 0.0f;
-    }
-    for (int i = 0; i < kNumChroma; ++i)
-    {
-        const float t = treble[i];
-        const float b = bass[i];
-        const float* trebleRow = m_TrebleTemplates.data() + i * numStates;
-        const float* bassRow = m_BassTemplates.data() + i * numStates;
-        for (int state = 0; state < numStates; ++state)
+        Lanes trebleSums[kLanesPerBlock];
+        Lanes bassSums[kLanesPerBlock];
+        for (int v = 0; v < kLanesPerBlock; ++v)
         {
-            trebleDots[state] += t * trebleRow[state];
-            bassDots[state] += b * bassRow[state];
+            trebleSums[v] = Lanes { 0.0f, 0.0f, 0.0f, 0.0f };
+            bassSums[v] = Lanes { 0.0f, 0.0f, 0.0f, 0.0f };
         }
+        for (int i = 0; i < kNumChroma; ++i)
+        {
+            const Lanes t = { treble[i], treble[i], treble[i], treble[i] };
+            const Lanes b = { bass[i], bass[i], bass[i], bass[i] };
+            const float* trebleRow = trebleTemplates + i * numStates + first;
+            const float* bassRow = bassTemplates + i * numStates + first;
+            for (int v = 0; v < kLanesPerBlock; ++v)
+            {
+                trebleSums[v] += t * loadLanes(trebleRow + 4 * v);
+                bassSums[v] += b * loadLanes(bassRow + 4 * v);
+            }
+        }
+        for (int v = 0; v < kLanesPerBlock; ++v)
+        {
+            storeLanes(trebleDots + first + 4 * v, trebleSums[v]);
+            storeLanes(bassDots + first + 4 * v, bassSums[v]);
+        }
+    }
+    for (int state = first; state < numStates; ++state)
+    {
+        float trebleSum = 0.0f;
+        float bassSum = 0.0f;
+        for (int i = 0; i < kNumChroma; ++i)
+        {
+            trebleSum += treble[i] * trebleTemplates[i * numStates + state];
+            bassSum += bass[i] * bassTemplates[i * numStates + state];
+        }
+        trebleDots[state] = trebleSum;
+        bassDots[state] = bassSum;
     }
 
     if (m_fBassHarmonicRemoval > 0.0f)
@@ -240,26 +288,64 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::scoreAgainstTrebleWithoutBass
     }
     const float uncleanedNorm = static_cast<float>(std::sqrt(sumOfSquares));
 
+    // Chroma kNumChroma stands for the treble as it is (root positions, and bass notes
+    // whose cleaned treble is silent): nothing removed, the uncleaned norm.
+    float removedFirst[kNumChroma + 1];
+    float removedSecond[kNumChroma + 1];
+    float divisors[kNumChroma + 1];
+    static_assert(kNumBassHarmonics == 2, "one table per harmonic");
+    for (int p = 0; p < kNumChroma; ++p)
+    {
+        const bool cleaned = norms[p] > 0.0f;
+        removedFirst[p] = cleaned ? removed[p][0] : 0.0f;
+        removedSecond[p] = cleaned ? removed[p][1] : 0.0f;
+        divisors[p] = cleaned ? norms[p] : uncleanedNorm;
+    }
+    removedFirst[kNumChroma] = 0.0f;
+    removedSecond[kNumChroma] = 0.0f;
+    divisors[kNumChroma] = uncleanedNorm;
+
+    // Subtracting +0 leaves every value as it is, so all states take the same steps and
+    // the arithmetic runs over the states without branches.
     const int numStates = m_pDictionary->getNumChords();
-    const float trebleWeight = m_fTrebleWeight;
-    const float bassWeight = 1.0f - trebleWeight;
+    const int* __restrict bassChroma = m_BassChromaOrUncleaned.data();
+    float* __restrict firstRemoved = m_FirstRemoved.data();
+    float* __restrict secondRemoved = m_SecondRemoved.data();
+    float* __restrict stateNorms = m_StateNorms.data();
     for (int state = 0; state < numStates; ++state)
     {
-        const int p = m_BassChroma[state];
-        float trebleDot = m_TrebleDots[state];
-        float norm = uncleanedNorm;
-        if (p >= 0 && norms[p] > 0.0f)
-        {
-            for (int h = 0; h < kNumBassHarmonics; ++h)
-                trebleDot -= removed[p][h] * m_HarmonicTemplateValues[state * kNumBassHarmonics + h];
-            norm = norms[p];
-        }
-        float value = (trebleDot * trebleWeight / norm + m_BassDots[state] * bassWeight / norm) * m_Likelihoods[state];
-        value *= m_NoChordFactors[state];
-        if (m_fKeyWeight > kSmallestKeyWeight)
-            value *= m_KeyPrior[state];
-        m_FrameEmissions[state] = value > 0.0f ? value : 0.0f;
+        const int p = bassChroma[state];
+        firstRemoved[state] = removedFirst[p];
+        secondRemoved[state] = removedSecond[p];
+        stateNorms[state] = divisors[p];
     }
+
+    const float trebleWeight = m_fTrebleWeight;
+    const float bassWeight = 1.0f - trebleWeight;
+    const float* __restrict trebleDots = m_TrebleDots.data();
+    const float* __restrict bassDots = m_BassDots.data();
+    const float* __restrict firstTemplateValues = m_FirstHarmonicTemplateValues.data();
+    const float* __restrict secondTemplateValues = m_SecondHarmonicTemplateValues.data();
+    const float* __restrict likelihoods = m_Likelihoods.data();
+    const float* __restrict noChordFactors = m_NoChordFactors.data();
+    const float* __restrict prior = m_KeyPrior.data();
+    const bool usePrior = m_fKeyWeight > kSmallestKeyWeight;
+    float* __restrict out = m_FrameEmissions.data();
+    for (int state = 0; state < numStates; ++state)
+    {
+        float trebleDot = trebleDots[state];
+        trebleDot -= firstRemoved[state] * firstTemplateValues[state];
+        trebleDot -= secondRemoved[state] * secondTemplateValues[state];
+        const float norm = stateNorms[state];
+        float value = (trebleDot * trebleWeight / norm + bassDots[state] * bassWeight / norm) * likelihoods[state];
+        value *= noChordFactors[state];
+        out[state] = value;
+    }
+    if (usePrior)
+        for (int state = 0; state < numStates; ++state)
+            out[state] = out[state] * prior[state];
+    for (int state = 0; state < numStates; ++state)
+        out[state] = out[state] > 0.0f ? out[state] : 0.0f;
 }
 
 float Chromagram2ChordSequenceMapper::Obs2Emission::getProbability(int state, int frame, const Vector<float>& observation)
@@ -326,7 +412,8 @@ Chromagram2ChordSequenceMapper::StateTransition::describeFrame(int frame, float&
 // ---- Chromagram2ChordSequenceMapper -------------------------------------------------
 
 Chromagram2ChordSequenceMapper::Chromagram2ChordSequenceMapper(int numObservations, LumoIf::ChordDictionaryType type,
-                                                               const LumoDictionary* custom)
+                                                               const LumoDictionary* custom,
+                                                               std::unique_ptr<Viterbi> recycledDecoder)
     : m_iNumObservations(numObservations)
 {
     if (type == LumoIf::kCustom && custom != nullptr)
@@ -342,7 +429,13 @@ Chromagram2ChordSequenceMapper::Chromagram2ChordSequenceMapper(int numObservatio
         m_Dictionary.init(type == LumoIf::kMajorMinor ? Lumo::ChordDictionary::kMajorMinor
                                                       : Lumo::ChordDictionary::kTriadsSixthsOrSevenths,
                           Lumo::ChordDictionary::kBinary);
-    m_pViterbi = std::make_unique<Viterbi>(m_Dictionary.getNumChords(), numObservations, kObservationSize, true);
+    if (recycledDecoder != nullptr)
+    {
+        recycledDecoder->reset(m_Dictionary.getNumChords(), numObservations, kObservationSize, true);
+        m_pViterbi = std::move(recycledDecoder);
+    }
+    else
+        m_pViterbi = std::make_unique<Viterbi>(m_Dictionary.getNumChords(), numObservations, kObservationSize, true);
 }
 
 bool Chromagram2ChordSequenceMapper::process(const CTimeSeries<float>& chroma, int trebleOffset, int bassOffset,

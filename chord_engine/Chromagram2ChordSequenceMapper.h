@@ -61,8 +61,15 @@ public:
         Vector<float> m_FrameEmissions;
         int m_iAnalysedFrame = -1;
         float m_fBassHarmonicRemoval = 0.0f;
-        Vector<int> m_BassChroma;          // per state: chroma of an inverted chord's bass note, else -1
-        Vector<float> m_HarmonicTemplateValues; // per state: treble template at each harmonic of its bass
+        // Per state: chroma of an inverted chord's bass note, else 12 (nothing removed).
+        Vector<int> m_BassChromaOrUncleaned;
+        // Per state: treble template at the two harmonics of its bass (0 without).
+        Vector<float> m_FirstHarmonicTemplateValues;
+        Vector<float> m_SecondHarmonicTemplateValues;
+        // Per frame and state: what is taken out at each harmonic, and the norm to divide by.
+        Vector<float> m_FirstRemoved;
+        Vector<float> m_SecondRemoved;
+        Vector<float> m_StateNorms;
     };
 
     // A fixed self-transition weight against every change, and with beats changes only on
@@ -88,8 +95,10 @@ public:
     };
 
     // Builds the dictionary for type (custom: from custom, which must then be given) and a
-    // decoder for numObservations frames of 24 values. Throws std::bad_alloc.
-    Chromagram2ChordSequenceMapper(int numObservations, LumoIf::ChordDictionaryType type, const LumoDictionary* custom);
+    // decoder for numObservations frames of 24 values; a decoder released by an earlier
+    // mapper may be passed in to reuse its storage. Throws std::bad_alloc.
+    Chromagram2ChordSequenceMapper(int numObservations, LumoIf::ChordDictionaryType type, const LumoDictionary* custom,
+                                   std::unique_ptr<Viterbi> recycledDecoder = nullptr);
 
     // Decodes chroma. trebleWeight weighs the treble part of the emission, 1 - trebleWeight
     // the bass part. beats may be null; only a result with at least one beat makes the
@@ -110,6 +119,9 @@ public:
     const Lumo::ChordDictionary& getDictionary() const { return m_Dictionary; }
     const Viterbi& getDecoder() const { return *m_pViterbi; }
     bool isBeatSynchronous() const { return m_bBeatSynchronous; }
+    // Hands the decoder over for a later mapper to reuse; this mapper is then only fit to
+    // be destroyed.
+    std::unique_ptr<Viterbi> releaseDecoder() { return std::move(m_pViterbi); }
     // Passed on to the decoder: false asks the transition model for every transition.
     void setUseFrameDescriptions(bool use) { m_pViterbi->setUseFrameDescriptions(use); }
 

@@ -193,24 +193,18 @@ mt::Chord Chord::Impl::parseNameString(const std::string& name, int& bassSemiton
 
 // ---- Chord --------------------------------------------------------------------------
 
-Chord::Chord() : m_pImpl(new Impl(kPitchClassNone, kChordTypeNone)) {}
-Chord::Chord(PitchClass root, ChordType type) : m_pImpl(new Impl(root, type)) {}
-Chord::Chord(PitchClass root, ChordType type, PitchClass bass) : m_pImpl(new Impl(root, type, bass)) {}
-Chord::Chord(const Chord& other) : m_pImpl(new Impl(*other.m_pImpl)) {}
-Chord::Chord(Impl* impl) : m_pImpl(impl != nullptr ? impl : new Impl(kPitchClassNone, kChordTypeNone)) {}
-
-Chord& Chord::operator=(const Chord& other)
+Chord::Chord() : m_pImpl(std::make_shared<const Impl>(kPitchClassNone, kChordTypeNone)) {}
+Chord::Chord(PitchClass root, ChordType type) : m_pImpl(std::make_shared<const Impl>(root, type)) {}
+Chord::Chord(PitchClass root, ChordType type, PitchClass bass) : m_pImpl(std::make_shared<const Impl>(root, type, bass)) {}
+Chord::Chord(const Chord& other) = default;
+Chord::Chord(Impl* impl)
+    : m_pImpl(impl != nullptr ? std::shared_ptr<const Impl>(impl) : std::make_shared<const Impl>(kPitchClassNone, kChordTypeNone))
 {
-    if (this != &other)
-    {
-        Impl* copy = new Impl(*other.m_pImpl);
-        delete m_pImpl;
-        m_pImpl = copy;
-    }
-    return *this;
 }
 
-Chord::~Chord() { delete m_pImpl; }
+Chord& Chord::operator=(const Chord& other) = default;
+
+Chord::~Chord() = default;
 
 bool Chord::operator==(const Chord& other) const { return *m_pImpl == *other.m_pImpl; }
 bool Chord::operator!=(const Chord& other) const { return !(*this == other); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,9 @@ public:
     const Impl& GetImpl() const { return *m_pImpl; }
 
 private:
-    Impl* m_pImpl;
+    // A chord never changes once made, so copies share one: a result's many alternatives
+    // cost a count each instead of an allocation.
+    std::shared_ptr<const Impl> m_pImpl;
 };
 
 // A root and a key type; the default (kPitchClassNone, kKeyTypeMajor) means no key.

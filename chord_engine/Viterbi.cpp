@@ -46,20 +46,34 @@ const float kTieMargin = 1.0f - 1.0f / 65536.0f;
 
 Viterbi::Viterbi(int numStates, int numFrames, int observationSize, bool normalise)
 {
+    reset(numStates, numFrames, observationSize, normalise);
+}
+
+void Viterbi::reset(int numStates, int numFrames, int observationSize, bool normalise)
+{
     checkSize(numStates, "numStates");
     checkSize(numFrames, "numFrames");
     checkSize(observationSize, "observationSize");
     if (numStates > 0 && numFrames > INT_MAX / numStates)
         throw std::bad_alloc();
 
-    m_iNumStates = numStates;
-    m_iNumFrames = numFrames;
-    m_iObservationSize = observationSize;
-    m_bNormalise = normalise;
+    m_bProcessed = false;
+    m_bUseFrameDescriptions = true;
+    m_iNumStates = 0;
+    m_iNumFrames = 0;
+    m_iObservationSize = 0;
     // process() writes every row it later reads, so the large matrices are not cleared.
-    m_Emissions.allocate(numFrames * numStates, false);
-    m_StateProbabilities.allocate(numFrames * numStates, false);
-    m_BackPointers.allocate(numFrames * numStates, false);
+    const int numValues = numFrames * numStates;
+    if (m_Emissions.size() < numValues || m_StateProbabilities.size() < numValues || m_BackPointers.size() < numValues)
+    {
+        // All three go first, so that the old and the new ones are never held together.
+        m_Emissions.free();
+        m_StateProbabilities.free();
+        m_BackPointers.free();
+        m_Emissions.allocate(numValues, false);
+        m_StateProbabilities.allocate(numValues, false);
+        m_BackPointers.allocate(numValues, false);
+    }
     m_StartProbabilities.allocate(numStates);
     m_StartProbabilities.fill(1.0f);
     m_Observation.allocate(observationSize);
@@ -67,6 +81,11 @@ Viterbi::Viterbi(int numStates, int numFrames, int observationSize, bool normali
     m_Scaled.allocate(numStates);
     m_Candidates.allocate(numStates);
     m_RunnerUpCandidates.allocate(numStates);
+
+    m_iNumStates = numStates;
+    m_iNumFrames = numFrames;
+    m_iObservationSize = observationSize;
+    m_bNormalise = normalise;
 }
 
 void Viterbi::setStartProbabilities(const Vector<float>& startProbabilities)
@@ -136,11 +155,25 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
             decodeFrameByAskingEveryTransition(frame, w, transition);
 
         float* current = m_StateProbabilities.data() + frame * numStates;
-        float plainSum = 0.0f;
-        for (int state = 0; state < numStates; ++state)
-            plainSum += current[state];
-        // In order: only an exactly zero sum counts.
-        if (plainSum != 0.0f)
+        bool nonZeroSum = false;
+        if (kind == UniformFrameTransitions::kGeneral)
+        {
+            float plainSum = 0.0f;
+            for (int state = 0; state < numStates; ++state)
+                plainSum += current[state];
+            // In order: only an exactly zero sum counts.
+            nonZeroSum = plainSum != 0.0f;
+        }
+        else
+        {
+            // The shortcuts give no negative values and no NaN, so their sum is 0 exactly
+            // when every value is.
+            int nonZero = 0;
+            for (int state = 0; state < numStates; ++state)
+                nonZero |= current[state] != 0.0f ? 1 : 0;
+            nonZeroSum = nonZero != 0;
+        }
+        if (nonZeroSum)
             normaliseInPlace(current);
         else
             std::memcpy(current, previous, sizeof(float) * static_cast<size_t>(numStates));
@@ -175,9 +208,10 @@ void Viterbi::normaliseInPlace(float* values) const
 
 bool Viterbi::isUsableForShortcut(const float* values) const
 {
+    // Both tests on every value, without a branch between them.
     int usable = 1;
     for (int state = 0; state < m_iNumStates; ++state)
-        usable &= static_cast<int>(isFiniteAndNotNegative(values[state]));
+        usable &= (values[state] >= 0.0f ? 1 : 0) & (values[state] <= 3.402823466e38f ? 1 : 0);
     return usable != 0;
 }
 
@@ -236,79 +270,152 @@ void Viterbi::decodeStayOrChangeFrame(int frame, const float* emissions, float s
     const float runnerUp = std::max(largestValue(scaled, 0, bestIndex), largestValue(scaled, bestIndex + 1, numStates));
 
     // Candidates when the best state is a change source, and when it is the target itself.
+    // Counted first; usually each list holds one state, found without building the lists.
+    const float bestThreshold = best * kTieMargin;
+    const float runnerUpThreshold = runnerUp * kTieMargin;
+    int* candidates = m_Candidates.data();
+    int* runnerUpCandidates = m_RunnerUpCandidates.data();
     int numCandidates = 0;
     int numRunnerUpCandidates = 0;
     for (int from = 0; from < numStates; ++from)
     {
-        if (scaled[from] >= best * kTieMargin)
-            m_Candidates[numCandidates++] = from;
-        if (from != bestIndex && scaled[from] >= runnerUp * kTieMargin)
-            m_RunnerUpCandidates[numRunnerUpCandidates++] = from;
+        numCandidates += scaled[from] >= bestThreshold ? 1 : 0;
+        numRunnerUpCandidates += (from != bestIndex) & (scaled[from] >= runnerUpThreshold) ? 1 : 0;
+    }
+    if (numCandidates == 1)
+        candidates[0] = bestIndex;
+    else
+    {
+        // Written unconditionally and counted by the test: no branch to mispredict.
+        numCandidates = 0;
+        for (int from = 0; from < numStates; ++from)
+        {
+            candidates[numCandidates] = from;
+            numCandidates += scaled[from] >= bestThreshold ? 1 : 0;
+        }
+    }
+    if (numRunnerUpCandidates == 1)
+    {
+        int from = 0;
+        while (!(from != bestIndex && scaled[from] >= runnerUpThreshold))
+            ++from;
+        runnerUpCandidates[0] = from;
+    }
+    else
+    {
+        numRunnerUpCandidates = 0;
+        for (int from = 0; from < numStates; ++from)
+        {
+            runnerUpCandidates[numRunnerUpCandidates] = from;
+            numRunnerUpCandidates += (from != bestIndex) & (scaled[from] >= runnerUpThreshold) ? 1 : 0;
+        }
     }
 
+    if (numStates < 2 || numCandidates != 1)
+    {
+        for (int to = 0; to < numStates; ++to)
+            decideTarget(to, emissions[to], stayProbability * previous[to] * emissions[to], best, bestIndex, runnerUp,
+                         numCandidates, numRunnerUpCandidates, current, backPointers);
+        return;
+    }
+
+    // The usual frame: the best state alone is a candidate, so every other target's best
+    // change comes from it, and the comparison with staying needs no branches.
+    int numUnsafe = 0;
     for (int to = 0; to < numStates; ++to)
     {
         const float w = emissions[to];
         const float stay = stayProbability * previous[to] * w;
-        if (w == 0.0f)
-        {
-            // Every candidate is +0: the last state wins the tie.
-            current[to] = 0.0f;
-            backPointers[to] = numStates - 1;
-            continue;
-        }
+        const float change = best * w;
+        const bool zero = w == 0.0f;
+        const bool stays = stay > change;
+        const bool changes = stay < change;
+        const int tieWinner = to > bestIndex ? to : bestIndex;
+        const float value = changes ? change : stay;
+        const int source = stays ? to : (changes ? bestIndex : tieWinner);
+        // Every candidate is +0 when w is: the last state wins the tie.
+        current[to] = zero ? 0.0f : value;
+        backPointers[to] = zero ? numStates - 1 : source;
+        numUnsafe += (!zero) & !(change >= kSmallestSafeProduct) ? 1 : 0;
+    }
 
-        float changeValue = -1.0f;
-        int changeIndex = -1;
-        const bool bestIsTarget = to == bestIndex;
-        const float topFactor = bestIsTarget ? runnerUp : best;
-        if (numStates > 1 && topFactor * w >= kSmallestSafeProduct)
+    decideTarget(bestIndex, emissions[bestIndex], stayProbability * previous[bestIndex] * emissions[bestIndex], best,
+                 bestIndex, runnerUp, numCandidates, numRunnerUpCandidates, current, backPointers);
+    if (numUnsafe > 0)
+        for (int to = 0; to < numStates; ++to)
         {
-            const int* list = bestIsTarget ? m_RunnerUpCandidates.data() : m_Candidates.data();
-            const int count = bestIsTarget ? numRunnerUpCandidates : numCandidates;
-            for (int c = 0; c < count; ++c)
+            const float w = emissions[to];
+            if (w != 0.0f && !(best * w >= kSmallestSafeProduct))
+                decideTarget(to, w, stayProbability * previous[to] * w, best, bestIndex, runnerUp, numCandidates,
+                             numRunnerUpCandidates, current, backPointers);
+        }
+}
+
+// Best predecessor of one target in a stay-or-change frame, from the candidate lists or,
+// where the products come near the subnormal range, from all states.
+void Viterbi::decideTarget(int to, float w, float stay, float best, int bestIndex, float runnerUp, int numCandidates,
+                           int numRunnerUpCandidates, float* current, int* backPointers) const
+{
+    const int numStates = m_iNumStates;
+    const float* scaled = m_Scaled.data();
+    if (w == 0.0f)
+    {
+        // Every candidate is +0: the last state wins the tie.
+        current[to] = 0.0f;
+        backPointers[to] = numStates - 1;
+        return;
+    }
+
+    float changeValue = -1.0f;
+    int changeIndex = -1;
+    const bool bestIsTarget = to == bestIndex;
+    const float topFactor = bestIsTarget ? runnerUp : best;
+    if (numStates > 1 && topFactor * w >= kSmallestSafeProduct)
+    {
+        const int* list = bestIsTarget ? m_RunnerUpCandidates.data() : m_Candidates.data();
+        const int count = bestIsTarget ? numRunnerUpCandidates : numCandidates;
+        for (int c = 0; c < count; ++c)
+        {
+            const int from = list[c];
+            if (from == to)
+                continue;
+            const float value = scaled[from] * w;
+            if (value >= changeValue)
             {
-                const int from = list[c];
-                if (from == to)
-                    continue;
-                const float value = scaled[from] * w;
-                if (value >= changeValue)
-                {
-                    changeValue = value;
-                    changeIndex = from;
-                }
+                changeValue = value;
+                changeIndex = from;
             }
         }
-        else
+    }
+    else
+    {
+        for (int from = 0; from < numStates; ++from)
         {
-            for (int from = 0; from < numStates; ++from)
+            if (from == to)
+                continue;
+            const float value = scaled[from] * w;
+            if (value >= changeValue)
             {
-                if (from == to)
-                    continue;
-                const float value = scaled[from] * w;
-                if (value >= changeValue)
-                {
-                    changeValue = value;
-                    changeIndex = from;
-                }
+                changeValue = value;
+                changeIndex = from;
             }
         }
+    }
 
-        if (changeIndex < 0 || stay > changeValue)
-        {
-            current[to] = stay;
-            backPointers[to] = to;
-        }
-        else if (stay < changeValue)
-        {
-            current[to] = changeValue;
-            backPointers[to] = changeIndex;
-        }
-        else
-        {
-            current[to] = stay;
-            backPointers[to] = to > changeIndex ? to : changeIndex;
-        }
+    if (changeIndex < 0 || stay > changeValue)
+    {
+        current[to] = stay;
+        backPointers[to] = to;
+    }
+    else if (stay < changeValue)
+    {
+        current[to] = changeValue;
+        backPointers[to] = changeIndex;
+    }
+    else
+    {
+        current[to] = stay;
+        backPointers[to] = to > changeIndex ? to : changeIndex;
     }
 }
 

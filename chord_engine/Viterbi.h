@@ -70,6 +70,11 @@ public:
     // observationSize values. Throws std::bad_alloc; sizes below 0 throw
     // std::invalid_argument naming the argument.
     Viterbi(int numStates, int numFrames, int observationSize, bool normalise);
+    // Makes this decoder what the constructor with these arguments makes, except that the
+    // large matrices are kept when they hold frames x states values already: a re-decode
+    // then neither frees nor faults in fresh pages. Throws as the constructor does (and is
+    // then left empty, to be reset again before use).
+    void reset(int numStates, int numFrames, int observationSize, bool normalise);
     Viterbi(const Viterbi&) = delete;
     Viterbi& operator=(const Viterbi&) = delete;
     virtual ~Viterbi() = default;
@@ -111,6 +116,8 @@ private:
     void decodeFrameByAskingEveryTransition(int frame, const float* emissions, StateTransition& transition);
     void decodeStayOnlyFrame(int frame, const float* emissions);
     void decodeStayOrChangeFrame(int frame, const float* emissions, float stayProbability, float changeProbability);
+    void decideTarget(int to, float w, float stay, float best, int bestIndex, float runnerUp, int numCandidates,
+                      int numRunnerUpCandidates, float* current, int* backPointers) const;
     bool isUsableForShortcut(const float* values) const;
 
     bool m_bProcessed = false;

@@ -120,6 +120,7 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
     numFramesFed = 0;
     numPending = 0;
     lastDecodeCode = 0;
+    beatLimitThisRun = beatFrameLimit;
     releaseEngines();
     sampleRate = newSampleRate;
     numChannels = newNumChannels;
@@ -247,6 +248,13 @@ void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
     {
         appendLog("LumoIf::PreProcess", e);
         warn("the chord engine refused audio (" + engineCall("LumoIf::PreProcess", e) + ")");
+    }
+    // numFramesFed already counts this block's frames, and any still pending.
+    if (beatEngine != nullptr && numFramesFed > beatLimitThisRun)
+    {
+        CkaDENZ_If::DestroyInstance(beatEngine);
+        warn("the audio is longer than the beat tracker can count at " + hertz(sampleRate) + " ("
+             + std::to_string(beatLimitThisRun) + " frames): chords without beats");
     }
     if (beatEngine != nullptr)
     {

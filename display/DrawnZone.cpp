@@ -1,5 +1,6 @@
 #include "display/DrawnZone.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -14,6 +15,12 @@ constexpr int samplesPerThumbnailSample = 128;
 constexpr float dragThresholdPixels = 4.0f;
 const juce::Colour beatColour { 0x66000000 };
 const juce::Colour barColour { 0xcc000000 };
+// Closest spacing, in pixels, at which beat ticks, bar lines and bar numbers are drawn.
+constexpr double minTickSpacing = 4.0;
+constexpr double minBarLineSpacing = 12.0;
+constexpr double minBarNumberSpacing = 36.0;
+// Narrower zones show only their colour: a line at each would hide the colours.
+constexpr float minZoneWidthForLine = 4.0f;
 const juce::Colour selectionColour { 0x44000000 };
 const juce::Colour selectionEdgeColour { 0xff202020 };
 }
@@ -55,6 +62,16 @@ void DrawnZone::reset()
 void DrawnZone::setBeatMarks(std::vector<BeatMark> marks)
 {
     beatMarks = std::move(marks);
+    meanBeatSeconds = meanBarSeconds = 0.0;
+    if (beatMarks.size() > 1)
+    {
+        const auto span = beatMarks.back().seconds - beatMarks.front().seconds;
+        meanBeatSeconds = span / (double) (beatMarks.size() - 1);
+        const auto numBars = std::count_if(beatMarks.begin(), beatMarks.end(),
+                                           [](const BeatMark& mark) { return mark.barNumber > 0; });
+        if (numBars > 1)
+            meanBarSeconds = span / (double) (numBars - 1);
+    }
     repaint();
 }
 
@@ -97,6 +114,7 @@ void DrawnZone::addCuePointRelative(float position, juce::Colour colour, juce::S
         const auto previousX = cuepoints[count - 2].position * w;
         previous.zone->setRectangle(juce::Rectangle<float>(previousX, 0.0f, x - previousX, h));
         previous.label->setBounds((int) (previousX + 3.0f), 0, (int) (x - previousX), labelHeight);
+        previous.line->setVisible(x - previousX >= minZoneWidthForLine);
     }
 
     auto line = std::make_unique<juce::DrawableRectangle>();
@@ -141,6 +159,7 @@ void DrawnZone::layOutCuePoint(int i, float x0, float x1)
     drawn.line->setRectangle(juce::Rectangle<float>(x0, 0.0f, markerWidth, h));
     drawn.label->setBounds((int) (x0 + 3.0f), 0, (int) (x1 - x0), labelHeight);
     drawn.zone->setRectangle(juce::Rectangle<float>(x0, 0.0f, x1 - x0, h));
+    drawn.line->setVisible(x1 - x0 >= minZoneWidthForLine);
 }
 
 void DrawnZone::reDrawCuePoints()
@@ -238,6 +257,11 @@ void DrawnZone::setIsPlaying(bool playing)
     isPlaying = playing;
 }
 
+bool DrawnZone::isLineVisible(int i) const
+{
+    return isValidIndex(i) && cuepointsDrawn[(size_t) i]->line->isVisible();
+}
+
 juce::Rectangle<float> DrawnZone::getLineRectangle(int i) const
 {
     return isValidIndex(i) ? cuepointsDrawn[(size_t) i]->line->getRectangle().getBoundingBox()
@@ -310,23 +334,52 @@ void DrawnZone::paintOverChildren(juce::Graphics& g)
 
     if (beatMarks.empty() || lengthInSeconds <= 0.0)
         return;
+    // Zoomed out on a long file, beats and bars come closer than a pixel and would paint the
+    // zones black: ticks only with room between them, and only every 2nd, 4th, 8th... bar
+    // line and number when bars are tight.
+    const auto pixelsPerSecond = (double) getWidth() / lengthInSeconds;
+    const bool showTicks = meanBeatSeconds <= 0.0 || meanBeatSeconds * pixelsPerSecond >= minTickSpacing;
+    const auto everyNthBar = [&](double minSpacing) {
+        int step = 1;
+        while (meanBarSeconds > 0.0 && (double) step * meanBarSeconds * pixelsPerSecond < minSpacing && step < (1 << 24))
+            step *= 2;
+        return step;
+    };
+    const int lineStep = everyNthBar(minBarLineSpacing);
+    const int numberStep = std::max(lineStep, everyNthBar(minBarNumberSpacing));
+
+    // Where the tempo is faster than the mean, marks may still crowd: each one keeps its
+    // distance from the last one drawn. Decided from the first mark on, so that a repaint of
+    // part of the view draws the same marks.
     // Ticks stay below the label strip; bar lines run the full height, numbers at the bottom.
     const auto clip = g.getClipBounds();
     g.setFont(11.0f);
+    double lastTick = -1.0e9, lastLine = -1.0e9, lastNumber = -1.0e9;
     for (int i = 0; i < (int) beatMarks.size(); ++i)
     {
         const auto x = getBeatMarkX(i);
-        if (x < clip.getX() - 30 || x > clip.getRight())
-            continue;
+        if (x > clip.getRight())
+            break;
+        const bool visible = x >= clip.getX() - 30;
         const auto bar = beatMarks[(size_t) i].barNumber;
-        if (bar > 0)
+        if (bar > 0 && (bar - 1) % lineStep == 0 && x - lastLine >= minBarLineSpacing)
         {
+            lastLine = x;
+            const bool withNumber = (bar - 1) % numberStep == 0 && x - lastNumber >= minBarNumberSpacing;
+            if (withNumber)
+                lastNumber = x;
+            if (! visible)
+                continue;
             g.setColour(barColour);
             g.fillRect(x, 0, 2, getHeight());
-            g.drawText(juce::String(bar), x + 4, getHeight() - 14, 30, 13, juce::Justification::centredLeft);
+            if (withNumber)
+                g.drawText(juce::String(bar), x + 4, getHeight() - 14, 30, 13, juce::Justification::centredLeft);
         }
-        else
+        else if (bar <= 0 && showTicks && x - lastTick >= minTickSpacing)
         {
+            lastTick = x;
+            if (! visible)
+                continue;
             g.setColour(beatColour);
             g.fillRect(x, waveformTop, 1, getHeight() - waveformTop);
         }

@@ -86,6 +86,8 @@ public:
     // True once the background loader has read the whole waveform.
     bool isWaveformFullyLoaded() const { return audioThumbnail.isFullyLoaded(); }
 
+    // False where the zone is too narrow for its boundary line to be drawn.
+    bool isLineVisible(int i) const;
     // Bounds of cue point i's drawn parts, for layout checks; empty outside the list.
     juce::Rectangle<float> getLineRectangle(int i) const;
     juce::Rectangle<float> getZoneRectangle(int i) const;
@@ -120,6 +122,8 @@ private:
     double lengthInSeconds = 0.0;
     double newPlayPosition = 0.0;
     std::vector<BeatMark> beatMarks;
+    double meanBeatSeconds = 0.0;   // spacing of the marks, and of the bar lines among them
+    double meanBarSeconds = 0.0;
     juce::Range<double> selection;
     float dragStartX = 0.0f;
     bool dragging = false;

@@ -1,6 +1,6 @@
 // Decoding the chroma of a five-minute song with the extended dictionary (133 states) and
-// with the extended dictionary with inversions (349 states), as a dictionary switch does:
-// build the mapper, decode, read the result.
+// with the extended dictionary with inversions (349 states), as a re-decode does: build the
+// mapper (reusing the previous decoder), decode, read the result.
 
 #include "beat_engine/CkaDENZResultIf.h"
 #include "chord_engine/Chromagram2ChordSequenceMapper.h"
@@ -75,21 +75,26 @@ CkaDENZResultIf* beatGrid()
     return beats;
 }
 
+// A re-decode hands the previous mapper's decoder to the next one, as the engine does;
+// without recycling every iteration is a first decode that allocates its matrices anew.
 void decode(benchmark::State& state, bool withBeats, bool useFrameDescriptions,
-            LumoIf::ChordDictionaryType type = LumoIf::kExtended)
+            LumoIf::ChordDictionaryType type = LumoIf::kExtended, bool recycle = true)
 {
     const SongChroma& chroma = song();
     const CkaDENZResultIf* beats = withBeats ? beatGrid() : nullptr;
     int numEntries = 0;
+    std::unique_ptr<Viterbi> decoder;
     for (auto _ : state)
     {
-        Chromagram2ChordSequenceMapper mapper(chroma.getNumFrames(), type, nullptr);
+        Chromagram2ChordSequenceMapper mapper(chroma.getNumFrames(), type, nullptr, std::move(decoder));
         mapper.setUseFrameDescriptions(useFrameDescriptions);
         mapper.process(chroma, 0, 12, 0.65f, beats, LumoGlobals::Key(), 0.0f);
         LumoResult result;
         mapper.getResult(&result, false);
         numEntries = result.GetNumEntries();
         benchmark::DoNotOptimize(numEntries);
+        if (recycle)
+            decoder = mapper.releaseDecoder();
     }
     state.counters["entries"] = numEntries;
 }
@@ -102,11 +107,16 @@ void BM_DecodeExtendedWithBeatsPlain(benchmark::State& state) { decode(state, tr
 // 349 chords instead of 133.
 void BM_DecodeInversions(benchmark::State& state) { decode(state, false, true, LumoIf::kExtendedWithInversions); }
 void BM_DecodeInversionsWithBeats(benchmark::State& state) { decode(state, true, true, LumoIf::kExtendedWithInversions); }
+void BM_DecodeInversionsFirstTime(benchmark::State& state)
+{
+    decode(state, false, true, LumoIf::kExtendedWithInversions, false);
+}
 } // namespace
 
 BENCHMARK(BM_DecodeExtended)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeExtendedWithBeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeInversions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeInversionsWithBeats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeInversionsFirstTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeExtendedPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DecodeExtendedWithBeatsPlain)->Unit(benchmark::kMillisecond)->Iterations(3);

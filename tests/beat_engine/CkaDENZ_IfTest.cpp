@@ -1,9 +1,12 @@
 #include "beat_engine/CkaDENZ_If.h"
+#include "beat_engine/CkaDENZResultIf.h"
 #include "beat_engine/kaDENZErrors.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
 TEST(CkaDENZ_If, VersionAndBuildDate)
 {
@@ -46,4 +49,69 @@ TEST(CkaDENZ_If, DestroyingNullIsRefused)
 {
     CkaDENZ_If* engine = nullptr;
     EXPECT_EQ(CkaDENZ_If::DestroyInstance(engine), kaDENZ::kInvalidParamError);
+}
+
+namespace
+{
+// Hands out fixed beat marks, so the conversion to seconds is seen alone.
+class FixedMarks : public CkaDENZ_If
+{
+public:
+    FixedMarks(std::vector<int32_t> positions, int sampleRate) : marks(std::move(positions)), rate(sampleRate) {}
+
+    int Reset() override { return 0; }
+    int PreAnalysis(const float* const*, int) override { return 0; }
+    int FinishPreAnalysis(bool) override { return 0; }
+    bool IsBPMEstimateReady() const override { return true; }
+    float CalculateInitialBPMEstimate() override { return 120.0f; }
+    int GetPreAnalysisResult(stBeatInfoEntry*&, int*, stBeatGrid*&, int*, float*, int*, int*) const override
+    {
+        return 0;
+    }
+    int SetPreAnalysisResult(const stBeatInfoEntry*, int, const stBeatGrid*, int, float, int, int) override
+    {
+        return 0;
+    }
+    float GetInitialBPMEstimate() const override { return 120.0f; }
+    int SetInitialBPMEstimate(float) override { return 0; }
+    int Process(float, int, bool, bool) override { return 0; }
+    int GetNumBeatMarks(eTempoModes_t) const override { return (int) marks.size(); }
+    float GetOverallTempo(eTempoModes_t) const override { return 120.0f; }
+    int GetTimeSignatureIdx(eTempoModes_t) const override { return 0; }
+    int GetFirstDownBeatEstimate(int, eTempoModes_t) const override { return 0; }
+    int GetBeatMark(stBeatInfo* out, int i, eTempoModes_t) const override
+    {
+        *out = { marks[(size_t) i], 120.0f, 1.0f };
+        return 0;
+    }
+    void SetBeatMusicOpt(bool) override {}
+    int GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const override { return fillResult(result, mode, rate); }
+
+private:
+    std::vector<int32_t> marks;
+    int rate;
+};
+}
+
+// Three hours in, a sample position no longer fits a float: the seconds must still be the
+// float nearest to the true time, not a rounded position divided again.
+TEST(CkaDENZ_If, BeatSecondsStayExactPastTwoToThe24Samples)
+{
+    const std::vector<int32_t> positions { 44100, (1 << 24) + 1, 123456789, 300000001, 476279999, 476280000 - 3 };
+    for (const int rate : { 44100, 48000, 96000 })
+    {
+        FixedMarks engine(positions, rate);
+        CkaDENZResultIf* result = nullptr;
+        ASSERT_EQ(CkaDENZResultIf::CreateInstance(result), 0);
+        ASSERT_EQ(engine.GetResult(result, CkaDENZ_If::kTempoModeVariable), 0);
+        ASSERT_EQ(result->GetNumBeatMarks(), (int) positions.size());
+        for (size_t i = 0; i < positions.size(); ++i)
+        {
+            const double exact = (double) positions[i] / rate;
+            const float seconds = result->GetBeatParam((int) i, CkaDENZResultIf::kBeatTimeSec);
+            const double halfStep = 0.5 * ((double) std::nextafter(seconds, 1.0e9f) - (double) seconds);
+            EXPECT_LE(std::fabs((double) seconds - exact), halfStep) << positions[i] << " at " << rate << " Hz";
+        }
+        CkaDENZResultIf::DestroyInstance(result);
+    }
 }

@@ -1,6 +1,7 @@
 #include "beat_engine/CkaDENZResultIf.h"
 #include "chord_engine/Chromagram2ChordSequenceMapper.h"
 #include "chord_engine/LumoResult.h"
+#include "music_theory/AllChordTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,75 @@ TEST(MapperEmission, FramesWithoutTrebleCountAsSilence)
         for (int state = 0; state < 24; ++state)
             EXPECT_EQ(emission.getProbability(state, frame, x), 0.0f) << "state " << state;
         ++frame;
+    }
+}
+
+// An inverted chord is scored against the treble less share * bass[p] * weight at each
+// harmonic of its bass note p (the fifth above, weight 1; the third, 0.5), never below 0,
+// and divided by that cleaned treble's norm; root positions, and chords whose cleaned
+// treble is silent, against the treble as it is. Worked out here on the whole cleaned
+// vector, for every state of the dictionary.
+TEST(MapperEmission, InvertedChordsAreScoredWithoutTheirBassNotesHarmonics)
+{
+    namespace mt = mireo::MusicTheory;
+    const auto generator = Lumo::ChordDictionary::getTemplateGenerator(Lumo::ChordDictionary::kBinary);
+    Lumo::ChordDictionary dictionary;
+    dictionary.initWithInversions(&mt::AllChordTypes::isTriadSixthOrSeventh, &mt::AllChordTypes::isTriadOrSeventh,
+                                  *generator, 0.97f);
+    const float share = 0.4f;
+    Chromagram2ChordSequenceMapper::Obs2Emission emission(dictionary, 0, 12, kTrebleWeight, Key(), 0.0f, share);
+
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    std::vector<ChromaFrame> frames(3);
+    for (auto& frame : frames)
+        for (float& v : frame.values)
+            v = value(random);
+    // Only E's fifth (B) and third (G#) sound in the treble, under a loud bass E: cleaned
+    // away completely for chords over E.
+    frames[2] = ChromaFrame();
+    frames[2].values[11] = 0.3f;
+    frames[2].values[8] = 0.2f;
+    frames[2].values[12 + 4] = 1.0f;
+
+    for (int f = 0; f < int(frames.size()); ++f)
+    {
+        const float* treble = frames[size_t(f)].values;
+        const float* bass = treble + 12;
+        const auto x = observation(frames[size_t(f)]);
+        for (int state = 0; state < dictionary.getNumChords(); ++state)
+        {
+            const auto& chord = dictionary[state];
+            double cleaned[12];
+            for (int i = 0; i < 12; ++i)
+                cleaned[i] = treble[i];
+            if (chord.getBassSemitones() != 0)
+            {
+                const int p = (chord.getRoot().getChromaIndex() + chord.getBassSemitones()) % 12;
+                cleaned[(p + 7) % 12] = std::max(0.0, cleaned[(p + 7) % 12] - share * 1.0 * bass[p]);
+                cleaned[(p + 4) % 12] = std::max(0.0, cleaned[(p + 4) % 12] - share * 0.5 * bass[p]);
+            }
+            double norm = 0.0;
+            for (double v : cleaned)
+                norm += v * v;
+            if (norm == 0.0)
+                for (int i = 0; i < 12; ++i)
+                    cleaned[i] = treble[i];
+            norm = 0.0;
+            for (double v : cleaned)
+                norm += v * v;
+            double trebleDot = 0.0, bassDot = 0.0;
+            for (int i = 0; i < 12; ++i)
+            {
+                trebleDot += cleaned[i] * chord.getTrebleTemplate()[i];
+                bassDot += bass[i] * chord.getBassTemplate()[i];
+            }
+            double expected = (kTrebleWeight * trebleDot + kBassWeight * bassDot) / std::sqrt(norm) * chord.getLikelihood();
+            if (state == dictionary.getIndexOfEmptyChord())
+                expected *= 0.7;
+            EXPECT_NEAR(emission.getProbability(state, f, x), std::max(expected, 0.0), 1e-5 * (1.0 + expected))
+                << "frame " << f << " state " << state;
+        }
     }
 }
 

@@ -263,7 +263,8 @@ TEST(ViterbiFrameDescriptions, GiveTheSameResultsAsAskingEveryTransition)
     std::uniform_real_distribution<float> value(0.0f, 1.0f);
     for (int trial = 0; trial < 200; ++trial)
     {
-        const int numStates = 1 + int(random() % 9);
+        // Now and then enough states for the vectorised loops to run whole blocks.
+        const int numStates = 1 + int(random() % (trial % 5 == 4 ? 48 : 9));
         const int numFrames = 1 + int(random() % 40);
         // Coarse values make many exact ties; values a few ulps apart make ties that
         // appear only after rounding the products.
@@ -337,5 +338,102 @@ TEST(ViterbiFrameDescriptions, KeepTiesThatAppearOnlyAfterRounding)
         viterbi.setUseFrameDescriptions(useDescriptions);
         ASSERT_TRUE(viterbi.process(series, emission, transition));
         EXPECT_EQ(decodePath(viterbi), (std::vector<int> { 2, 0 })) << "descriptions " << useDescriptions;
+    }
+}
+
+// A decoder reset for other sizes must decode exactly as a new one: rows laid out for the
+// new state count, nothing left over from the previous model (start probabilities,
+// processed state, the switch for frame descriptions).
+TEST(ViterbiReset, DecodesAsANewDecoderOfTheSameSizes)
+{
+    std::mt19937 random(19);
+    std::uniform_real_distribution<float> value(0.01f, 1.0f);
+    // states, frames: shrinking, growing beyond the storage, and back.
+    const int sizes[][2] = { { 7, 30 }, { 3, 12 }, { 9, 50 }, { 9, 50 }, { 2, 1 }, { 12, 40 } };
+    Viterbi reused(5, 20, 1, true);
+    for (const auto& size : sizes)
+    {
+        const int numStates = size[0], numFrames = size[1];
+        Table emissions(static_cast<size_t>(numFrames), std::vector<float>(static_cast<size_t>(numStates)));
+        for (auto& row : emissions)
+            for (float& v : row)
+                v = value(random);
+        DescribedTransition transition;
+        for (int f = 0; f < numFrames; ++f)
+        {
+            transition.kinds.push_back(Viterbi::UniformFrameTransitions::FrameKind_t(random() % 3));
+            transition.stay.push_back(value(random));
+            transition.change.push_back(value(random) * 0.1f);
+            transition.general.push_back(Table(static_cast<size_t>(numStates), std::vector<float>(static_cast<size_t>(numStates), 0.05f)));
+        }
+        TableEmission emission(emissions);
+        Series series(numFrames);
+
+        // Left from before the reset: a start that rules out state 0, no shortcuts.
+        Vector<float> start(reused.getNumStates());
+        start.fill(0.5f);
+        start[0] = 0.0f;
+        reused.setStartProbabilities(start);
+        reused.setUseFrameDescriptions(false);
+
+        reused.reset(numStates, numFrames, 1, true);
+        Vector<int> unusedPath;
+        EXPECT_FALSE(reused.getPath(unusedPath));
+        Viterbi fresh(numStates, numFrames, 1, true);
+        ASSERT_TRUE(reused.process(series, emission, transition));
+        ASSERT_TRUE(fresh.process(series, emission, transition));
+
+        std::vector<float> reusedRows(static_cast<size_t>(numFrames * numStates)), freshRows(reusedRows.size());
+        std::vector<float*> reusedPointers, freshPointers;
+        for (int f = 0; f < numFrames; ++f)
+        {
+            reusedPointers.push_back(reusedRows.data() + f * numStates);
+            freshPointers.push_back(freshRows.data() + f * numStates);
+        }
+        reused.getStateProbabilities(reusedPointers.data());
+        fresh.getStateProbabilities(freshPointers.data());
+        EXPECT_EQ(reusedRows, freshRows) << numStates << " states";
+        EXPECT_EQ(decodePath(reused), decodePath(fresh)) << numStates << " states";
+        const auto n = static_cast<size_t>(numStates);
+        std::vector<float> reusedAverages(n), freshAverages(n), scratch(n);
+        reused.getAverageEmissionProbabilities(0, numFrames, reusedAverages.data(), scratch.data());
+        fresh.getAverageEmissionProbabilities(0, numFrames, freshAverages.data(), scratch.data());
+        EXPECT_EQ(reusedAverages, freshAverages) << numStates << " states";
+    }
+}
+
+// Ties a shortcut has to settle as the plain evaluation does, on unnormalised values: in
+// frame 1 state 0 comes from state 1 or 2 (or stays), and a final stay-only frame that
+// only state 0 survives makes that choice the path's first state.
+TEST(ViterbiFrameDescriptions, SettleTiesOfASingleBestSourceAsThePlainEvaluation)
+{
+    struct Case
+    {
+        const char* what;
+        float stay, change, emission;
+        std::vector<int> path;
+    };
+    const Case cases[] = {
+        // Staying (0.5 * 0.1) equals changing from state 1 (0.1 * 0.5): the later state wins.
+        { "stay equals change", 0.5f, 0.1f, 1.0f, { 1, 0, 0 } },
+        // 0.5 and 0.4 times 2^-148 both round to the smallest subnormal: state 2 wins.
+        { "subnormal products", 1e-30f, 1.0f, std::ldexp(1.0f, -148), { 2, 0, 0 } },
+    };
+    for (const Case& c : cases)
+    {
+        TableEmission emission(Table { { 0.1f, 0.5f, 0.4f }, { c.emission, 0.5f, 0.5f }, { 1.0f, 0.0f, 0.0f } });
+        DescribedTransition transition;
+        transition.kinds = { Viterbi::UniformFrameTransitions::kStayOrChange, Viterbi::UniformFrameTransitions::kStayOrChange,
+                             Viterbi::UniformFrameTransitions::kStayOnly };
+        transition.stay = { c.stay, c.stay, 1.0f };
+        transition.change = { c.change, c.change, 0.0f };
+        for (bool useDescriptions : { true, false })
+        {
+            Series series(3);
+            Viterbi viterbi(3, 3, 1, false);
+            viterbi.setUseFrameDescriptions(useDescriptions);
+            ASSERT_TRUE(viterbi.process(series, emission, transition));
+            EXPECT_EQ(decodePath(viterbi), c.path) << c.what << ", descriptions " << useDescriptions;
+        }
     }
 }

@@ -104,6 +104,35 @@ TEST(AnalysisCore, BelowTheBeatTrackersRateChordsComeWithoutBeatsAndAClearWarnin
     EXPECT_EQ(core.engineLog(), "CkaDENZ_If::CreateInstance() failed with error code 1000001. ");
 }
 
+// The beat tracker counts samples in 32 bits; audio that runs past its limit (hours at
+// high rates) must not reach it. Lowered here so a few seconds stand for those hours.
+TEST(AnalysisCore, AudioPastTheBeatTrackersCountGetsChordsWithoutBeatsAndAWarning)
+{
+    const auto signalChannels = channels(testSignal(), 2);
+    const auto length = (long long) testSignal().size();
+
+    AnalysisCore withinLimit;
+    withinLimit.setBeatTrackingFrameLimit(length);
+    expectSame(analyse(withinLimit, signalChannels, kRate, 512), referenceAnalysis());
+    EXPECT_TRUE(withinLimit.warnings().empty()) << withinLimit.warnings();
+
+    AnalysisCore pastLimit;
+    pastLimit.setBeatTrackingFrameLimit(length / 2);
+    const auto result = analyse(pastLimit, signalChannels, kRate, 512);
+    EXPECT_EQ(pastLimit.warnings(), "the audio is longer than the beat tracker can count at 22050 Hz ("
+                                        + std::to_string(length / 2) + " frames): chords without beats");
+    EXPECT_TRUE(pastLimit.errorMessage().empty()) << pastLimit.errorMessage();
+    EXPECT_FALSE(result.hasBeatGrid);
+    EXPECT_TRUE(result.beats.empty());
+    EXPECT_EQ(result.lengthInFrames, length);
+
+    // The same chords as an analysis that never tracked beats.
+    AnalysisCore withoutBeats;
+    withoutBeats.setUseBeatTracking(false);
+    EXPECT_EQ(labels(result), labels(analyse(withoutBeats, signalChannels, kRate, 512)));
+    EXPECT_TRUE(containsInOrder(changes(result), expectedChanges()));
+}
+
 TEST(AnalysisCore, AtTheHighestRateChordsAndBeatsAreFound)
 {
     const double rate = AnalysisCore::kMaxSampleRate;

@@ -294,6 +294,67 @@ TEST_F(DrawnZoneTest, BeatTicksAndBarLinesLandOnTheirPixels)
     EXPECT_EQ(zone.getBeatMarkX((int) cases.size()), -1);
 }
 
+// Hours of 4/4 at 120 BPM on 800 pixels: beats closer than a pixel must not paint the zones
+// black; every so many bars keep their line and number.
+TEST_F(DrawnZoneTest, ALongFileZoomedOutKeepsItsZonesVisible)
+{
+    for (const double hours : { 3.0, 1.0, 0.2 })
+    {
+        SCOPED_TRACE(std::to_string(hours) + " hours");
+        const double length = hours * 3600.0;
+        zone.setLengthInSeconds(length);
+        std::vector<DrawnZone::BeatMark> marks;
+        for (int beat = 0; beat * 0.5 < length; ++beat)
+            marks.push_back({ beat * 0.5, beat % 4 == 0 ? beat / 4 + 1 : 0 });
+        zone.setBeatMarks(marks);
+
+        const auto image = snapshotOnWhite(zone);
+        const auto darkness = [&](int x, int y) { return 1.0f - image.getPixelAt(x, y).getBrightness(); };
+        int clearColumns = 0, lineColumns = 0;
+        for (int x = 0; x < 800; ++x)
+        {
+            clearColumns += darkness(x, 60) < 0.05f ? 1 : 0;
+            lineColumns += darkness(x, 5) > 0.6f ? 1 : 0;
+        }
+        EXPECT_GT(clearColumns, 800 * 3 / 4);
+        EXPECT_GT(lineColumns, 10);
+        float numberInk = 0.0f;
+        for (int x = 0; x < 800; ++x)
+            for (int y = 87; y < 100; ++y)
+                numberInk = juce::jmax(numberInk, darkness(x, y));
+        EXPECT_GT(numberInk, 0.5f);
+    }
+}
+
+// Thousands of chords on 800 pixels: the zones' colours show, not a wall of boundary lines;
+// zones wide enough keep their line.
+TEST_F(DrawnZoneTest, ZonesNarrowerThanAFewPixelsDropTheirLine)
+{
+    const int numZones = 3000;
+    for (int i = 0; i < numZones; ++i)
+        zone.addCuePointRelative((float) i / (float) numZones, i % 2 == 0 ? juce::Colours::lightgreen
+                                                                          : juce::Colours::lightblue, "C");
+    const auto image = snapshotOnWhite(zone);
+    int reddish = 0;
+    for (int x = 0; x < 800; ++x)
+    {
+        const auto pixel = image.getPixelAt(x, 60);
+        reddish += pixel.getRed() > 2 * pixel.getGreen() ? 1 : 0;
+    }
+    EXPECT_LT(reddish, 800 / 20);
+
+    zone.removeCuePoints();
+    zone.addCuePointRelative(0.25f, juce::Colours::lightgreen, "C");
+    zone.addCuePointRelative(0.252f, juce::Colours::lightblue, "G");
+    zone.addCuePointRelative(0.5f, juce::Colours::lightgreen, "C");
+    EXPECT_FALSE(zone.isLineVisible(0)) << "1.6 pixels wide";
+    EXPECT_TRUE(zone.isLineVisible(1)) << "198 pixels wide";
+    EXPECT_TRUE(zone.isLineVisible(2)) << "to the end";
+    // Zoomed in, the narrow zone gets its line back.
+    zone.setSize(8000, 100);
+    EXPECT_TRUE(zone.isLineVisible(0));
+}
+
 TEST_F(DrawnZoneTest, NoBeatsDrawNothing)
 {
     zone.setLengthInSeconds(8.0);
