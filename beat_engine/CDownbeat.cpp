@@ -428,18 +428,44 @@ int CDownbeat::Process()
     if (! m_bBoundsSet || ! m_bUsable || ! m_bComplete)
         return kaDENZ::kNotReadyError;
 
-    const int numLags = m_iMaxLag - m_iMinLag + 1;
-    float chromaWeight = 1.0f - m_fFeatureWeight;
-    float bassWeight = m_fFeatureWeight;
-    const bool chromaUsed = chromaWeight > 0.0f && mapToTatumTime(m_afChromaValues.data(), m_afChromaGrid.data());
-    const bool bassUsed = bassWeight > 0.0f && mapToTatumTime(m_afBassValues.data(), m_afBassGrid.data());
-    // A silent feature gives its weight to the other one.
-    if (! chromaUsed && ! bassUsed)
+    stBarAnalysis bar;
+    bar.iNumLags = m_iMaxLag - m_iMinLag + 1;
+    if (! featurePeriodicities(bar))
         return kaDENZ::kNoMeterFoundError;
-    if (! chromaUsed)
+    combinePeriodicities(bar);
+    enhancePeriodicity(bar);
+    findBarLag(bar);
+    countMeter(bar);
+    float phaseScore = 0.0f;
+    int toothSlot = 0;
+    const int status = findPhase(bar, phaseScore, toothSlot);
+    if (status != kaDENZ::kNoError)
+        return status;
+
+    m_Result.iBarPeriod = bar.iBarPeriod;
+    m_Result.fPeriodScore = bar.fPeriodScore;
+    m_Result.iDownbeatPos = (int) ((float) toothSlot * m_fStep + 0.5f) + m_aiOnsets[m_iFirstIdx];
+    m_Result.fPhaseScore = phaseScore;
+    m_Result.iMeter = bar.iMeter;
+    m_Result.iMainPeriod = bar.iMainPeriod;
+    m_bResultReady = true;
+    return kaDENZ::kNoError;
+}
+
+bool CDownbeat::featurePeriodicities(stBarAnalysis& bar)
+{
+    const int numLags = bar.iNumLags;
+    bar.fChromaWeight = 1.0f - m_fFeatureWeight;
+    bar.fBassWeight = m_fFeatureWeight;
+    bar.bChromaUsed = bar.fChromaWeight > 0.0f && mapToTatumTime(m_afChromaValues.data(), m_afChromaGrid.data());
+    bar.bBassUsed = bar.fBassWeight > 0.0f && mapToTatumTime(m_afBassValues.data(), m_afBassGrid.data());
+    // A silent feature gives its weight to the other one.
+    if (! bar.bChromaUsed && ! bar.bBassUsed)
+        return false;
+    if (! bar.bChromaUsed)
     {
-        chromaWeight = 0.0f;
-        bassWeight = 1.0f;
+        bar.fChromaWeight = 0.0f;
+        bar.fBassWeight = 1.0f;
         std::fill(m_afChromaGrid.begin(), m_afChromaGrid.begin() + m_iGridLength, 0.0f);
         std::fill(m_afChromaPeriodicity.begin(), m_afChromaPeriodicity.begin() + numLags, 0.0f);
     }
@@ -447,10 +473,10 @@ int CDownbeat::Process()
     {
         computePeriodicity(m_afChromaGrid.data(), m_afChromaPeriodicity.data());
     }
-    if (! bassUsed)
+    if (! bar.bBassUsed)
     {
-        bassWeight = 0.0f;
-        chromaWeight = 1.0f;
+        bar.fBassWeight = 0.0f;
+        bar.fChromaWeight = 1.0f;
         std::fill(m_afBassGrid.begin(), m_afBassGrid.begin() + m_iGridLength, 0.0f);
         std::fill(m_afBassPeriodicity.begin(), m_afBassPeriodicity.begin() + numLags, 0.0f);
     }
@@ -458,10 +484,15 @@ int CDownbeat::Process()
     {
         computePeriodicity(m_afBassGrid.data(), m_afBassPeriodicity.data());
     }
+    return true;
+}
 
+void CDownbeat::combinePeriodicities(stBarAnalysis& bar)
+{
+    const int numLags = bar.iNumLags;
     float* combined = m_afPeriodicity.data();
     for (int i = 0; i < numLags; ++i)
-        combined[i] = chromaWeight * m_afChromaPeriodicity[i] + bassWeight * m_afBassPeriodicity[i];
+        combined[i] = bar.fChromaWeight * m_afChromaPeriodicity[i] + bar.fBassWeight * m_afBassPeriodicity[i];
     float largestCombined = 0.0f;
     int largestLag = 0;
     for (int i = 0; i < numLags; ++i)
@@ -470,9 +501,15 @@ int CDownbeat::Process()
             largestCombined = combined[i];
             largestLag = i;
         }
-    const float halfLargest = 0.5f * largestCombined;
+    bar.iLargestLag = largestLag;
+    bar.fHalfLargest = 0.5f * largestCombined;
+}
 
-    // Enhance each lag by its half or double lag.
+void CDownbeat::enhancePeriodicity(stBarAnalysis& bar)
+{
+    // Each lag is enhanced by its half or double lag.
+    const int numLags = bar.iNumLags;
+    const float* combined = m_afPeriodicity.data();
     float* enhanced = m_afEnhanced.data();
     for (int i = 0; i < numLags; ++i)
     {
@@ -493,7 +530,13 @@ int CDownbeat::Process()
     float smallestEnhanced = enhanced[0];
     for (int i = 1; i < numLags; ++i)
         smallestEnhanced = std::min(smallestEnhanced, enhanced[i]);
+    bar.fSmallestEnhanced = smallestEnhanced;
+}
 
+void CDownbeat::findBarLag(stBarAnalysis& bar)
+{
+    const int numLags = bar.iNumLags;
+    const float* enhanced = m_afEnhanced.data();
     int mainPeak = -1;
     float mainPeakValue = 0.0f;
     for (int i = 1; i < numLags - 1; ++i)
@@ -504,7 +547,7 @@ int CDownbeat::Process()
         }
     if (mainPeak < 0)
     {
-        mainPeak = largestLag;
+        mainPeak = bar.iLargestLag;
         mainPeakValue = 0.0f;
     }
 
@@ -515,9 +558,33 @@ int CDownbeat::Process()
     if (doubleIdx > numLags - 1 || (halfIdx > 0 && enhanced[halfIdx] > enhanced[doubleIdx]))
         partner = halfIdx;
     partner = clampIndex(partner, numLags);
-    const int low = std::min(mainPeak, partner);
-    const int span = std::abs(mainPeak - partner);
+    bar.iLow = std::min(mainPeak, partner);
+    bar.iSpan = std::abs(mainPeak - partner);
 
+    bar.iBarLagIdx = mainPeakValue > 0.0f ? mainPeak : bar.iLargestLag;
+    bar.iBarLag = bar.iBarLagIdx + m_iMinLag;
+    bar.iBarPeriod = (int) ((float) bar.iBarLag * m_fStep + 0.5f);
+    bar.iMainPeriod = bar.iBarPeriod;
+    if (m_iMode == kModeBarAligned)
+    {
+        // The meter counts peaks over the span between the main peak and its partner, so the
+        // bar is that span: the main lag itself, or half of it when the partner is the half lag.
+        const float mainLag = refinedPeak(enhanced, bar.iBarLagIdx, numLags) + (float) m_iMinLag;
+        const float barSlots = bar.iSpan > 0 && partner < mainPeak ? 0.5f * mainLag : mainLag;
+        bar.iMainPeriod = (int) (mainLag * m_fStep + 0.5f);
+        bar.iBarPeriod = (int) (barSlots * m_fStep + 0.5f);
+        bar.iBarLag = std::max(1, (int) (barSlots + 0.5f));
+    }
+    bar.fPeriodScore = mainPeakValue > 0.0f ? mainPeakValue : bar.fHalfLargest;
+}
+
+void CDownbeat::countMeter(stBarAnalysis& bar) const
+{
+    const int numLags = bar.iNumLags;
+    const int low = bar.iLow;
+    const int span = bar.iSpan;
+    const float* combined = m_afPeriodicity.data();
+    const float* enhanced = m_afEnhanced.data();
     int meter = 1;
     float bestMeterScore = 0.0f;
     for (int m = 2; m <= 8 && span > 0; ++m)
@@ -534,7 +601,7 @@ int CDownbeat::Process()
             const bool peakInEnhanced = enhanced[idx] > enhanced[previous] && enhanced[idx] > enhanced[next];
             const bool peakInCombined = combined[idx] > combined[previous] && combined[idx] > combined[next];
             if (peakInEnhanced || peakInCombined)
-                sum += enhanced[idx] - smallestEnhanced + 1.0f;
+                sum += enhanced[idx] - bar.fSmallestEnhanced + 1.0f;
         }
         const float score = sum / (float) m;
         if (score > bestMeterScore)
@@ -543,24 +610,13 @@ int CDownbeat::Process()
             meter = m;
         }
     }
+    bar.iMeter = meter;
+}
 
-    const int barLagIdx = mainPeakValue > 0.0f ? mainPeak : largestLag;
-    int barLag = barLagIdx + m_iMinLag;
-    int barPeriod = (int) ((float) barLag * m_fStep + 0.5f);
-    int mainPeriod = barPeriod;
-    if (m_iMode == kModeBarAligned)
-    {
-        // The meter counts peaks over the span between the main peak and its partner, so the
-        // bar is that span: the main lag itself, or half of it when the partner is the half lag.
-        const float mainLag = refinedPeak(enhanced, barLagIdx, numLags) + (float) m_iMinLag;
-        const float barSlots = span > 0 && partner < mainPeak ? 0.5f * mainLag : mainLag;
-        mainPeriod = (int) (mainLag * m_fStep + 0.5f);
-        barPeriod = (int) (barSlots * m_fStep + 0.5f);
-        barLag = std::max(1, (int) (barSlots + 0.5f));
-    }
-    const float periodScore = mainPeakValue > 0.0f ? mainPeakValue : halfLargest;
-
+int CDownbeat::findPhase(const stBarAnalysis& bar, float& phaseScore, int& toothSlot)
+{
     // Phase on the mixed features; equal weights when neither periodicity stands out.
+    const int numLags = bar.iNumLags;
     auto standardised = [&](const float* periodicity) {
         if (numLags < 2)
             return 0.0f;
@@ -569,11 +625,11 @@ int CDownbeat::Process()
         tezfRealCalcStd(periodicity, &deviation, numLags);
         if (! (deviation > 0.0f))
             return 0.0f;
-        return std::max(0.0f, (periodicity[barLagIdx] - mean) / deviation);
+        return std::max(0.0f, (periodicity[bar.iBarLagIdx] - mean) / deviation);
     };
-    float phaseChromaWeight = chromaWeight;
-    float phaseBassWeight = bassWeight;
-    if (chromaUsed && bassUsed
+    float phaseChromaWeight = bar.fChromaWeight;
+    float phaseBassWeight = bar.fBassWeight;
+    if (bar.bChromaUsed && bar.bBassUsed
         && standardised(m_afChromaPeriodicity.data()) + standardised(m_afBassPeriodicity.data()) == 0.0f)
     {
         phaseChromaWeight = 0.5f;
@@ -583,21 +639,8 @@ int CDownbeat::Process()
     for (int s = 0; s < m_iGridLength; ++s)
         mixed[s] = phaseChromaWeight * m_afChromaGrid[s] + phaseBassWeight * m_afBassGrid[s];
 
-    float phaseScore = 0.0f;
-    int toothSlot = 0;
-    const int combPeriod = m_iMode == kModeBarAligned ? barLag : 2 * barLag;
-    const int status = bestMeterMatch(mixed, combPeriod, phaseScore, toothSlot);
-    if (status != kaDENZ::kNoError)
-        return status;
-
-    m_Result.iBarPeriod = barPeriod;
-    m_Result.fPeriodScore = periodScore;
-    m_Result.iDownbeatPos = (int) ((float) toothSlot * m_fStep + 0.5f) + m_aiOnsets[m_iFirstIdx];
-    m_Result.fPhaseScore = phaseScore;
-    m_Result.iMeter = meter;
-    m_Result.iMainPeriod = mainPeriod;
-    m_bResultReady = true;
-    return kaDENZ::kNoError;
+    const int combPeriod = m_iMode == kModeBarAligned ? bar.iBarLag : 2 * bar.iBarLag;
+    return bestMeterMatch(mixed, combPeriod, phaseScore, toothSlot);
 }
 
 float CDownbeat::refinedPeak(const float* values, int index, int numLags) const

@@ -22,6 +22,10 @@ struct stDownbeatResult
 // of the pitch-class profile from one inter-onset segment to the next and the bass energy
 // at each onset, are spread onto a fine time grid; their self-similarity over lags of
 // 0.75..4 s gives the bar period and meter, and a comb over the mixed feature the phase.
+// Process runs six steps: featurePeriodicities (each feature on the grid and its
+// self-similarity per lag), combinePeriodicities (the weighted sum), enhancePeriodicity
+// (each lag raised by its half or double lag), findBarLag (main peak, its partner, bar
+// period), countMeter (peaks between the two) and findPhase (comb over the mixed grid).
 // Order per window: SetOnsetMarks, SetAnalysisBounds, Analyse until complete, Process,
 // GetResults. Functions answer an error code of kaDENZ::Error_t.
 class CDownbeat
@@ -80,6 +84,30 @@ private:
     int bestMeterMatch(const float* grid, int combPeriod, float& phaseScore, int& toothSlot) const;
     // Lag index of a peak moved to the vertex of the parabola through it and its neighbours.
     float refinedPeak(const float* values, int index, int numLags) const;
+
+    // What the steps of Process hand on to each other; lags are indices from the minimum lag.
+    struct stBarAnalysis
+    {
+        int iNumLags = 0;
+        bool bChromaUsed = false, bBassUsed = false;
+        float fChromaWeight = 0.0f, fBassWeight = 0.0f;  // after a silent feature gave its weight away
+        int iLargestLag = 0;                            // largest combined periodicity
+        float fHalfLargest = 0.0f;
+        float fSmallestEnhanced = 0.0f;
+        int iLow = 0, iSpan = 0;                        // main peak and partner: the lower one, their distance
+        int iBarLagIdx = 0;
+        int iBarLag = 0;                                // slots, as the phase comb uses it
+        int iBarPeriod = 0, iMainPeriod = 0;            // samples
+        float fPeriodScore = 0.0f;
+        int iMeter = 1;
+    };
+    // The steps of Process, in order (results in m_afPeriodicity, m_afEnhanced and bar).
+    bool featurePeriodicities(stBarAnalysis& bar);  // false when both features are silent
+    void combinePeriodicities(stBarAnalysis& bar);
+    void enhancePeriodicity(stBarAnalysis& bar);
+    void findBarLag(stBarAnalysis& bar);
+    void countMeter(stBarAnalysis& bar) const;
+    int findPhase(const stBarAnalysis& bar, float& phaseScore, int& toothSlot);
 
     int m_iSampleRate;
     int m_iNumChannels;

@@ -204,9 +204,26 @@ float COnsetTrackingIntern::getGotoDistance(int firstBin, int lastBin) const
 
 void COnsetTrackingIntern::analyseFrame()
 {
+    ++m_iFrameCount;
+    takeFrame();
+    m_pFFT->tezfFFT(m_afFrame.data(), m_afFrame.data());
+    tezfCompAbs(m_afSpectrumCurrent.data(), m_afFrame.data(), m_iFrameLength / 2);
+    renormaliseBandStatistics();
+    const FrameOnset onset = detectInBands();
+    if (onset.totalStrength != 0.0f && m_iFrameCount > m_iMeanLength / 2 && onset.peak > 0.0f)
+        addOnset(onset);
+
+    // Rotate the spectra without copying.
+    std::swap(m_afSpectrumTwoAgo, m_afSpectrumPrevious);
+    std::swap(m_afSpectrumPrevious, m_afSpectrumCurrent);
+    m_iFill -= m_iHopSize;
+    m_iReadPos += m_iHopSize;
+}
+
+void COnsetTrackingIntern::takeFrame()
+{
     const int n = m_iFrameLength;
     const int hop = m_iHopSize;
-    ++m_iFrameCount;
     const int frameStart = (m_iFrameCount - 1) * hop;
     float* frame = m_afFrame.data();
     const float* input = m_afInput.data() + m_iReadPos;
@@ -247,35 +264,34 @@ void COnsetTrackingIntern::analyseFrame()
     std::memmove(m_aiAmplitudePositions.data(), m_aiAmplitudePositions.data() + 1, sizeof(int) * (size_t) (historyLength - 1));
     m_afAmplitudes[historyLength - 1] = peak;
     m_aiAmplitudePositions[historyLength - 1] = peakIndex + frameStart;
+}
 
-    m_pFFT->tezfFFT(frame, frame);
-    tezfCompAbs(m_afSpectrumCurrent.data(), frame, n / 2);
-
-    m_iSamplesSinceRenormalisation += hop;
-    if (m_iSamplesSinceRenormalisation > m_iRenormalisationSamples)
+void COnsetTrackingIntern::renormaliseBandStatistics()
+{
+    m_iSamplesSinceRenormalisation += m_iHopSize;
+    if (m_iSamplesSinceRenormalisation <= m_iRenormalisationSamples)
+        return;
+    m_iSamplesSinceRenormalisation = 0;
+    for (int b = 0; b < m_iNumBands; ++b)
     {
-        m_iSamplesSinceRenormalisation = 0;
-        for (int b = 0; b < m_iNumBands; ++b)
+        Band& band = m_aBands[b];
+        if (band.fAcceptedCount != 0.0f)
         {
-            Band& band = m_aBands[b];
-            if (band.fAcceptedCount != 0.0f)
-            {
-                band.fAcceptedSum /= band.fAcceptedCount;
-                band.fAcceptedCount = 1.0f;
-            }
-            if (band.fRejectedCount != 0.0f)
-            {
-                band.fRejectedSum /= band.fRejectedCount;
-                band.fRejectedCount = 1.0f;
-            }
+            band.fAcceptedSum /= band.fAcceptedCount;
+            band.fAcceptedCount = 1.0f;
+        }
+        if (band.fRejectedCount != 0.0f)
+        {
+            band.fRejectedSum /= band.fRejectedCount;
+            band.fRejectedCount = 1.0f;
         }
     }
+}
 
-    float totalStrength = 0.0f;
-    float totalRate = 0.0f;
+COnsetTrackingIntern::FrameOnset COnsetTrackingIntern::detectInBands()
+{
+    FrameOnset onset;
     float strongest = 0.0f;
-    int onsetPosition = 0;
-    float onsetPeak = 0.0f;
     const int meanLength = m_iMeanLength;
     for (int b = 0; b < m_iNumBands; ++b)
     {
@@ -292,49 +308,44 @@ void COnsetTrackingIntern::analyseFrame()
         const float strength = pickPeak(band, position, amplitude);
         if (strength != 0.0f)
         {
-            totalStrength += strength;
-            totalRate += (band.fAcceptedCount + band.fRejectedCount) / (band.fAcceptedSum + 1.0f + band.fRejectedSum);
+            onset.totalStrength += strength;
+            onset.totalRate += (band.fAcceptedCount + band.fRejectedCount) / (band.fAcceptedSum + 1.0f + band.fRejectedSum);
             if (strongest == 0.0f || strength > strongest)
             {
                 strongest = strength;
-                onsetPosition = position;
-                onsetPeak = amplitude;
+                onset.position = position;
+                onset.peak = amplitude;
             }
         }
     }
+    return onset;
+}
 
-    if (totalStrength != 0.0f && m_iFrameCount > meanLength / 2 && onsetPeak > 0.0f)
+void COnsetTrackingIntern::addOnset(const FrameOnset& onset)
+{
+    if (m_iMode == 0)
     {
-        if (m_iMode == 0)
+        m_Marks.AddMark(onset.position, onset.totalStrength);
+    }
+    else
+    {
+        const float strength = 1.0f - std::exp(-onset.totalStrength * onset.totalRate);
+        const int count = m_Marks.GetNumOfMarks();
+        const int last = m_Marks.GetLastMark();
+        if (count > 0 && onset.position - last < m_iMergeDistance)
         {
-            m_Marks.AddMark(onsetPosition, totalStrength);
+            if (strength > m_Marks.GetTransitionEnergy(count - 1))
+            {
+                m_Marks.RemoveLastMark();
+                m_Marks.AddMark(onset.position, strength);
+            }
         }
         else
         {
-            const float strength = 1.0f - std::exp(-totalStrength * totalRate);
-            const int count = m_Marks.GetNumOfMarks();
-            const int last = m_Marks.GetLastMark();
-            if (count > 0 && onsetPosition - last < m_iMergeDistance)
-            {
-                if (strength > m_Marks.GetTransitionEnergy(count - 1))
-                {
-                    m_Marks.RemoveLastMark();
-                    m_Marks.AddMark(onsetPosition, strength);
-                }
-            }
-            else
-            {
-                m_Marks.AddMark(onsetPosition, strength);
-            }
+            m_Marks.AddMark(onset.position, strength);
         }
-        m_fLastOnsetPeak = onsetPeak;
     }
-
-    // Rotate the spectra without copying.
-    std::swap(m_afSpectrumTwoAgo, m_afSpectrumPrevious);
-    std::swap(m_afSpectrumPrevious, m_afSpectrumCurrent);
-    m_iFill -= hop;
-    m_iReadPos += hop;
+    m_fLastOnsetPeak = onset.peak;
 }
 
 void COnsetTrackingIntern::makeRoom(int numSamples)

@@ -54,8 +54,24 @@ private:
     void appendMono(const float* const* channels, int offset, int numFrames);
     // Moves the buffered samples to the front when numSamples more would not fit.
     void makeRoom(int numSamples);
+    // The strongest band's onset of one frame, with what all bands found together.
+    struct FrameOnset
+    {
+        float totalStrength = 0.0f;
+        float totalRate = 0.0f;  // acceptance rate summed over the bands that found one
+        int position = 0;        // steepest rise of the peak amplitude
+        float peak = 0.0f;
+    };
+
     void runFrameLoop();
+    // One hop: takeFrame, its spectrum, renormaliseBandStatistics, detectInBands, addOnset.
     void analyseFrame();
+    // Copies the next frame, records its peak amplitude and removes its mean.
+    void takeFrame();
+    // Once per period (periodMs) the accepted and rejected sums become their means (count 1).
+    void renormaliseBandStatistics();
+    FrameOnset detectInBands();
+    void addOnset(const FrameOnset& onset);
     float getGotoDistance(int firstBin, int lastBin) const;
     // Answers the onset strength (0: none) with its position and peak amplitude.
     float pickPeak(Band& band, int& onsetPosition, float& peakAmplitude);

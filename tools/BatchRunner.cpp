@@ -31,155 +31,187 @@ BatchRunner::BatchRunner(const AnalyzerOptions& analyzerOptions, std::ostream& o
 {
 }
 
-int BatchRunner::run()
+// What the workers and the progress display share; `lock` guards everything
+// below it that is not atomic.
+struct BatchRunner::Batch
 {
-    const auto files = options.filesOfShard();
-    const int numFiles = files.size();
-    const bool toStandardOutput = ! options.hasOutputDirectory();
-    const bool jsonArray = toStandardOutput && options.format == AnalyzerOptions::Format::json && numFiles > 1;
-    const bool showProgress = numFiles > 1;
-
-    if (options.hasOutputDirectory())
+    explicit Batch(const AnalyzerOptions& options)
+        : files(options.filesOfShard()), numFiles(files.size()), toStandardOutput(! options.hasOutputDirectory()),
+          jsonArray(toStandardOutput && options.format == AnalyzerOptions::Format::json && numFiles > 1),
+          showProgress(numFiles > 1), analyzer(options),
+          outputNames(options.files, options.outputDirectory, AnalyzerOptions::extensionFor(options.format)),
+          pendingOutput((size_t) numFiles), finished((size_t) numFiles, false)
     {
-        const auto created = options.outputDirectory.createDirectory();
-        if (created.failed())
-        {
-            err << "lumo-analyze: cannot create the output folder " << options.outputDirectory.getFullPathName()
-                << ": " << created.getErrorMessage() << "\n";
-            return 1;
-        }
+        for (int i = 0; i < numFiles; ++i)
+            progress.push_back(std::make_unique<std::atomic<double>>(0.0));
     }
 
-    FileAnalyzer analyzer(options);
-    const OutputNames outputNames(options.files, options.outputDirectory, AnalyzerOptions::extensionFor(options.format));
-    std::mutex lock; // guards everything below that the workers share
-    std::vector<std::optional<juce::String>> pendingOutput((size_t) numFiles);
-    std::vector<bool> finished((size_t) numFiles, false);
+    const juce::StringArray files;
+    const int numFiles;
+    const bool toStandardOutput;
+    const bool jsonArray;
+    const bool showProgress;
+    FileAnalyzer analyzer;
+    const OutputNames outputNames;
+    std::atomic<int> nextFile { 0 };
+    std::vector<std::unique_ptr<std::atomic<double>>> progress;
+
+    std::mutex lock;
+    std::vector<std::optional<juce::String>> pendingOutput;
+    std::vector<bool> finished;
     int nextToPrint = 0;
     int numPrinted = 0;
     int numDone = 0;
     bool anyFailed = false;
-    std::atomic<int> nextFile { 0 };
-    std::atomic<int> numWorkersRunning { 0 };
+    int numWorkersRunning = 0;
     std::condition_variable workersDone;
-    std::vector<std::unique_ptr<std::atomic<double>>> progress;
-    for (int i = 0; i < numFiles; ++i)
-        progress.push_back(std::make_unique<std::atomic<double>>(0.0));
+};
 
-    // Standard output keeps the order of the files, whatever order they finish in.
-    auto printReadyOutput = [&] {
-        while (nextToPrint < numFiles && finished[(size_t) nextToPrint])
-        {
-            if (auto& text = pendingOutput[(size_t) nextToPrint])
-            {
-                if (jsonArray)
-                    out << (numPrinted == 0 ? "[\n" : ",\n");
-                out << text->toStdString();
-                ++numPrinted;
-                text.reset();
-            }
-            ++nextToPrint;
-        }
-        out.flush();
-    };
+int BatchRunner::run()
+{
+    if (! createOutputFolder())
+        return 1;
+    Batch batch(options);
 
-    auto clearProgressLine = [&] {
-        if (showProgress && errIsTerminal)
-            err << "\r" << std::string(60, ' ') << "\r";
-    };
-
-    auto worker = [&] {
-        for (int index = nextFile++; index < numFiles; index = nextFile++)
-        {
-            const auto& path = files[index];
-            AnalysisResult result;
-            juce::String reason;
-            const bool ok = analyzer.analyse(path, result, reason, progress[(size_t) index].get());
-
-            juce::String text;
-            if (ok)
-            {
-                text = ResultWriter::format(result, options.format);
-                if (options.hasOutputDirectory())
-                {
-                    const auto target = outputNames.fileFor(path);
-                    juce::String why;
-                    if (! OutputFile::write(target, text, why))
-                    {
-                        reason = "cannot write " + target.getFullPathName() + ": " + why;
-                        text = {};
-                    }
-                }
-            }
-
-            std::lock_guard<std::mutex> guard(lock);
-            const bool succeeded = ok && reason.isEmpty();
-            ++numDone;
-            clearProgressLine();
-            if (! succeeded)
-            {
-                anyFailed = true;
-                err << "lumo-analyze: " << path << ": " << reason << "\n";
-            }
-            else
-            {
-                // The result is out, but the run fails: a later run would not find the entry.
-                if (result.cacheError.isNotEmpty())
-                {
-                    anyFailed = true;
-                    err << "lumo-analyze: " << path << ": " << result.cacheError << "\n";
-                }
-                if (result.warnings.isNotEmpty())
-                    err << "lumo-analyze: " << path << ": warning: " << result.warnings << "\n";
-                if (showProgress && ! errIsTerminal)
-                    err << "lumo-analyze: [" << numDone << "/" << numFiles << "] " << path << ": "
-                        << (int) result.chords.size() << " chords" << (result.fromCache ? " (cached)" : "") << "\n";
-                if (toStandardOutput)
-                    pendingOutput[(size_t) index] = text;
-            }
-            finished[(size_t) index] = true;
-            printReadyOutput();
-        }
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            --numWorkersRunning;
-        }
-        workersDone.notify_all();
-    };
-
-    const int numWorkers = juce::jlimit(1, juce::jmax(1, numFiles), options.jobs);
+    const int numWorkers = juce::jlimit(1, juce::jmax(1, batch.numFiles), options.jobs);
     std::vector<std::thread> workers;
-    numWorkersRunning = numWorkers;
+    batch.numWorkersRunning = numWorkers;
     for (int i = 0; i < numWorkers; ++i)
-        workers.emplace_back(worker);
-
-    // This thread only shows the progress while the workers run.
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        while (! workersDone.wait_for(guard, std::chrono::milliseconds(50), [&] { return numWorkersRunning == 0; }))
-        {
-            if (showProgress && errIsTerminal)
-            {
-                double current = 0.0;
-                for (int i = 0; i < numFiles; ++i)
-                    if (! finished[(size_t) i])
-                        current += progress[(size_t) i]->load();
-                err << progressBar(numDone, numFiles, current).toStdString();
-                err.flush();
-            }
-        }
-    }
+        workers.emplace_back([this, &batch] { work(batch); });
+    showProgressUntilDone(batch);
     for (auto& thread : workers)
         thread.join();
 
-    clearProgressLine();
-    if (jsonArray)
-        out << (numPrinted == 0 ? "[]\n" : "]\n");
+    clearProgressLine(batch);
+    if (batch.jsonArray)
+        out << (batch.numPrinted == 0 ? "[]\n" : "]\n");
     out.flush();
     if (! out.good())
     {
         err << "lumo-analyze: cannot write the results to standard output\n";
         return 1;
     }
-    return anyFailed ? 1 : 0;
+    return batch.anyFailed ? 1 : 0;
+}
+
+bool BatchRunner::createOutputFolder()
+{
+    if (! options.hasOutputDirectory())
+        return true;
+    const auto created = options.outputDirectory.createDirectory();
+    if (created.wasOk())
+        return true;
+    err << "lumo-analyze: cannot create the output folder " << options.outputDirectory.getFullPathName() << ": "
+        << created.getErrorMessage() << "\n";
+    return false;
+}
+
+void BatchRunner::work(Batch& batch)
+{
+    for (int index = batch.nextFile++; index < batch.numFiles; index = batch.nextFile++)
+    {
+        const auto& path = batch.files[index];
+        AnalysisResult result;
+        juce::String reason;
+        const bool ok = batch.analyzer.analyse(path, result, reason, batch.progress[(size_t) index].get());
+        juce::String text;
+        if (ok)
+            text = formatAndStore(batch, path, result, reason);
+        report(batch, index, ok && reason.isEmpty(), result, reason, text);
+    }
+    {
+        std::lock_guard<std::mutex> guard(batch.lock);
+        --batch.numWorkersRunning;
+    }
+    batch.workersDone.notify_all();
+}
+
+juce::String BatchRunner::formatAndStore(Batch& batch, const juce::String& path, const AnalysisResult& result,
+                                         juce::String& reason)
+{
+    auto text = ResultWriter::format(result, options.format);
+    if (options.hasOutputDirectory())
+    {
+        const auto target = batch.outputNames.fileFor(path);
+        juce::String why;
+        if (! OutputFile::write(target, text, why))
+        {
+            reason = "cannot write " + target.getFullPathName() + ": " + why;
+            text = {};
+        }
+    }
+    return text;
+}
+
+void BatchRunner::report(Batch& batch, int index, bool succeeded, const AnalysisResult& result,
+                         const juce::String& reason, const juce::String& text)
+{
+    const auto& path = batch.files[index];
+    std::lock_guard<std::mutex> guard(batch.lock);
+    ++batch.numDone;
+    clearProgressLine(batch);
+    if (! succeeded)
+    {
+        batch.anyFailed = true;
+        err << "lumo-analyze: " << path << ": " << reason << "\n";
+    }
+    else
+    {
+        // The result is out, but the run fails: a later run would not find the entry.
+        if (result.cacheError.isNotEmpty())
+        {
+            batch.anyFailed = true;
+            err << "lumo-analyze: " << path << ": " << result.cacheError << "\n";
+        }
+        if (result.warnings.isNotEmpty())
+            err << "lumo-analyze: " << path << ": warning: " << result.warnings << "\n";
+        if (batch.showProgress && ! errIsTerminal)
+            err << "lumo-analyze: [" << batch.numDone << "/" << batch.numFiles << "] " << path << ": "
+                << (int) result.chords.size() << " chords" << (result.fromCache ? " (cached)" : "") << "\n";
+        if (batch.toStandardOutput)
+            batch.pendingOutput[(size_t) index] = text;
+    }
+    batch.finished[(size_t) index] = true;
+    printReadyOutput(batch);
+}
+
+void BatchRunner::printReadyOutput(Batch& batch)
+{
+    // Standard output keeps the order of the files, whatever order they finish in.
+    while (batch.nextToPrint < batch.numFiles && batch.finished[(size_t) batch.nextToPrint])
+    {
+        if (auto& text = batch.pendingOutput[(size_t) batch.nextToPrint])
+        {
+            if (batch.jsonArray)
+                out << (batch.numPrinted == 0 ? "[\n" : ",\n");
+            out << text->toStdString();
+            ++batch.numPrinted;
+            text.reset();
+        }
+        ++batch.nextToPrint;
+    }
+    out.flush();
+}
+
+void BatchRunner::showProgressUntilDone(Batch& batch)
+{
+    std::unique_lock<std::mutex> guard(batch.lock);
+    while (! batch.workersDone.wait_for(guard, std::chrono::milliseconds(50), [&] { return batch.numWorkersRunning == 0; }))
+    {
+        if (batch.showProgress && errIsTerminal)
+        {
+            double current = 0.0;
+            for (int i = 0; i < batch.numFiles; ++i)
+                if (! batch.finished[(size_t) i])
+                    current += batch.progress[(size_t) i]->load();
+            err << progressBar(batch.numDone, batch.numFiles, current).toStdString();
+            err.flush();
+        }
+    }
+}
+
+void BatchRunner::clearProgressLine(const Batch& batch)
+{
+    if (batch.showProgress && errIsTerminal)
+        err << "\r" << std::string(60, ' ') << "\r";
 }

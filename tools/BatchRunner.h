@@ -17,6 +17,22 @@ public:
     int run();
 
 private:
+    struct Batch;
+
+    // Answers false, with a line on `err`, when --output names a folder that cannot be made.
+    bool createOutputFolder();
+    // One worker: takes the next file until none is left.
+    void work(Batch& batch);
+    // The result as text, also written to its file under --output (`reason` says why not).
+    juce::String formatAndStore(Batch& batch, const juce::String& path, const AnalysisResult& result, juce::String& reason);
+    // Under the batch's lock: the file's lines on `err`, its output in turn on `out`.
+    void report(Batch& batch, int index, bool succeeded, const AnalysisResult& result, const juce::String& reason,
+                const juce::String& text);
+    void printReadyOutput(Batch& batch);
+    // The calling thread's part while the workers run.
+    void showProgressUntilDone(Batch& batch);
+    void clearProgressLine(const Batch& batch);
+
     const AnalyzerOptions& options;
     std::ostream& out;
     std::ostream& err;

@@ -33,6 +33,6 @@ public:
     BoolValueWrapper value;
     BoolValueWrapper maxValue;
     BoolValueWrapper minValue;
-    bool* rawValue = nullptr;
+    std::atomic<bool>* rawValue = nullptr;
 };
 }

@@ -35,6 +35,6 @@ public:
     FloatValueWrapper maxValue;
     FloatValueWrapper minValue;
     FloatChoicesWrapper choices;
-    double* rawValue = nullptr;
+    std::atomic<double>* rawValue = nullptr;
 };
 }

@@ -35,6 +35,6 @@ public:
     IntValueWrapper maxValue;
     IntValueWrapper minValue;
     IntChoicesWrapper choices;
-    int* rawValue = nullptr;
+    std::atomic<int>* rawValue = nullptr;
 };
 }

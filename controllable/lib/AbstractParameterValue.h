@@ -5,6 +5,7 @@
 #include "controllable/api/ParameterValueList.h"
 #include "controllable/api/ValueConverter.h"
 #include "controllable/api/ValueModifier.h"
+#include <atomic>
 
 namespace tezControllableLib
 {
@@ -74,7 +75,8 @@ protected:
 
     tezControllableAPI::Parameter* parameter;
     tezControllableAPI::ParameterValueRole role;
-    bool undefined = true;
-    int choiceIndex = 0;
+    // Atomic: any thread may set a value (see GenericParameterValue).
+    std::atomic<bool> undefined { true };
+    std::atomic<int> choiceIndex { 0 };
 };
 }

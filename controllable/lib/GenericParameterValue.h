@@ -1,5 +1,6 @@
 #pragma once
 #include "controllable/lib/AbstractParameterValue.h"
+#include "controllable/lib/RawValueStore.h"
 #include <cmath>
 
 namespace tezControllableLib
@@ -8,6 +9,10 @@ namespace tezControllableLib
 // Set path: clamp to the parameter's defined range, apply the modifier's
 // onSet, store, and when the stored number changed refresh the choice index
 // and tell the update strategy.
+// Any thread may get and set: the stored number or text is kept whole
+// (RawValueStore), the undefined flag and choice index are atomic. Two
+// writers racing both succeed, the later store wins, and each one that
+// changed the stored value informs.
 template <typename T>
 class GenericParameterValue : public AbstractParameterValue
 {
@@ -41,12 +46,11 @@ public:
         return 0;
     }
 
-    virtual T getRawValue() const { return loadRaw(&rawValue); }
+    virtual T getRawValue() const { return rawValue.load(); }
 
     virtual void setRawValue(const T& value)
     {
-        const T previous = loadRaw(&rawValue);
-        storeRaw(&rawValue, value);
+        const T previous = rawValue.exchange(value);
         undefined = false;
         if (differs(previous, value))
         {
@@ -63,53 +67,40 @@ public:
 
     void updateChoiceIndex() override
     {
-        choiceIndex = -1;
-        if (parameter == nullptr)
-            return;
-        auto* choices = parameter->getChoices();
-        if (choices == nullptr)
-            return;
-        for (int index = 0; index < choices->getSize(); ++index)
-        {
-            auto choice = choices->getValue(index);
-            if (choice == nullptr || choice->isUndefined())
-                continue;
-            if (matchesChoice(*choice))
-            {
-                choiceIndex = index;
-                return;
-            }
-        }
+        // Found first, stored once: a reader never sees the -1 of a search
+        // that is still going on.
+        int found = -1;
+        if (parameter != nullptr)
+            if (auto* choices = parameter->getChoices())
+                for (int index = 0; index < choices->getSize(); ++index)
+                {
+                    auto choice = choices->getValue(index);
+                    if (choice == nullptr || choice->isUndefined())
+                        continue;
+                    if (matchesChoice(*choice))
+                    {
+                        found = index;
+                        break;
+                    }
+                }
+        choiceIndex = found;
     }
 
     // Where the stored number lives, for shortcuts and handles that read it
-    // without virtual calls. Valid while this value object lives.
-    T* getRawValuePointer() { return &rawValue; }
-
-    // Numbers are read and written whole (relaxed atomics): values are not
-    // locked, and an audio thread may write one while the message thread
-    // reads it. Strings are plain.
-    static T loadRaw(const T* source)
+    // without virtual calls (numbers only; text has none). Valid while this
+    // value object lives.
+    template <typename U = T, std::enable_if_t<std::is_arithmetic_v<U>, int> = 0>
+    std::atomic<T>* getRawValuePointer()
     {
-        if constexpr (std::is_arithmetic_v<T>)
-        {
-            T out;
-            __atomic_load(source, &out, __ATOMIC_RELAXED);
-            return out;
-        }
-        else
-            return *source;
+        return rawValue.address();
     }
 
-    static void storeRaw(T* destination, const T& value)
+    // Whole-number access through such a pointer, lock-free.
+    static T loadRaw(const std::atomic<T>* source) { return source->load(std::memory_order_acquire); }
+    static void storeRaw(std::atomic<T>* destination, const T& value) { destination->store(value, std::memory_order_release); }
+    static T exchangeRaw(std::atomic<T>* destination, const T& value)
     {
-        if constexpr (std::is_arithmetic_v<T>)
-        {
-            T copy = value;
-            __atomic_store(destination, &copy, __ATOMIC_RELAXED);
-        }
-        else
-            *destination = value;
+        return destination->exchange(value, std::memory_order_acq_rel);
     }
 
     static bool differs(const T& a, const T& b)
@@ -184,6 +175,6 @@ protected:
             return choice.getString() == getString();
     }
 
-    T rawValue {};
+    RawValueStore<T> rawValue;
 };
 }

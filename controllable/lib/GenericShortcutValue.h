@@ -75,8 +75,7 @@ public:
                     modifier->modifyOnSet(recordedValues.getUnchecked(index), v, &out);
                     v = out;
                 }
-        const T previous = GenericParameterValue<T>::loadRaw(rawValue);
-        GenericParameterValue<T>::storeRaw(rawValue, v);
+        const T previous = GenericParameterValue<T>::exchangeRaw(rawValue, v);
         if (hasChoices)
             recordedValues.getLast()->updateChoiceIndex();
         return GenericParameterValue<T>::differs(previous, v);
@@ -110,7 +109,7 @@ private:
                 hasModifiers = true;
     }
 
-    T* rawValue = nullptr;
+    std::atomic<T>* rawValue = nullptr;
     bool hasChoices = false;
     bool hasModifiers = false;
     tezControllableAPI::Parameter* finalParameter = nullptr;

@@ -1,60 +1,108 @@
 #include "controllable/lib/LockFreeParameterFifo.h"
-#include <iostream>
+#include <ostream>
 
 namespace tezControllableLib
 {
-LockFreeParameterFifo::LockFreeParameterFifo() : buffer((size_t) capacity, nullptr) {}
+// A slot whose sequence equals a position is free for the writer of that
+// position; sequence position + 1 means written and ready for its reader;
+// after reading, position + capacity frees it for the next lap.
+LockFreeParameterFifo::LockFreeParameterFifo() : slots(new Slot[(size_t) capacity])
+{
+    for (size_t index = 0; index < (size_t) capacity; ++index)
+        slots[index].sequence.store(index, std::memory_order_relaxed);
+}
 
 bool LockFreeParameterFifo::push(tezControllableAPI::Parameter* parameter)
 {
-    const juce::ScopedLock scopedLock(writeLock);
-    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    fifo.prepareToWrite(1, start1, size1, start2, size2);
-    if (size1 + size2 == 0)
+    size_t position = writePosition.load(std::memory_order_relaxed);
+    Slot* slot = nullptr;
+    for (;;)
     {
-        std::cerr << "overrun in LockFreeParameterFifo, freespace is " << fifo.getFreeSpace() << "/"
-                  << fifo.getTotalSize() << std::endl;
-        return false;
+        slot = &slots[position & mask];
+        const auto lap = (std::ptrdiff_t) (slot->sequence.load(std::memory_order_acquire) - position);
+        if (lap == 0)
+        {
+            // One slot stays empty, as in a classic ring buffer.
+            const auto used = (std::ptrdiff_t) (position - readPosition.load(std::memory_order_acquire));
+            if (used >= capacity - 1)
+                break;
+            if (writePosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+            {
+                slot->parameter.store(parameter, std::memory_order_relaxed);
+                slot->sequence.store(position + 1, std::memory_order_release);
+                return true;
+            }
+        }
+        else if (lap < 0)
+            break; // the reader has not freed this slot yet: full
+        else
+            position = writePosition.load(std::memory_order_relaxed);
     }
-    buffer[(size_t) (size1 > 0 ? start1 : start2)] = parameter;
-    fifo.finishedWrite(1);
-    return true;
+    numDropped.fetch_add(1, std::memory_order_relaxed);
+    return false;
 }
 
 bool LockFreeParameterFifo::pop(tezControllableAPI::Parameter*& parameter)
 {
-    // The slot is read under the writers' lock because a deleted parameter's
-    // entries are nulled in place from other threads.
-    const juce::ScopedLock scopedLock(writeLock);
-    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    fifo.prepareToRead(1, start1, size1, start2, size2);
-    if (size1 + size2 == 0)
-        return false;
-    auto& slot = buffer[(size_t) (size1 > 0 ? start1 : start2)];
-    parameter = slot;
-    slot = nullptr;
-    fifo.finishedRead(1);
+    size_t position = readPosition.load(std::memory_order_relaxed);
+    Slot* slot = nullptr;
+    for (;;)
+    {
+        slot = &slots[position & mask];
+        const auto lap = (std::ptrdiff_t) (slot->sequence.load(std::memory_order_acquire) - (position + 1));
+        if (lap == 0)
+        {
+            if (readPosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                break;
+        }
+        else if (lap < 0)
+            return false;
+        else
+            position = readPosition.load(std::memory_order_relaxed);
+    }
+    // Exchanged, not read: nullEntriesOf may be nulling this slot right now.
+    parameter = slot->parameter.exchange(nullptr, std::memory_order_acq_rel);
+    slot->sequence.store(position + (size_t) capacity, std::memory_order_release);
     return true;
+}
+
+int LockFreeParameterFifo::getNumReady() const
+{
+    const size_t read = readPosition.load(std::memory_order_acquire);
+    const size_t write = writePosition.load(std::memory_order_acquire);
+    const auto ready = (std::ptrdiff_t) (write - read);
+    return (int) juce::jlimit<std::ptrdiff_t>(0, capacity - 1, ready);
 }
 
 void LockFreeParameterFifo::nullEntriesOf(tezControllableAPI::Parameter* parameter)
 {
-    const juce::ScopedLock scopedLock(writeLock);
-    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-    fifo.prepareToRead(fifo.getNumReady(), start1, size1, start2, size2);
-    for (int index = start1; index < start1 + size1; ++index)
-        if (buffer[(size_t) index] == parameter)
-            buffer[(size_t) index] = nullptr;
-    for (int index = start2; index < start2 + size2; ++index)
-        if (buffer[(size_t) index] == parameter)
-            buffer[(size_t) index] = nullptr;
+    if (parameter == nullptr)
+        return;
+    // Everything written so far lies between the two positions; a slot read
+    // meanwhile holds null or a newer entry, which the exchange leaves alone.
+    const size_t read = readPosition.load(std::memory_order_acquire);
+    const size_t write = writePosition.load(std::memory_order_acquire);
+    for (size_t position = read; position != write && position - read < (size_t) capacity; ++position)
+    {
+        auto* expected = parameter;
+        slots[position & mask].parameter.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    }
 }
 
 void LockFreeParameterFifo::clear()
 {
-    // Discards the entries too: a queue of nulls would still block writers.
-    const juce::ScopedLock scopedLock(writeLock);
-    std::fill(buffer.begin(), buffer.end(), nullptr);
-    fifo.finishedRead(fifo.getNumReady());
+    tezControllableAPI::Parameter* discarded = nullptr;
+    while (pop(discarded))
+    {
+    }
+}
+
+int LockFreeParameterFifo::reportDropped(std::ostream& out)
+{
+    const int dropped = numDropped.exchange(0, std::memory_order_relaxed);
+    if (dropped > 0)
+        out << "overrun in LockFreeParameterFifo, " << dropped << (dropped == 1 ? " change" : " changes")
+            << " dropped, the queue holds " << capacity - 1 << std::endl;
+    return dropped;
 }
 }

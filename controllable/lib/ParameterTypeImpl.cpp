@@ -1,6 +1,7 @@
 #include "controllable/lib/ParameterTypeImpl.h"
 #include "controllable/lib/ParameterValueListImpl.h"
 #include "controllable/lib/ValueHoldingParameter.h"
+#include <iostream>
 
 namespace tezControllableLib
 {
@@ -67,6 +68,8 @@ bool ParameterTypeImpl::isTimerRunning() const
 
 void ParameterTypeImpl::timerCallback()
 {
+    // Writers only count what a full queue dropped; the message thread says so.
+    fifo.reportDropped(std::cerr);
     // Only what was queued before this tick: a thread that keeps changing
     // parameters must not keep the message thread here for ever.
     int remaining = fifo.getNumReady();

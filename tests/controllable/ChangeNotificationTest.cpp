@@ -124,7 +124,7 @@ TEST(ChangeDelivery, ChangesBeforeTimersStartAreDeliveredOnceTheyRun)
     parameter->removeChangeListener(&listener, false);
 }
 
-TEST(ChangeDelivery, FullFifoDropsTheChangeWithOverrunLine)
+TEST(ChangeDelivery, FullFifoDropsTheChangeAndTheMessageThreadReportsIt)
 {
     auto parameter = newParameter(ParameterType::MULTI_INT, "flood");
     CountingListener listener;
@@ -133,16 +133,21 @@ TEST(ChangeDelivery, FullFifoDropsTheChangeWithOverrunLine)
 
     testing::internal::CaptureStderr();
     std::thread worker([&] {
-        for (int change = 1; change <= 65536; ++change)
+        for (int change = 1; change <= 65537; ++change)
             parameter->getValue()->setInt(change);
     });
     worker.join();
-    const auto errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors, "overrun in LockFreeParameterFifo, freespace is 0/65536\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the changing thread may be the audio thread";
     EXPECT_EQ(implOf(ParameterType::MULTI_INT)->getNumQueued(), 65535);
 
-    ScopedTypeTimers timers;
-    EXPECT_TRUE(waitForEmptyQueue(ParameterType::MULTI_INT));
+    testing::internal::CaptureStderr();
+    {
+        ScopedTypeTimers timers;
+        EXPECT_TRUE(waitForEmptyQueue(ParameterType::MULTI_INT));
+        TestMessageLoop::pump(60);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "overrun in LockFreeParameterFifo, 2 changes dropped, the queue holds 65535\n");
     EXPECT_EQ(listener.count.load(), 65535);
     parameter->removeChangeListener(&listener, false);
 }
