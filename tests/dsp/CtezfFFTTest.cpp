@@ -1,3 +1,4 @@
+#include "DspTestSignals.h"
 #include "dsp/CtezfFFTGen.h"
 #include "dsp/tezErrors.h"
 #include "dsp/tezVecLib.h"
@@ -10,6 +11,8 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+using DspTestSignals::randomSignal;
 
 namespace
 {
@@ -24,16 +27,6 @@ FFTPtr makeFFT(int windowLength, int padFactor = 1, _Fft_Windows_ window = kFftW
     CtezfFFT_If* fft = nullptr;
     EXPECT_EQ(tezfFFTCreateInstance(fft, windowLength, padFactor, window), 0);
     return FFTPtr(fft);
-}
-
-std::vector<float> randomSignal(int n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
-    std::vector<float> x(static_cast<size_t>(n));
-    for (auto& v : x)
-        v = distribution(random);
-    return x;
 }
 
 // Bin k of the plain DFT in double; the angle is reduced with j*k mod N so it stays exact.
