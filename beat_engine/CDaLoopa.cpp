@@ -285,13 +285,13 @@ void CDaLoopa::create()
 // Here, where COnset is complete.
 CDaLoopa::~CDaLoopa() = default;
 
-float CDaLoopa::FoldTempo(float bpm)
+float CDaLoopa::FoldTempo(float bpm, float lowest, float highest)
 {
     if (! (bpm > 0.0f) || ! std::isfinite(bpm))
         return 0.0f;
-    while (bpm > kFoldHighest)
+    while (bpm > highest)
         bpm *= 0.5f;
-    while (bpm < kFoldLowest)
+    while (bpm < lowest)
         bpm *= 2.0f;
     return bpm;
 }

@@ -35,9 +35,11 @@ public:
     int GetIntersec() const { return m_iEnd; }
     int GetNumBands() const { return m_iNumBands; }
 
-    // Folds a tempo into kFoldLowest..kFoldHighest (50..180 BPM) by halving and doubling;
-    // not positive or not finite gives 0.
-    static float FoldTempo(float bpm);
+    // Folds a tempo into lowest..highest by halving and doubling (highest at least twice
+    // lowest); not positive or not finite gives 0.
+    static float FoldTempo(float bpm, float lowest, float highest);
+    // The same into kFoldLowest..kFoldHighest (50..180 BPM).
+    static float FoldTempo(float bpm) { return FoldTempo(bpm, kFoldLowest, kFoldHighest); }
     static constexpr float kFoldLowest = 50.0f;
     static constexpr float kFoldHighest = 180.0f;
 

@@ -1,5 +1,6 @@
 #include "beat_engine/CkaDENZ3.h"
 
+#include "beat_engine/CDaLoopa.h"
 #include "beat_engine/COnsetTracking.h"
 #include "beat_engine/kaDENZErrors.h"
 #include "dsp/tezVecLib.h"
@@ -216,11 +217,8 @@ float CkaDENZ3::startingTempo(bool useDownbeatTempo) const
     float tempo = 0.0f;
     if (m_BestResult.iBarPeriod > 0 && useDownbeatTempo)
     {
-        tempo = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
-        while (tempo > kBarTempoHighest)
-            tempo *= 0.5f;
-        while (tempo > 0.0f && tempo < kInitialTempoLowest)
-            tempo *= 2.0f;
+        const float barTempo = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
+        tempo = CDaLoopa::FoldTempo(barTempo, kInitialTempoLowest, kBarTempoHighest);
     }
     return tempo;
 }
