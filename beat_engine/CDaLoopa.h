@@ -1,5 +1,6 @@
 #pragma once
 #include "dsp/Vector.h"
+#include "dsp/tezVecLib.h"
 
 class CtezfFFT_If;
 class COnset;
@@ -45,7 +46,7 @@ private:
     int m_iAudioLength;
     int m_iSampleRate;
     int m_iNumFrames;
-    CtezfFFT_If* m_pFFT = nullptr;
+    tezfFFTHandle m_pFFT;
     Vector<float> m_afFrame;
     Vector<float> m_afMagnitude;
     COnset* m_apBands[3] = {};

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -23,24 +24,11 @@ constexpr int kMaxPart = 32768;
 
 int CkaDENZ::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, COnsetTracking* onsetTracker)
 {
-    out = nullptr;
-    if (sampleRate < 11025)
-        return kaDENZ::kSampleRateError;
-    if (numChannels < 1)
-        return kaDENZ::kChannelCountError;
-    CkaDENZ* engine = nullptr;
-    try
-    {
-        engine = new CkaDENZ(sampleRate, numChannels);
+    return kaDENZ::createForStream(out, sampleRate, numChannels, [&] {
+        std::unique_ptr<CkaDENZ> engine(new CkaDENZ(sampleRate, numChannels));
         engine->create(onsetTracker);
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete engine;
-        return kaDENZ::kMemError;
-    }
-    out = engine;
-    return kaDENZ::kNoError;
+        return engine;
+    });
 }
 
 CkaDENZ::CkaDENZ(int sampleRate, int numChannels)
@@ -222,14 +210,7 @@ bool CkaDENZ::IsBPMEstimateReady() const
 
 float CkaDENZ::CalculateInitialBPMEstimate()
 {
-    float tempo = m_fInitialTempo;
-    if (! (tempo > 0.0f) || ! std::isfinite(tempo))
-        return 0.0f;
-    while (tempo > 180.0f)
-        tempo *= 0.5f;
-    while (tempo < 65.0f)
-        tempo *= 2.0f;
-    return tempo;
+    return foldInitialTempo(m_fInitialTempo);
 }
 
 int CkaDENZ::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid, int* numGrid,

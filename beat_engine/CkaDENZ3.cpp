@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <stdexcept>
 
 namespace
 {
@@ -40,26 +42,22 @@ int nearestMark(const stBeatInfoEntry* marks, int count, int position)
 int CkaDENZ3::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
                              COnsetTracking* onsetTracker)
 {
-    out = nullptr;
-    if (sampleRate < 11025)
-        return kaDENZ::kSampleRateError;
-    if (numChannels < 1)
-        return kaDENZ::kChannelCountError;
-    if (! std::isfinite(windowSeconds) || windowSeconds < 1.0f || windowSeconds > 300.0f)
-        return kaDENZ::kInvalidParamError;
-    CkaDENZ3* engine = nullptr;
-    try
-    {
-        engine = new CkaDENZ3(sampleRate, numChannels, windowSeconds);
+    return createVariant(out, sampleRate, numChannels, windowSeconds, onsetTracker,
+                         [](int rate, int channels, float seconds) -> CkaDENZ3* {
+                             return new CkaDENZ3(rate, channels, seconds);
+                         });
+}
+
+int CkaDENZ3::createVariant(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
+                            COnsetTracking* onsetTracker, Construct construct)
+{
+    return kaDENZ::createForStream(out, sampleRate, numChannels, [&] {
+        if (! isValidWindowLength(windowSeconds))
+            throw std::invalid_argument("windowSeconds");
+        std::unique_ptr<CkaDENZ3> engine(construct(sampleRate, numChannels, windowSeconds));
         engine->create(onsetTracker);
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete engine;
-        return kaDENZ::kMemError;
-    }
-    out = engine;
-    return kaDENZ::kNoError;
+        return engine;
+    });
 }
 
 CkaDENZ3::CkaDENZ3(int sampleRate, int numChannels, float windowSeconds, int downbeatMode)
@@ -83,16 +81,12 @@ void CkaDENZ3::create(COnsetTracking* onsetTracker)
     for (CBeatMarks& beats : m_aBeats)
         if (beats.GenerateInitialBuffers(kBeatListCapacity) != kaDENZ::kNoError)
             throw std::bad_alloc();
-    if (CDownbeat::CreateInstance(m_pDownbeat, m_iSampleRate, 1, m_iDownbeatMode) != kaDENZ::kNoError)
+    if (tezCreateInto(m_pDownbeat, &CDownbeat::CreateInstance, m_iSampleRate, 1, m_iDownbeatMode) != kaDENZ::kNoError)
         throw std::bad_alloc();
     m_Tracker.create(m_iSampleRate, m_iNumChannels, &m_aBeats[0], onsetTracker);
 }
 
-CkaDENZ3::~CkaDENZ3()
-{
-    if (m_pDownbeat != nullptr)
-        CDownbeat::DestroyInstance(m_pDownbeat);
-}
+CkaDENZ3::~CkaDENZ3() = default;
 
 CBeatMarks& CkaDENZ3::beatList(eTempoModes_t mode) const
 {
@@ -239,14 +233,7 @@ bool CkaDENZ3::IsBPMEstimateReady() const
 
 float CkaDENZ3::CalculateInitialBPMEstimate()
 {
-    float tempo = m_fInitialTempo;
-    if (! (tempo > 0.0f) || ! std::isfinite(tempo))
-        return 0.0f;
-    while (tempo > 180.0f)
-        tempo *= 0.5f;
-    while (tempo < 65.0f)
-        tempo *= 2.0f;
-    return tempo;
+    return foldInitialTempo(m_fInitialTempo);
 }
 
 int CkaDENZ3::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid, int* numGrid,

@@ -32,7 +32,7 @@ int CkaDENZ_If::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels
     out = nullptr;
     if (variant != kEngineClassic && variant != kEngineV3 && variant != kEngineV4)
         return kaDENZ::kInvalidParamError;
-    if (! std::isfinite(windowLengthSeconds) || windowLengthSeconds < 1.0f || windowLengthSeconds > 300.0f)
+    if (! isValidWindowLength(windowLengthSeconds))
         return kaDENZ::kInvalidParamError;
     // Any failure of the variant's own creation, a bad rate or channel count included.
     int status = kaDENZ::kNoError;
@@ -47,11 +47,23 @@ int CkaDENZ_If::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels
 
 int CkaDENZ_If::DestroyInstance(CkaDENZ_If*& engine)
 {
-    if (engine == nullptr)
-        return kaDENZ::kInvalidParamError;
-    delete engine;
-    engine = nullptr;
-    return kaDENZ::kNoError;
+    return tezDestroyInstance(engine, kaDENZ::kInvalidParamError);
+}
+
+bool CkaDENZ_If::isValidWindowLength(float seconds)
+{
+    return std::isfinite(seconds) && seconds >= kMinWindowSeconds && seconds <= kMaxWindowSeconds;
+}
+
+float CkaDENZ_If::foldInitialTempo(float tempo)
+{
+    if (! (tempo > 0.0f) || ! std::isfinite(tempo))
+        return 0.0f;
+    while (tempo > kInitialTempoHighest)
+        tempo *= 0.5f;
+    while (tempo < kInitialTempoLowest)
+        tempo *= 2.0f;
+    return tempo;
 }
 
 int CkaDENZ_If::fillResult(CkaDENZResultIf* result, eTempoModes_t mode, int sampleRate) const

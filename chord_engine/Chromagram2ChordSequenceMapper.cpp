@@ -34,23 +34,110 @@ const int kNumBassHarmonics = 2;
 const int kBassHarmonicSemitones[kNumBassHarmonics] = { 7, 4 };
 const float kBassHarmonicWeights[kNumBassHarmonics] = { 1.0f, 0.5f };
 const float kSmallestKeyWeight = 1e-4f;
-// Four states side by side; each lane does the scalar steps of its own state, so the
+// Eight states side by side; each lane does the scalar steps of its own state, so the
 // sums are the same to the bit as state by state.
-typedef float Lanes __attribute__((vector_size(16)));
-const int kLanesPerBlock = 4;
-const int kDotBlock = 4 * kLanesPerBlock;
+typedef float Lanes __attribute__((vector_size(32)));
+const int kLanesPerBlock = 2;
+const int kDotBlock = 8 * kLanesPerBlock;
 
-inline Lanes loadLanes(const float* p)
+// Scoring every state against a frame is most of a decode. On x86-64 GCC also builds it
+// for AVX2 and picks that at load time when the processor has it: wider vectors of the
+// same float operations (no fused ones), so the results are identical. Not under the
+// thread sanitizer: its instrumented load-time resolver would run before its runtime.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#define SCORING_TARGET_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SCORING_TARGET_CLONES
+#endif
+
+// Each state's treble and bass template against the frame (templates are chroma x
+// states), in chroma order; a block of states at a time keeps its sums in registers.
+SCORING_TARGET_CLONES void sumTemplateDots(const float* treble, const float* bass, const float* trebleTemplates,
+                                           const float* bassTemplates, int numStates, float* __restrict trebleDots,
+                                           float* __restrict bassDots)
 {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    int first = 0;
+    for (; first + kDotBlock <= numStates; first += kDotBlock)
+    {
+        Lanes trebleSums[kLanesPerBlock];
+        Lanes bassSums[kLanesPerBlock];
+        for (int v = 0; v < kLanesPerBlock; ++v)
+        {
+            trebleSums[v] = Lanes {};
+            bassSums[v] = Lanes {};
+        }
+        for (int i = 0; i < kNumChroma; ++i)
+        {
+            Lanes t;
+            Lanes b;
+            for (int k = 0; k < 8; ++k)
+            {
+                t[k] = treble[i];
+                b[k] = bass[i];
+            }
+            const float* trebleRow = trebleTemplates + i * numStates + first;
+            const float* bassRow = bassTemplates + i * numStates + first;
+            for (int v = 0; v < kLanesPerBlock; ++v)
+            {
+                Lanes trebleValues;
+                Lanes bassValues;
+                std::memcpy(&trebleValues, trebleRow + 8 * v, sizeof trebleValues);
+                std::memcpy(&bassValues, bassRow + 8 * v, sizeof bassValues);
+                trebleSums[v] += t * trebleValues;
+                bassSums[v] += b * bassValues;
+            }
+        }
+        for (int v = 0; v < kLanesPerBlock; ++v)
+        {
+            std::memcpy(trebleDots + first + 8 * v, &trebleSums[v], sizeof trebleSums[v]);
+            std::memcpy(bassDots + first + 8 * v, &bassSums[v], sizeof bassSums[v]);
+        }
+    }
+    for (int state = first; state < numStates; ++state)
+    {
+        float trebleSum = 0.0f;
+        float bassSum = 0.0f;
+        for (int i = 0; i < kNumChroma; ++i)
+        {
+            trebleSum += treble[i] * trebleTemplates[i * numStates + state];
+            bassSum += bass[i] * bassTemplates[i * numStates + state];
+        }
+        trebleDots[state] = trebleSum;
+        bassDots[state] = bassSum;
+    }
 }
 
-inline void storeLanes(float* p, Lanes v)
+// Per state: the treble dot less what the cleaning took out at the two harmonics, both
+// parts over the state's norm, times likelihood and no-chord factor (and key prior when
+// given), never below 0. Subtracting +0 leaves a value as it is, so uncleaned states take
+// the same steps.
+SCORING_TARGET_CLONES void scoreCleanedStates(int numStates, const float* __restrict trebleDots,
+                                              const float* __restrict bassDots, const float* __restrict firstRemoved,
+                                              const float* __restrict firstTemplateValues,
+                                              const float* __restrict secondRemoved,
+                                              const float* __restrict secondTemplateValues,
+                                              const float* __restrict norms, float trebleWeight, float bassWeight,
+                                              const float* __restrict likelihoods,
+                                              const float* __restrict noChordFactors, const float* __restrict prior,
+                                              float* __restrict out)
 {
-    std::memcpy(p, &v, sizeof v);
+    for (int state = 0; state < numStates; ++state)
+    {
+        float trebleDot = trebleDots[state];
+        trebleDot -= firstRemoved[state] * firstTemplateValues[state];
+        trebleDot -= secondRemoved[state] * secondTemplateValues[state];
+        const float norm = norms[state];
+        float value = (trebleDot * trebleWeight / norm + bassDots[state] * bassWeight / norm) * likelihoods[state];
+        value *= noChordFactors[state];
+        out[state] = value;
+    }
+    if (prior != nullptr)
+        for (int state = 0; state < numStates; ++state)
+            out[state] = out[state] * prior[state];
+    for (int state = 0; state < numStates; ++state)
+        out[state] = out[state] > 0.0f ? out[state] : 0.0f;
 }
+
 // Frame period of the chroma series: a hop of 512 samples at 11025 Hz.
 const float kNominalFramePeriodInS = 512.0f / 11025.0f;
 
@@ -193,49 +280,7 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::analyseFrame(int frame, const
     const float trebleNorm = static_cast<float>(std::sqrt(sumOfSquares));
     float* __restrict trebleDots = m_TrebleDots.data();
     float* __restrict bassDots = m_BassDots.data();
-    // A block of states at a time keeps its sums in registers over all twelve chroma.
-    const float* trebleTemplates = m_TrebleTemplates.data();
-    const float* bassTemplates = m_BassTemplates.data();
-    int first = 0;
-    for (; first + kDotBlock <= numStates; first += kDotBlock)
-    {
-        Lanes trebleSums[kLanesPerBlock];
-        Lanes bassSums[kLanesPerBlock];
-        for (int v = 0; v < kLanesPerBlock; ++v)
-        {
-            trebleSums[v] = Lanes { 0.0f, 0.0f, 0.0f, 0.0f };
-            bassSums[v] = Lanes { 0.0f, 0.0f, 0.0f, 0.0f };
-        }
-        for (int i = 0; i < kNumChroma; ++i)
-        {
-            const Lanes t = { treble[i], treble[i], treble[i], treble[i] };
-            const Lanes b = { bass[i], bass[i], bass[i], bass[i] };
-            const float* trebleRow = trebleTemplates + i * numStates + first;
-            const float* bassRow = bassTemplates + i * numStates + first;
-            for (int v = 0; v < kLanesPerBlock; ++v)
-            {
-                trebleSums[v] += t * loadLanes(trebleRow + 4 * v);
-                bassSums[v] += b * loadLanes(bassRow + 4 * v);
-            }
-        }
-        for (int v = 0; v < kLanesPerBlock; ++v)
-        {
-            storeLanes(trebleDots + first + 4 * v, trebleSums[v]);
-            storeLanes(bassDots + first + 4 * v, bassSums[v]);
-        }
-    }
-    for (int state = first; state < numStates; ++state)
-    {
-        float trebleSum = 0.0f;
-        float bassSum = 0.0f;
-        for (int i = 0; i < kNumChroma; ++i)
-        {
-            trebleSum += treble[i] * trebleTemplates[i * numStates + state];
-            bassSum += bass[i] * bassTemplates[i * numStates + state];
-        }
-        trebleDots[state] = trebleSum;
-        bassDots[state] = bassSum;
-    }
+    sumTemplateDots(treble, bass, m_TrebleTemplates.data(), m_BassTemplates.data(), numStates, trebleDots, bassDots);
 
     if (m_fBassHarmonicRemoval > 0.0f)
     {
@@ -305,8 +350,7 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::scoreAgainstTrebleWithoutBass
     removedSecond[kNumChroma] = 0.0f;
     divisors[kNumChroma] = uncleanedNorm;
 
-    // Subtracting +0 leaves every value as it is, so all states take the same steps and
-    // the arithmetic runs over the states without branches.
+    // Each state's share of those, so that the scoring runs over the states without branches.
     const int numStates = m_pDictionary->getNumChords();
     const int* __restrict bassChroma = m_BassChromaOrUncleaned.data();
     float* __restrict firstRemoved = m_FirstRemoved.data();
@@ -320,32 +364,11 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::scoreAgainstTrebleWithoutBass
         stateNorms[state] = divisors[p];
     }
 
-    const float trebleWeight = m_fTrebleWeight;
-    const float bassWeight = 1.0f - trebleWeight;
-    const float* __restrict trebleDots = m_TrebleDots.data();
-    const float* __restrict bassDots = m_BassDots.data();
-    const float* __restrict firstTemplateValues = m_FirstHarmonicTemplateValues.data();
-    const float* __restrict secondTemplateValues = m_SecondHarmonicTemplateValues.data();
-    const float* __restrict likelihoods = m_Likelihoods.data();
-    const float* __restrict noChordFactors = m_NoChordFactors.data();
-    const float* __restrict prior = m_KeyPrior.data();
-    const bool usePrior = m_fKeyWeight > kSmallestKeyWeight;
-    float* __restrict out = m_FrameEmissions.data();
-    for (int state = 0; state < numStates; ++state)
-    {
-        float trebleDot = trebleDots[state];
-        trebleDot -= firstRemoved[state] * firstTemplateValues[state];
-        trebleDot -= secondRemoved[state] * secondTemplateValues[state];
-        const float norm = stateNorms[state];
-        float value = (trebleDot * trebleWeight / norm + bassDots[state] * bassWeight / norm) * likelihoods[state];
-        value *= noChordFactors[state];
-        out[state] = value;
-    }
-    if (usePrior)
-        for (int state = 0; state < numStates; ++state)
-            out[state] = out[state] * prior[state];
-    for (int state = 0; state < numStates; ++state)
-        out[state] = out[state] > 0.0f ? out[state] : 0.0f;
+    const float* prior = m_fKeyWeight > kSmallestKeyWeight ? m_KeyPrior.data() : nullptr;
+    scoreCleanedStates(numStates, m_TrebleDots.data(), m_BassDots.data(), firstRemoved, m_FirstHarmonicTemplateValues.data(),
+                       secondRemoved, m_SecondHarmonicTemplateValues.data(), stateNorms, m_fTrebleWeight,
+                       1.0f - m_fTrebleWeight, m_Likelihoods.data(), m_NoChordFactors.data(), prior,
+                       m_FrameEmissions.data());
 }
 
 float Chromagram2ChordSequenceMapper::Obs2Emission::getProbability(int state, int frame, const Vector<float>& observation)

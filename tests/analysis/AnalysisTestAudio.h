@@ -1,4 +1,5 @@
 #pragma once
+#include "support/ChordLabels.h"
 #include "support/TestAudioFiles.h"
 #include "tools/ExampleSong.h"
 
@@ -30,25 +31,5 @@ inline bool write(const juce::File& file, const TestAudioFiles::Signal& signal, 
     if (file.hasFileExtension(".mp3"))
         return TestAudioFiles::writeMp3(file, signal, sampleRate);
     return TestAudioFiles::writeWavOrAiff(file, signal, sampleRate, 16);
-}
-
-// The labels with repeats and "N" removed: C:maj G:maj C:maj ... -> the order of changes.
-inline std::vector<std::string> changes(const std::vector<std::string>& labels)
-{
-    std::vector<std::string> out;
-    for (const auto& label : labels)
-        if (label != "N" && (out.empty() || out.back() != label))
-            out.push_back(label);
-    return out;
-}
-
-// True when `expected` appears in `labels` in order (other labels may lie between).
-inline bool containsInOrder(const std::vector<std::string>& labels, const std::vector<std::string>& expected)
-{
-    size_t next = 0;
-    for (const auto& label : labels)
-        if (next < expected.size() && label == expected[next])
-            ++next;
-    return next == expected.size();
 }
 }

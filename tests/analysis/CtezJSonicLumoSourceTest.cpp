@@ -94,8 +94,8 @@ TEST(CtezJSonicLumoSource, BelowTheBeatEnginesRateChordsAndReDecodingStillWork)
     EXPECT_TRUE(source.getErrorText().startsWith("CkaDENZ_If::CreateInstance() failed with error code "))
         << source.getErrorText();
     EXPECT_EQ(source.getBeatResult(), nullptr);
-    const auto changes = AnalysisTestAudio::changes(labelsOf(source.getChordResult()));
-    EXPECT_TRUE(AnalysisTestAudio::containsInOrder(changes, { "C:maj", "G:maj", "A:min", "F:maj" }));
+    const auto changes = ChordLabels::changes(labelsOf(source.getChordResult()));
+    EXPECT_TRUE(ChordLabels::containsInOrder(changes, { "C:maj", "G:maj", "A:min", "F:maj" }));
     EXPECT_EQ(source.reProcess(LumoIf::kMajorMinor), 0);
     EXPECT_FALSE(labelsOf(source.getChordResult()).empty());
 }
@@ -111,8 +111,8 @@ TEST(CtezJSonicLumoSource, WithoutBeatsEveryChordChangeSurvives)
     feed(source, AnalysisTestAudio::toSignal(audio), 22050.0);
 
     EXPECT_EQ(source.getBeatResult(), nullptr);
-    const auto changes = AnalysisTestAudio::changes(labelsOf(source.getChordResult()));
-    EXPECT_TRUE(AnalysisTestAudio::containsInOrder(changes, { "C:maj", "G:maj", "A:min", "F:maj" }));
+    const auto changes = ChordLabels::changes(labelsOf(source.getChordResult()));
+    EXPECT_TRUE(ChordLabels::containsInOrder(changes, { "C:maj", "G:maj", "A:min", "F:maj" }));
 }
 
 TEST(CtezJSonicLumoSource, ABeatResultWithoutBeatsIsNotHandedToTheChordEngine)
@@ -146,6 +146,6 @@ TEST(CtezJSonicLumoSource, ABeatResultWithoutBeatsIsNotHandedToTheChordEngine)
     const auto* beats = source.getBeatResult();
     if (beats != nullptr)
         GTEST_SKIP() << "the beat tracker found " << beats->GetNumBeatMarks() << " beats in the pads";
-    const auto changes = AnalysisTestAudio::changes(labelsOf(source.getChordResult()));
-    EXPECT_TRUE(AnalysisTestAudio::containsInOrder(changes, { "C:maj", "G:maj", "A:min", "F:maj" }));
+    const auto changes = ChordLabels::changes(labelsOf(source.getChordResult()));
+    EXPECT_TRUE(ChordLabels::containsInOrder(changes, { "C:maj", "G:maj", "A:min", "F:maj" }));
 }

@@ -1,5 +1,6 @@
 #include "analysis/AnalysisLoop.h"
 #include "analysis/LumoAudioChain.h"
+#include "support/UnreadableAudioFiles.h"
 #include "tests/analysis/AnalysisTestAudio.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +55,8 @@ TEST_P(LumoAudioChainFormats, FindsTheChordsOfAProgression)
     EXPECT_DOUBLE_EQ(chain->getSampleRate(), 44100.0);
     EXPECT_TRUE(chain->getAnalysisSource().getErrorText().isEmpty()) << chain->getAnalysisSource().getErrorText();
     EXPECT_EQ(chain->getNumberOfChords(), (int) analysed.labels.size());
-    const auto changes = AnalysisTestAudio::changes(analysed.labels);
-    EXPECT_TRUE(AnalysisTestAudio::containsInOrder(
+    const auto changes = ChordLabels::changes(analysed.labels);
+    EXPECT_TRUE(ChordLabels::containsInOrder(
         changes, { "C:maj", "G:maj", "A:min", "F:maj", "C:maj", "G:maj", "A:min", "F:maj" }))
         << joined(analysed.labels);
     for (size_t i = 1; i < analysed.starts.size(); ++i)
@@ -91,19 +92,12 @@ TEST(LumoAudioChain, ReDecodingReplacesTheChordsWithoutTheAudio)
     EXPECT_EQ(chain->getNumberOfChords(), chain->getChordResult()->GetNumEntries());
 }
 
-struct BadFileCase
-{
-    const char* name;
-    std::function<void(const juce::File&)> make;
-};
-
-class LumoAudioChainBadFiles : public ::testing::TestWithParam<BadFileCase> {};
+class LumoAudioChainBadFiles : public ::testing::TestWithParam<UnreadableAudioFiles::Case> {};
 
 TEST_P(LumoAudioChainBadFiles, ReportNoChannels)
 {
     TestAudioFiles::TemporaryDirectory directory;
-    const auto file = directory.getFile(GetParam().name);
-    GetParam().make(file);
+    const auto file = GetParam().make(directory.getDirectory());
 
     LumoAudioChain::Ptr chain = new LumoAudioChain();
     chain->setFilename(file.getFullPathName());
@@ -111,18 +105,8 @@ TEST_P(LumoAudioChainBadFiles, ReportNoChannels)
     EXPECT_EQ(chain->getChordResult(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LumoAudioChainBadFiles, ::testing::Values(
-    BadFileCase { "text.wav", [](const juce::File& f) { f.replaceWithText("this is not audio\n"); } },
-    BadFileCase { "empty.wav", [](const juce::File& f) { f.create(); } },
-    BadFileCase { "missing.wav", [](const juce::File&) {} },
-    BadFileCase { "truncated.wav", [](const juce::File& f) {
-        // A header that promises more samples than the file holds.
-        ASSERT_TRUE(AnalysisTestAudio::write(f, AnalysisTestAudio::progression()));
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE(f.loadFileAsData(bytes));
-        ASSERT_TRUE(f.replaceWithData(bytes.getData(), bytes.getSize() / 3));
-    } }),
-    [](const auto& info) { return juce::File::createLegalFileName(info.param.name).replace(".", "_").toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Files, LumoAudioChainBadFiles, ::testing::ValuesIn(UnreadableAudioFiles::cases()),
+                         UnreadableAudioFiles::testName);
 
 TEST(LumoAudioChain, FileOfLengthZeroGivesNoChordsAndNoCrash)
 {

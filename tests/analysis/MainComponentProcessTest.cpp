@@ -1,7 +1,9 @@
 #include "analysis/AnalysisLoop.h"
 #include "analysis/LumoAudioChain.h"
 #include "app/MainComponent.h"
+#include "support/TestAlertWindows.h"
 #include "support/TestMessageLoop.h"
+#include "support/UnreadableAudioFiles.h"
 #include "tests/analysis/AnalysisTestAudio.h"
 
 #include <gtest/gtest.h>
@@ -74,21 +76,10 @@ void expectSameZones(const std::vector<Zone>& shown, const std::vector<Zone>& ex
     }
 }
 
-std::vector<juce::AlertWindow*> alertWindows()
-{
-    std::vector<juce::AlertWindow*> alerts;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)))
-            if (alert->isVisible())
-                alerts.push_back(alert);
-    return alerts;
-}
-
 bool hasAlertTitled(const juce::String& title)
 {
     TestMessageLoop::pump(50);
-    for (auto* alert : alertWindows())
+    for (auto* alert : TestAlertWindows::visible())
         if (alert->getName() == title)
             return true;
     return false;
@@ -96,7 +87,7 @@ bool hasAlertTitled(const juce::String& title)
 
 void closeAlerts()
 {
-    for (auto* alert : alertWindows())
+    for (auto* alert : TestAlertWindows::visible())
         alert->exitModalState(0);
     TestMessageLoop::pump(50);
 }
@@ -111,7 +102,7 @@ public:
 private:
     void timerCallback() override
     {
-        for (auto* alert : alertWindows())
+        for (auto* alert : TestAlertWindows::visible())
             if (alert->getName() == "Analyzing file...")
             {
                 alert->exitModalState(0);
@@ -131,7 +122,7 @@ public:
 private:
     void timerCallback() override
     {
-        for (auto* alert : alertWindows())
+        for (auto* alert : TestAlertWindows::visible())
             if (alert->getName() == "Analyzing file...")
             {
                 deleted = file.deleteFile();
@@ -189,7 +180,7 @@ TEST_P(MainComponentProcessFormats, ShowsOneColouredLabelledZonePerChord)
     std::vector<std::string> labels;
     for (const auto& zone : zones)
         labels.push_back(zone.label.toStdString());
-    EXPECT_TRUE(AnalysisTestAudio::containsInOrder(AnalysisTestAudio::changes(labels),
+    EXPECT_TRUE(ChordLabels::containsInOrder(ChordLabels::changes(labels),
                                                    { "C:maj", "G:maj", "A:min", "F:maj" }));
     EXPECT_FALSE(hasAlertTitled("Error"));
 }
@@ -255,39 +246,22 @@ TEST_F(MainComponentProcess, CancelLeavesAnEmptyDisplayAndNothingToReDecode)
     EXPECT_FALSE(hasAlertTitled("Error"));
 }
 
-struct BadFileCase
-{
-    const char* name;
-    std::function<void(const juce::File&)> make;
-};
-
-class MainComponentProcessBadFiles : public MainComponentProcess, public ::testing::WithParamInterface<BadFileCase> {};
+class MainComponentProcessBadFiles : public MainComponentProcess,
+                                     public ::testing::WithParamInterface<UnreadableAudioFiles::Case> {};
 
 TEST_P(MainComponentProcessBadFiles, GiveTheAlertAndAnEmptyDisplay)
 {
     load(writeProgression("good.wav"));
     ASSERT_TRUE(component.getHasResult());
 
-    const auto file = directory.getFile(GetParam().name);
-    GetParam().make(file);
-    load(file);
+    load(GetParam().make(directory.getDirectory()));
 
     EXPECT_TRUE(hasAlertTitled("Error"));
     expectNothingLoaded();
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, MainComponentProcessBadFiles, ::testing::Values(
-    BadFileCase { "text.wav", [](const juce::File& f) { f.replaceWithText("this is not audio\n"); } },
-    BadFileCase { "empty.wav", [](const juce::File& f) { f.create(); } },
-    BadFileCase { "missing.wav", [](const juce::File&) {} },
-    BadFileCase { "truncated.wav", [](const juce::File& f) {
-        // A header that promises more samples than the file holds.
-        ASSERT_TRUE(AnalysisTestAudio::write(f, AnalysisTestAudio::progression()));
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE(f.loadFileAsData(bytes));
-        ASSERT_TRUE(f.replaceWithData(bytes.getData(), bytes.getSize() / 3));
-    } }),
-    [](const auto& info) { return juce::String(info.param.name).replace(".", "_").toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Files, MainComponentProcessBadFiles, ::testing::ValuesIn(UnreadableAudioFiles::cases()),
+                         UnreadableAudioFiles::testName);
 
 TEST_F(MainComponentProcess, AFileGoneBeforePlaybackGivesTheAlertNotACrash)
 {

@@ -79,8 +79,8 @@ int main(int argc, char** argv)
             return 1;
         }
         auto& thumbnail = main.getThumbnail();
-        // The waveform loads in the background.
-        for (int i = 0; i < 200 && ! thumbnail.getZone().isWaveformFullyLoaded(); ++i)
+        // The waveform loads in the background (a few minutes for a file of hours).
+        for (int i = 0; i < 6000 && ! thumbnail.getZone().isWaveformFullyLoaded(); ++i)
             pump(50);
 
         // Beats and bars: zoomed in so that each beat has room.

@@ -7,6 +7,7 @@
 #include "controllable/lib/ForwardToFirstStrategy.h"
 #include "support/ControllableTestHelpers.h"
 #include "support/TestAudioFiles.h"
+#include "support/UnreadableAudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -284,13 +285,7 @@ TEST(OverlongWavFixture, JuceReaderBelievesTheHeader)
     EXPECT_GT(reader->lengthInSamples, 100000000);
 }
 
-struct BadFileCase
-{
-    const char* description;
-    std::function<juce::String(const juce::File& directory)> makeName;
-};
-
-class UnopenableFileLeavesNoFile : public ::testing::TestWithParam<BadFileCase> {};
+class UnopenableFileLeavesNoFile : public ::testing::TestWithParam<UnreadableAudioFiles::Case> {};
 
 TEST_P(UnopenableFileLeavesNoFile, ZeroChannelsEmptyNameAndSilence)
 {
@@ -301,10 +296,10 @@ TEST_P(UnopenableFileLeavesNoFile, ZeroChannelsEmptyNameAndSilence)
     chain.fileSource->getFileName()->getValue()->setString(good.getFullPathName());
     ASSERT_EQ(chain.fileSource->getNumChannels(), 2);
 
-    const auto badName = GetParam().makeName(directory.getDirectory());
+    const auto badName = GetParam().make(directory.getDirectory()).getFullPathName();
     EXPECT_EQ(chain.fileSource->getFileName()->getValue()->setString(badName), 0);
-    EXPECT_EQ(chain.fileSource->getNumChannels(), 0) << GetParam().description;
-    EXPECT_EQ(chain.fileSource->getFileName()->getValue()->getString(), "") << GetParam().description;
+    EXPECT_EQ(chain.fileSource->getNumChannels(), 0) << GetParam().name;
+    EXPECT_EQ(chain.fileSource->getFileName()->getValue()->getString(), "") << GetParam().name;
     EXPECT_EQ(chain.fileSource->getTotalLengthInSamples(), 0);
     EXPECT_EQ(chain.fileSource->getTotalLength()->getValue()->getInt(), 0);
 
@@ -318,20 +313,16 @@ TEST_P(UnopenableFileLeavesNoFile, ZeroChannelsEmptyNameAndSilence)
     EXPECT_EQ(chain.fileSource->getParameter("nextReadSeconds")->getValue()->getFloat(), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnopenableFileLeavesNoFile, ::testing::Values(
-    BadFileCase { "missing", [](const juce::File& d) { return d.getChildFile("nothing.wav").getFullPathName(); } },
-    BadFileCase { "directory", [](const juce::File& d) { return d.getFullPathName(); } },
-    BadFileCase { "text file", [](const juce::File& d) {
-        auto f = d.getChildFile("notes.wav");
-        f.replaceWithText("this is not audio\n");
-        return f.getFullPathName();
-    } },
-    BadFileCase { "empty file", [](const juce::File& d) {
-        auto f = d.getChildFile("empty.aiff");
-        f.create();
-        return f.getFullPathName();
-    } },
-    BadFileCase { "length beyond the file", [](const juce::File& d) { return writeOverlongWav(d).getFullPathName(); } }));
+// Besides the files every front end refuses: a header that claims 500 million samples.
+static std::vector<UnreadableAudioFiles::Case> unopenableFiles()
+{
+    auto cases = UnreadableAudioFiles::cases();
+    cases.push_back({ "lengthBeyondTheFile", [](const juce::File& d) { return writeOverlongWav(d); } });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnopenableFileLeavesNoFile, ::testing::ValuesIn(unopenableFiles()),
+                         UnreadableAudioFiles::testName);
 
 TEST(StreamingFileAudioSourceTest, RelativeNameOpensInWorkingDirectory)
 {

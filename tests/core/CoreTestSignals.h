@@ -1,5 +1,6 @@
 #pragma once
 #include "core/AnalysisCore.h"
+#include "support/ChordLabels.h"
 #include "support/ChordTestSignals.h"
 
 #include <gtest/gtest.h>
@@ -76,21 +77,10 @@ inline std::vector<std::string> labels(const ChordAnalysis& analysis)
 // The labels with repeats and "N" removed.
 inline std::vector<std::string> changes(const ChordAnalysis& analysis)
 {
-    std::vector<std::string> out;
-    for (const auto& label : labels(analysis))
-        if (label != "N" && (out.empty() || out.back() != label))
-            out.push_back(label);
-    return out;
+    return ChordLabels::changes(labels(analysis));
 }
 
-inline bool containsInOrder(const std::vector<std::string>& labels, const std::vector<std::string>& expected)
-{
-    size_t next = 0;
-    for (const auto& label : labels)
-        if (next < expected.size() && label == expected[next])
-            ++next;
-    return next == expected.size();
-}
+using ChordLabels::containsInOrder;
 
 // Every value of two results, exactly.
 inline void expectSame(const ChordAnalysis& a, const ChordAnalysis& b)

@@ -1,5 +1,7 @@
+#include "DspTestSignals.h"
 #include "dsp/CtezfFFTGen.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezHandle.h"
 #include "dsp/tezVecLib.h"
 
 #include <gtest/gtest.h>
@@ -11,29 +13,17 @@
 #include <random>
 #include <vector>
 
+using DspTestSignals::randomSignal;
+
 namespace
 {
-struct FFTDeleter
-{
-    void operator()(CtezfFFT_If* fft) const { tezfFFTDestroyInstance(fft); }
-};
-using FFTPtr = std::unique_ptr<CtezfFFT_If, FFTDeleter>;
+using FFTPtr = tezHandle<CtezfFFT_If, &tezfFFTDestroyInstance>;
 
 FFTPtr makeFFT(int windowLength, int padFactor = 1, _Fft_Windows_ window = kFftWindowNone)
 {
     CtezfFFT_If* fft = nullptr;
     EXPECT_EQ(tezfFFTCreateInstance(fft, windowLength, padFactor, window), 0);
     return FFTPtr(fft);
-}
-
-std::vector<float> randomSignal(int n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
-    std::vector<float> x(static_cast<size_t>(n));
-    for (auto& v : x)
-        v = distribution(random);
-    return x;
 }
 
 // Bin k of the plain DFT in double; the angle is reduced with j*k mod N so it stays exact.

@@ -1,5 +1,7 @@
+#include "DspTestSignals.h"
 #include "dsp/Resample.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +13,11 @@
 #include <random>
 #include <vector>
 
+using DspTestSignals::randomSignal;
+
 namespace
 {
-struct ResamplerDeleter
-{
-    void operator()(CResampleBase* r) const { ResampleDestroyInstance(r); }
-};
-using ResamplerPtr = std::unique_ptr<CResampleBase, ResamplerDeleter>;
+using ResamplerPtr = tezHandle<CResampleBase, &ResampleDestroyInstance>;
 
 ResamplerPtr makeResampler(int channels = 1, int format = 0, int halfLength = 6, int maxFrames = 16384)
 {
@@ -136,16 +136,6 @@ TEST_P(ResamplerSuppressesAliases, ToneAboveTheNewNyquistIsRemoved)
 INSTANTIATE_TEST_SUITE_P(Rates, ResamplerSuppressesAliases, ::testing::Values(
     RateCase { 44100, 11025, 7000.0 }, RateCase { 44100, 11025, 15000.0 }, RateCase { 48000, 11025, 9000.0 },
     RateCase { 22050, 11025, 8000.0 }));
-
-std::vector<float> randomSignal(int n, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> distribution(-1.0f, 1.0f);
-    std::vector<float> x(static_cast<size_t>(n));
-    for (auto& v : x)
-        v = distribution(random);
-    return x;
-}
 
 class ResamplerBlockSizes : public ::testing::TestWithParam<RateCase> {};
 

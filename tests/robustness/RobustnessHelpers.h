@@ -1,13 +1,13 @@
 #pragma once
 #include "analysis/AnalysisLoop.h"
 #include "analysis/LumoAudioChain.h"
+#include "support/ChordLabels.h"
+#include "support/LumoAnalyzeRun.h"
 
 #include <juce_core/juce_core.h>
 
-#include <cstdlib>
 #include <limits>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 // Runs files through the program's analysis chain and through lumo-analyze.
@@ -51,47 +51,7 @@ inline ChainOutcome analyseWithChain(const juce::File& file,
     return out;
 }
 
-// True when `expected` appears in `labels` in this order, others between allowed.
-inline bool containsInOrder(const std::vector<std::string>& labels, const std::vector<std::string>& expected)
-{
-    size_t next = 0;
-    for (const auto& label : labels)
-        if (next < expected.size() && label == expected[next])
-            ++next;
-    return next == expected.size();
-}
-
-inline std::string joined(const std::vector<std::string>& labels)
-{
-    std::string out;
-    for (const auto& label : labels)
-        out += label + " ";
-    return out;
-}
-
-struct CommandRun
-{
-    int exitCode = -1;
-    juce::String out, err;
-};
-
-// lumo-analyze run in folder with the arguments, as a user would type them.
-inline CommandRun runAnalyzer(const juce::File& folder, const juce::StringArray& arguments)
-{
-    const auto outFile = folder.getSiblingFile(folder.getFileName() + "-stdout.txt");
-    const auto errFile = folder.getSiblingFile(folder.getFileName() + "-stderr.txt");
-    juce::String command = "cd " + folder.getFullPathName().quoted('\'') + " && "
-                           + juce::String(LUMO_ANALYZE_PATH).quoted('\'');
-    for (const auto& argument : arguments)
-        command << " '" << argument.replace("'", "'\\''") << "'";
-    command << " >" << outFile.getFullPathName().quoted('\'') << " 2>" << errFile.getFullPathName().quoted('\'');
-    const int status = std::system(command.toRawUTF8());
-    CommandRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = outFile.loadFileAsString();
-    run.err = errFile.loadFileAsString();
-    outFile.deleteFile();
-    errFile.deleteFile();
-    return run;
-}
+using ChordLabels::containsInOrder;
+using ChordLabels::joined;
+using LumoAnalyzeRun::runAnalyzer;
 }

@@ -10,6 +10,7 @@
 #include "app/MainComponent.h"
 #include "controllable/api/ParameterType.h"
 #include "support/TestAudioFiles.h"
+#include "support/TestAlertWindows.h"
 #include "support/TestMessageLoop.h"
 #include "support/TestMouseEvents.h"
 #include "tools/ExampleSong.h"
@@ -71,21 +72,10 @@ juce::String threadNames()
     return names.joinIntoString(", ");
 }
 
-std::vector<juce::AlertWindow*> alertWindows()
-{
-    std::vector<juce::AlertWindow*> alerts;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)))
-            if (alert->isVisible())
-                alerts.push_back(alert);
-    return alerts;
-}
-
 void closeAlerts()
 {
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    for (auto* alert : alertWindows())
+    for (auto* alert : TestAlertWindows::visible())
         alert->exitModalState(0);
     TestMessageLoop::pump(10);
 }
@@ -105,7 +95,7 @@ private:
     {
         if (juce::Time::getMillisecondCounter() < deadline)
             return;
-        for (auto* alert : alertWindows())
+        for (auto* alert : TestAlertWindows::visible())
             if (alert->getName() == "Analyzing file...")
             {
                 alert->exitModalState(0);
@@ -273,7 +263,7 @@ TEST(WindowSoak, RoundsOfLoadCancelSwitchPlaySeekAndDamagedFilesThenQuit)
             const auto& source = target == damaged ? shortFiles[0] : shortFiles[2];
             window.filesDropped({ damagedCopy(source, target, random).getFullPathName() }, 0, 0);
             TestMessageLoop::pump(10);
-            for (auto* alert : alertWindows())
+            for (auto* alert : TestAlertWindows::visible())
                 numDamagedAlerts += alert->getName() == "Error" ? 1 : 0;
             window.createComponentSnapshot(window.getLocalBounds()); // draws whatever is left
             closeAlerts();

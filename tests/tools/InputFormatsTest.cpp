@@ -1,6 +1,7 @@
 // lumo-analyze on the formats music comes in: MP3, FLAC and Ogg Vorbis made from one WAV
 // give that WAV's chords and beats, and a WAV stream on standard input gives what the file
 // gives. Anything else on standard input is one clear line and exit code 1.
+#include "support/LumoAnalyzeRun.h"
 #include "support/TestAudioFiles.h"
 #include "tools/ExampleSong.h"
 
@@ -11,37 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <sys/wait.h>
+
+using LumoAnalyzeRun::runAnalyzer;
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String out;
-    juce::String err;
-};
-
-// Runs lumo-analyze in `folder` through the shell, standard input from `input` when given.
-Run runAnalyzer(const juce::File& folder, const juce::StringArray& arguments, const juce::File& input = {})
-{
-    const auto outFile = folder.getChildFile("stdout.txt");
-    const auto errFile = folder.getChildFile("stderr.txt");
-    juce::String command = "cd " + folder.getFullPathName().quoted('\'') + " && " + juce::String(LUMO_ANALYZE_PATH).quoted('\'');
-    for (const auto& argument : arguments)
-        command << " '" << argument.replace("'", "'\\''") << "'";
-    command << " <" << (input == juce::File() ? juce::String("/dev/null") : input.getFullPathName().quoted('\''));
-    command << " >" << outFile.getFullPathName().quoted('\'') << " 2>" << errFile.getFullPathName().quoted('\'');
-    const int status = std::system(command.toRawUTF8());
-    Run run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = outFile.loadFileAsString();
-    run.err = errFile.loadFileAsString();
-    outFile.deleteFile();
-    errFile.deleteFile();
-    return run;
-}
-
 bool convert(const juce::StringArray& command)
 {
     juce::ChildProcess process;
@@ -190,14 +165,14 @@ TEST(StandardInput, AWavStreamGivesWhatTheFileGives)
     {
         const auto input = folder.getFile("stream.bin");
         ASSERT_TRUE(input.replaceWithData(stream.getData(), stream.getSize()));
-        const auto piped = runAnalyzer(folder.getDirectory(), { "--format", "lab", "-" }, input);
+        const auto piped = runAnalyzer(folder.getDirectory(), { "--format", "lab", "-" }, LumoAnalyzeRun::withStandardInput(input));
         EXPECT_EQ(piped.exitCode, 0) << name << ": " << piped.err;
         EXPECT_EQ(piped.out, fromFile.out) << name;
         EXPECT_TRUE(piped.err.isEmpty()) << name << ": " << piped.err;
     }
 
     // With --output the result is named after standard input.
-    const auto run = runAnalyzer(folder.getDirectory(), { "--output", "out", "-" }, wav);
+    const auto run = runAnalyzer(folder.getDirectory(), { "--output", "out", "-" }, LumoAnalyzeRun::withStandardInput(wav));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(folder.getFile("out/stdin.lab").loadFileAsString(), fromFile.out);
 }
@@ -219,7 +194,7 @@ TEST(StandardInput, AnythingButAWavStreamIsOneClearLineAndExitCodeOne)
     };
     for (const auto& [input, message] : cases)
     {
-        const auto run = runAnalyzer(folder.getDirectory(), { "-" }, input);
+        const auto run = runAnalyzer(folder.getDirectory(), { "-" }, LumoAnalyzeRun::withStandardInput(input));
         EXPECT_EQ(run.exitCode, 1) << input.getFileName();
         EXPECT_TRUE(run.err.startsWith(message)) << run.err;
         EXPECT_TRUE(run.err.contains("ffmpeg -i SONG -f wav - | lumo-analyze -")) << run.err;

@@ -1,39 +1,18 @@
+#include "support/ChordLabels.h"
+#include "support/LumoAnalyzeRun.h"
 #include "support/TestAudioFiles.h"
 #include "tools/ExampleSong.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sys/wait.h>
+#include <string>
+#include <vector>
+
+using namespace ChordLabels;
+using LumoAnalyzeRun::runAnalyzer;
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String out;
-    juce::String err;
-};
-
-// Runs lumo-analyze in `folder` with the arguments (each quoted for the shell).
-Run runAnalyzer(const juce::File& folder, const juce::StringArray& arguments)
-{
-    const auto outFile = folder.getChildFile("stdout.txt");
-    const auto errFile = folder.getChildFile("stderr.txt");
-    juce::String command = "cd " + folder.getFullPathName().quoted('\'') + " && " + juce::String(LUMO_ANALYZE_PATH).quoted('\'');
-    for (const auto& argument : arguments)
-        command << " '" << argument.replace("'", "'\\''") << "'";
-    command << " >" << outFile.getFullPathName().quoted('\'') << " 2>" << errFile.getFullPathName().quoted('\'');
-    const int status = std::system(command.toRawUTF8());
-    Run run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = outFile.loadFileAsString();
-    run.err = errFile.loadFileAsString();
-    outFile.deleteFile();
-    errFile.deleteFile();
-    return run;
-}
-
 struct LabLine
 {
     double start;
@@ -58,26 +37,7 @@ std::vector<LabLine> parseLab(const juce::String& text)
     return lines;
 }
 
-// Labels without "N" and without repeats.
-juce::StringArray changesOf(const juce::StringArray& labels)
-{
-    juce::StringArray out;
-    for (const auto& label : labels)
-        if (label != "N" && (out.isEmpty() || out[out.size() - 1] != label))
-            out.add(label);
-    return out;
-}
-
-bool containsInOrder(const juce::StringArray& labels, const juce::StringArray& expected)
-{
-    int next = 0;
-    for (const auto& label : labels)
-        if (next < expected.size() && label == expected[next])
-            ++next;
-    return next == expected.size();
-}
-
-const juce::StringArray kProgression { "C:maj", "G:maj", "A:min", "F:maj" };
+const std::vector<std::string> kProgression { "C:maj", "G:maj", "A:min", "F:maj" };
 
 // A song of two chords per file, different per seed, 6 s: enough for beats and chords.
 bool writeSong(const juce::File& file, int seed)
@@ -110,10 +70,10 @@ TEST_F(LumoAnalyze, LabListsTheExampleProgressionAsContiguousSegments)
 
     const auto lines = parseLab(run.out);
     ASSERT_FALSE(lines.empty());
-    juce::StringArray labels;
+    std::vector<std::string> labels;
     for (size_t i = 0; i < lines.size(); ++i)
     {
-        labels.add(lines[i].label);
+        labels.push_back(lines[i].label.toStdString());
         EXPECT_LE(lines[i].start, lines[i].end);
         if (i + 1 < lines.size())
         {
@@ -121,7 +81,7 @@ TEST_F(LumoAnalyze, LabListsTheExampleProgressionAsContiguousSegments)
         }
     }
     EXPECT_NEAR(lines.back().end, 8.0, 0.01);
-    EXPECT_TRUE(containsInOrder(changesOf(labels), kProgression)) << labels.joinIntoString(" ");
+    EXPECT_TRUE(containsInOrder(changes(labels), kProgression)) << joined(labels);
 }
 
 TEST_F(LumoAnalyze, JsonHoldsChordsBeatsTuningAndVersionsAndAgreesWithLabAndCsv)
@@ -212,10 +172,10 @@ TEST_F(LumoAnalyze, BelowTheBeatTrackersRateChordsComeWithoutBeatsAndOneClearWar
     ASSERT_TRUE(juce::JSON::parse(run.out, parsed).wasOk()) << run.out;
     EXPECT_EQ((double) parsed["sampleRate"], 8000.0);
     EXPECT_EQ(parsed["beats"]["times"].size(), 0);
-    juce::StringArray labels;
+    std::vector<std::string> labels;
     for (int i = 0; i < parsed["chords"].size(); ++i)
-        labels.add(parsed["chords"][i]["label"].toString());
-    EXPECT_TRUE(containsInOrder(changesOf(labels), kProgression)) << labels.joinIntoString(" ");
+        labels.push_back(parsed["chords"][i]["label"].toString().toStdString());
+    EXPECT_TRUE(containsInOrder(changes(labels), kProgression)) << joined(labels);
 }
 
 TEST_F(LumoAnalyze, ABadFileInTheMiddleOfABatchFailsAloneWithOneLine)

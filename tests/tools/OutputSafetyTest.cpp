@@ -1,51 +1,16 @@
 // lumo-analyze's outputs under write failures, and the names of outputs whose inputs share a name.
+#include "support/LumoAnalyzeRun.h"
 #include "support/TestAudioFiles.h"
 #include "tools/ExampleSong.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sys/wait.h>
 #include <unistd.h>
+
+using LumoAnalyzeRun::runAnalyzer;
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String out;
-    juce::String err;
-};
-
-juce::String quotedForShell(const juce::String& text)
-{
-    return "'" + text.replace("'", "'\\''") + "'";
-}
-
-// Runs lumo-analyze in `folder` after the shell command `before` (a limit, ...), through
-// `launcher` (empty, or a program that runs it under another user).
-Run runAnalyzer(const juce::File& folder, const juce::StringArray& arguments, const juce::String& before = {},
-                const juce::String& launcher = {})
-{
-    const auto outFile = folder.getSiblingFile(folder.getFileName() + "-stdout.txt");
-    const auto errFile = folder.getSiblingFile(folder.getFileName() + "-stderr.txt");
-    juce::String command = "cd " + quotedForShell(folder.getFullPathName()) + " && ";
-    command << "{ " << (before.isEmpty() ? juce::String(":") : before) << "; " << launcher << " "
-            << quotedForShell(LUMO_ANALYZE_PATH);
-    for (const auto& argument : arguments)
-        command << " " << quotedForShell(argument);
-    command << " >" << quotedForShell(outFile.getFullPathName()) << " 2>" << quotedForShell(errFile.getFullPathName())
-            << "; }";
-    const int status = std::system(("sh -c " + quotedForShell(command)).toRawUTF8());
-    Run run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = outFile.loadFileAsString();
-    run.err = errFile.loadFileAsString();
-    outFile.deleteFile();
-    errFile.deleteFile();
-    return run;
-}
-
 juce::StringArray namesIn(const juce::File& directory)
 {
     juce::StringArray names;
@@ -115,8 +80,8 @@ TEST(LumoAnalyzeOutputs, WriteFailuresLeaveNothingPartialAndSayWhichFileAndWhy)
             ASSERT_EQ(chmod(written.getFullPathName().toRawUTF8(), 0555), 0);
         }
 
-        const auto run = runAnalyzer(folder.getDirectory(), c.arguments, c.before,
-                                     c.readOnlyFolder ? asOrdinaryUser : juce::String());
+        const auto run = runAnalyzer(folder.getDirectory(), c.arguments,
+                                     { {}, c.before, c.readOnlyFolder ? asOrdinaryUser : juce::String() });
         chmod(written.getFullPathName().toRawUTF8(), 0755);
 
         EXPECT_EQ(run.exitCode, 1) << run.err;

@@ -2,12 +2,10 @@
 #include "analysis/LumoAudioChain.h"
 #include "core/AnalysisCore.h"
 #include "core/io/AudioFileDecoder.h"
+#include "support/LumoAnalyzeRun.h"
 #include "tests/analysis/AnalysisTestAudio.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <sys/wait.h>
 
 // The core (from a file and from samples handed in), the command line and the window's
 // analysis chain give the same chords and beats for the same file.
@@ -55,15 +53,14 @@ Chords fromWindowChain(const juce::File& file, ChordAnalysis& beatsOfWindow)
     return out;
 }
 
-Chords fromCommandLine(const juce::File& file, const juce::String& options = {})
+Chords fromCommandLine(const juce::File& file, const juce::StringArray& options = {})
 {
-    const auto output = file.getSiblingFile("out.json");
-    const auto command = juce::String(LUMO_ANALYZE_PATH).quoted('\'') + " --format json " + options + " "
-                         + file.getFullPathName().quoted('\'') + " > " + output.getFullPathName().quoted('\'');
-    const int status = std::system(command.toRawUTF8());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    const auto parsed = juce::JSON::parse(output.loadFileAsString());
-    output.deleteFile();
+    juce::StringArray arguments { "--format", "json" };
+    arguments.addArray(options);
+    arguments.add(file.getFileName());
+    const auto run = LumoAnalyzeRun::runAnalyzer(file.getParentDirectory(), arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto parsed = juce::JSON::parse(run.out);
     Chords out;
     if (auto* chords = parsed["chords"].getArray())
         for (const auto& chord : *chords)
@@ -99,8 +96,8 @@ TEST_P(FrontEndAgreement, CoreCommandLineAndWindowGiveTheSameChordsAndBeats)
     ASSERT_TRUE(decoder.analyse(core)) << decoder.errorMessage();
     const auto viaCore = fromCore(core.result());
     ASSERT_FALSE(viaCore.beats.empty());
-    EXPECT_TRUE(AnalysisTestAudio::containsInOrder(
-        AnalysisTestAudio::changes(viaCore.labels),
+    EXPECT_TRUE(ChordLabels::containsInOrder(
+        ChordLabels::changes(viaCore.labels),
         { "C:maj", "G:maj", "A:min", "F:maj", "C:maj", "G:maj", "A:min", "F:maj" }));
 
     // Samples the caller decoded itself, in blocks unlike the file reader's.
@@ -141,7 +138,7 @@ TEST_P(FrontEndAgreement, CoreCommandLineAndWindowGiveTheSameChordsAndBeats)
     DecodeSettings majorMinor;
     majorMinor.extendedDictionary = false;
     ASSERT_TRUE(core.decode(majorMinor));
-    const auto majorMinorCommandLine = fromCommandLine(file, "--dictionary majmin");
+    const auto majorMinorCommandLine = fromCommandLine(file, { "--dictionary", "majmin" });
     EXPECT_EQ(majorMinorCommandLine.labels, fromCore(core.result()).labels);
     expectSameTimes(majorMinorCommandLine.starts, fromCore(core.result()).starts, 0.5e-6, "chord start");
 }

@@ -4,7 +4,7 @@
 #include "controllable/audio/ContinuosSecondsTimeline.h"
 #include "controllable/audio/MuteAudioSource.h"
 #include "controllable/audio/SampleEventTimeline.h"
-#include "RestTestSources.h"
+#include "AudioStageSources.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST_P(EventFiresAtExactSample, MuteSwitchesOnAtEventSampleInAnyBlockSize)
 {
     const int blockSize = GetParam();
     const int eventSample = 1234;
-    auto chain = RestTest::makeChain(new RestTest::GeneratorSource(RestTest::indexSignal, 1 << 20));
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(AudioStageTest::indexSignal, 1 << 20));
     chain->addSource(new MuteAudioSource(), true);
     EventPtr event(new RecordingEvent(eventSample, AudioEvent::NORMAL_PRIORITY));
     chain->addEvent(event.get());
@@ -54,12 +54,12 @@ TEST_P(EventFiresAtExactSample, MuteSwitchesOnAtEventSampleInAnyBlockSize)
     ASSERT_NE(mute, nullptr);
     event->action = [mute] { mute->getValue()->setBool(true); };
 
-    auto out = RestTest::pullInBlocks(*chain, 2, 3000, blockSize);
+    auto out = AudioStageTest::pullInBlocks(*chain, 2, 3000, blockSize);
     ASSERT_EQ(event->triggeredAt, std::vector<double> { (double) eventSample });
     for (int channel = 0; channel < 2; ++channel)
     {
         for (int k = 0; k < eventSample; ++k)
-            ASSERT_EQ(out.getSample(channel, k), RestTest::indexSignal(channel, k)) << k;
+            ASSERT_EQ(out.getSample(channel, k), AudioStageTest::indexSignal(channel, k)) << k;
         for (int k = eventSample; k < 3000; ++k)
             ASSERT_EQ(out.getSample(channel, k), 0.0f) << k;
     }
@@ -71,14 +71,14 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, EventFiresAtExactSample, ::testing::Values(
 TEST(AudioEventQueue, EqualTimesFireByPriorityOnceEach)
 {
     std::vector<std::string> order;
-    auto chain = RestTest::makeChain(new RestTest::GeneratorSource(RestTest::indexSignal, 1 << 20));
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(AudioStageTest::indexSignal, 1 << 20));
     EventPtr low(new RecordingEvent(100, AudioEvent::LOW_PRIORITY, &order, "low"));
     EventPtr normal(new RecordingEvent(100, AudioEvent::NORMAL_PRIORITY, &order, "normal"));
     EventPtr high(new RecordingEvent(100, AudioEvent::HIGH_PRIORITY, &order, "high"));
     chain->addEvent(low.get());
     chain->addEvent(high.get());
     chain->addEvent(normal.get());
-    RestTest::pullInBlocks(*chain, 1, 512, 512);
+    AudioStageTest::pullInBlocks(*chain, 1, 512, 512);
     EXPECT_EQ(order, (std::vector<std::string> { "high", "normal", "low" }));
 }
 
@@ -115,26 +115,26 @@ TEST(AudioEventQueue, OffsetCountsFromCurrentTimeAndPassedEventsComeBackAfterSee
 TEST(AudioEventQueue, RetimedEventIsResorted)
 {
     std::vector<std::string> order;
-    auto chain = RestTest::makeChain(new RestTest::GeneratorSource(RestTest::indexSignal, 1 << 20));
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(AudioStageTest::indexSignal, 1 << 20));
     EventPtr first(new RecordingEvent(10, AudioEvent::NORMAL_PRIORITY, &order, "a"));
     EventPtr second(new RecordingEvent(20, AudioEvent::NORMAL_PRIORITY, &order, "b"));
     chain->addEvent(first.get());
     chain->addEvent(second.get());
     first->setTime(30);
-    RestTest::pullInBlocks(*chain, 1, 64, 64);
+    AudioStageTest::pullInBlocks(*chain, 1, 64, 64);
     EXPECT_EQ(order, (std::vector<std::string> { "b", "a" }));
     EXPECT_EQ(first->triggeredAt, std::vector<double> { 30.0 });
 }
 
 TEST(AudioEventQueue, EventParametersJoinChainAndLeaveQueueOnRemove)
 {
-    auto chain = RestTest::makeChain(new RestTest::GeneratorSource(RestTest::indexSignal, 1 << 20));
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(AudioStageTest::indexSignal, 1 << 20));
     EventPtr event(new RecordingEvent(5, AudioEvent::NORMAL_PRIORITY));
     chain->addEvent(event.get());
     EXPECT_NE(chain->getControllable()->getParameter("label"), nullptr);
     chain->removeEvent(event.get());
     EXPECT_EQ(chain->getEventQueue()->getNumEvents(), 0);
-    RestTest::pullInBlocks(*chain, 1, 64, 64);
+    AudioStageTest::pullInBlocks(*chain, 1, 64, 64);
     EXPECT_TRUE(event->triggeredAt.empty());
 }
 
@@ -149,14 +149,14 @@ TEST(ContinuosSecondsTimeline, ConvertsAtSampleRateAndFiresOnTheRoundedSample)
     EXPECT_FALSE(seconds->isNowOrLater(0.4999));
     EXPECT_EQ(seconds->getCurrentTimeParameter()->getValue()->getString(), "  0:00.49");
 
-    auto chain = RestTest::makeChain(new RestTest::GeneratorSource(RestTest::indexSignal, 1 << 20), new ContinuosSecondsTimeline());
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(AudioStageTest::indexSignal, 1 << 20), new ContinuosSecondsTimeline());
     chain->addSource(new MuteAudioSource(), true);
     EventPtr event(new RecordingEvent(0.25, AudioEvent::NORMAL_PRIORITY));
     chain->addEvent(event.get());
     auto* mute = chain->getControllable()->getParameter("mute");
     event->action = [mute] { mute->getValue()->setBool(true); };
-    auto out = RestTest::pullInBlocks(*chain, 1, 12000, 500);
+    auto out = AudioStageTest::pullInBlocks(*chain, 1, 12000, 500);
     ASSERT_EQ(event->triggeredAt.size(), 1u);
-    EXPECT_EQ(out.getSample(0, 11024), RestTest::indexSignal(0, 11024));
+    EXPECT_EQ(out.getSample(0, 11024), AudioStageTest::indexSignal(0, 11024));
     EXPECT_EQ(out.getSample(0, 11025), 0.0f);
 }

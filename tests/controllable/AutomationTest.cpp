@@ -144,7 +144,7 @@ TEST(BasicAutomationHandle, HostWriteDoesNotClamp)
 
 TEST(BasicAutomationHandle, TalksToProcessorByIndex)
 {
-    RestTest::RecordingProcessor processor;
+    AudioStageTest::RecordingProcessor processor;
     auto gain = makeRanged(ParameterType::FLOAT, "gain", 0.0, 4.0);
     auto steps = makeRanged(ParameterType::INT, "steps", 0.0, 8.0);
     ParameterDef::Ptr mute(ParameterType::BOOL->createParameter("mute"));

@@ -6,7 +6,7 @@
 
 // Sources and helpers for the audio stage tests: signals whose every sample
 // is known, so outputs can be checked sample by sample.
-namespace RestTest
+namespace AudioStageTest
 {
 using Generator = std::function<float(int channel, juce::int64 position)>;
 

@@ -1,7 +1,7 @@
 #include "controllable/api/ParameterValue.h"
 #include "controllable/audio/PositionableReverser.h"
 #include "controllable/audio/Resampler.h"
-#include "RestTestSources.h"
+#include "AudioStageSources.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace
 struct ReverserChain
 {
     ReverserChain()
-        : chain(RestTest::makeChain(new RestTest::GeneratorSource(RestTest::indexSignal, 10000))),
+        : chain(AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(AudioStageTest::indexSignal, 10000))),
           reverser(new PositionableReverser())
     {
         chain->addSource(reverser.get());
@@ -20,7 +20,7 @@ struct ReverserChain
         reverse = chain->getControllable()->getParameter("reverse")->getValue();
     }
 
-    juce::AudioBuffer<float> pull(int numSamples) { return RestTest::pullInBlocks(*chain, 2, numSamples, numSamples); }
+    juce::AudioBuffer<float> pull(int numSamples) { return AudioStageTest::pullInBlocks(*chain, 2, numSamples, numSamples); }
 
     juce::ReferenceCountedObjectPtr<AudioSourceChain> chain;
     juce::ReferenceCountedObjectPtr<PositionableReverser> reverser;
@@ -58,7 +58,7 @@ TEST(PositionableReverser, ReversePlaysInputBackwardsBlockByBlock)
         auto out = fixture.pull(512);
         for (int channel = 0; channel < 2; ++channel)
             for (int k = 0; k < 512; ++k)
-                ASSERT_EQ(out.getSample(channel, k), RestTest::indexSignal(channel, 9999 - 512 * block - k)) << block << " " << k;
+                ASSERT_EQ(out.getSample(channel, k), AudioStageTest::indexSignal(channel, 9999 - 512 * block - k)) << block << " " << k;
     }
     EXPECT_EQ(fixture.reverser->getNextReadPosition(), 1024);
 
@@ -66,7 +66,7 @@ TEST(PositionableReverser, ReversePlaysInputBackwardsBlockByBlock)
     fixture.reverse->setBool(false);
     auto out = fixture.pull(100);
     for (int k = 0; k < 100; ++k)
-        ASSERT_EQ(out.getSample(0, k), RestTest::indexSignal(0, 1024 + k));
+        ASSERT_EQ(out.getSample(0, k), AudioStageTest::indexSignal(0, 1024 + k));
 }
 
 TEST(PositionableReverser, SeekRepositionsInputBeforeNextBlockOnly)
@@ -75,9 +75,9 @@ TEST(PositionableReverser, SeekRepositionsInputBeforeNextBlockOnly)
     fixture.pull(64);
     fixture.reverser->setNextReadPosition(3000);
     auto out = fixture.pull(64);
-    EXPECT_EQ(out.getSample(0, 0), RestTest::indexSignal(0, 3000));
+    EXPECT_EQ(out.getSample(0, 0), AudioStageTest::indexSignal(0, 3000));
     out = fixture.pull(64);
-    EXPECT_EQ(out.getSample(0, 0), RestTest::indexSignal(0, 3064));
+    EXPECT_EQ(out.getSample(0, 0), AudioStageTest::indexSignal(0, 3064));
     EXPECT_EQ(fixture.reverser->getTotalLength(), 10000);
 }
 
@@ -85,9 +85,9 @@ TEST(PositionableReverser, WholeReversedStreamIsTheReversedInput)
 {
     ReverserChain fixture;
     fixture.reverse->setBool(true);
-    auto out = RestTest::pullInBlocks(*fixture.chain, 1, 10000, 333);
+    auto out = AudioStageTest::pullInBlocks(*fixture.chain, 1, 10000, 333);
     for (int k = 0; k < 10000; ++k)
-        ASSERT_EQ(out.getSample(0, k), RestTest::indexSignal(0, 9999 - k)) << k;
+        ASSERT_EQ(out.getSample(0, k), AudioStageTest::indexSignal(0, 9999 - k)) << k;
 }
 
 TEST(Resampler, LinearViewIsBase32LogarithmOfRatio)
@@ -111,13 +111,13 @@ TEST_P(ResamplerKeepsPitch, ToneFrequencyScalesWithRatio)
 {
     const double ratio = GetParam();
     const double sampleRate = 44100.0, toneHz = 441.0;
-    auto chain = RestTest::makeChain(new RestTest::GeneratorSource(
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(
         [&](int, juce::int64 k) { return (float) std::sin(2.0 * juce::MathConstants<double>::pi * toneHz * (double) k / sampleRate); },
         1 << 22));
     chain->addSource(new Resampler());
     chain->getControllable()->getParameter("resamplingRatio")->getValue()->setFloat(ratio);
     chain->prepareToPlay(512, sampleRate);
-    auto out = RestTest::pullInBlocks(*chain, 2, 44100, 512);
+    auto out = AudioStageTest::pullInBlocks(*chain, 2, 44100, 512);
     // Skip the interpolator's run-in; 0.5 Hz is far below one cent at these pitches' spacing.
     EXPECT_NEAR(measureFrequency(out, 2000, 44100, sampleRate), toneHz * ratio, 0.5);
 }
@@ -126,20 +126,20 @@ INSTANTIATE_TEST_SUITE_P(Ratios, ResamplerKeepsPitch, ::testing::Values(0.5, 1.0
 
 TEST(Resampler, PlaysReplacedInputAndIsSilentWithout)
 {
-    auto chain = RestTest::makeChain(new RestTest::GeneratorSource([](int, juce::int64) { return 0.5f; }, 1 << 20));
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource([](int, juce::int64) { return 0.5f; }, 1 << 20));
     juce::ReferenceCountedObjectPtr<Resampler> resampler(new Resampler());
     chain->addSource(resampler.get());
     chain->getControllable()->getParameter("resamplingRatio")->getValue()->setFloat(2.0);
     chain->prepareToPlay(256, 44100.0);
-    RestTest::pullInBlocks(*chain, 2, 256, 256); // the ratio reaches the resampling source
+    AudioStageTest::pullInBlocks(*chain, 2, 256, 256); // the ratio reaches the resampling source
 
-    juce::ReferenceCountedObjectPtr<AudioSourceChain> other(RestTest::makeChain(
-        new RestTest::GeneratorSource([](int, juce::int64) { return -0.5f; }, 1 << 20)));
+    juce::ReferenceCountedObjectPtr<AudioSourceChain> other(AudioStageTest::makeChain(
+        new AudioStageTest::GeneratorSource([](int, juce::int64) { return -0.5f; }, 1 << 20)));
     resampler->onInputChanged(other.get(), nullptr, other->getRootProvider());
     resampler->prepareToPlay(256, 44100.0);
-    auto out = RestTest::pullInBlocks(*resampler, 2, 256, 256);
+    auto out = AudioStageTest::pullInBlocks(*resampler, 2, 256, 256);
     EXPECT_NEAR(out.getSample(0, 200), -0.5f, 1e-4);
     resampler->onInputChanged(nullptr, nullptr, nullptr);
-    out = RestTest::pullInBlocks(*resampler, 2, 64, 64);
+    out = AudioStageTest::pullInBlocks(*resampler, 2, 64, 64);
     EXPECT_EQ(out.getMagnitude(0, 64), 0.0f);
 }

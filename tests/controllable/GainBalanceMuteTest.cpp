@@ -4,7 +4,7 @@
 #include "controllable/audio/GainAudioSource.h"
 #include "controllable/audio/GainDbValueConverter.h"
 #include "controllable/audio/MuteAudioSource.h"
-#include "RestTestSources.h"
+#include "AudioStageSources.h"
 #include "support/ControllableTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -65,21 +65,21 @@ TEST(GainAudioSource, DecibelViewReadsAndWritesGain)
 
 TEST(GainAudioSource, DefaultGainPassesBlockUnchanged)
 {
-    auto chain = RestTest::makeChain(new RestTest::GeneratorSource(RestTest::indexSignal, 1 << 20));
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(AudioStageTest::indexSignal, 1 << 20));
     chain->addSource(new GainAudioSource(), true);
-    auto out = RestTest::pullInBlocks(*chain, 2, 1000, 300);
+    auto out = AudioStageTest::pullInBlocks(*chain, 2, 1000, 300);
     for (int channel = 0; channel < 2; ++channel)
         for (int k = 0; k < 1000; ++k)
-            ASSERT_EQ(out.getSample(channel, k), RestTest::indexSignal(channel, k));
+            ASSERT_EQ(out.getSample(channel, k), AudioStageTest::indexSignal(channel, k));
 }
 
 TEST(GainAudioSource, ChangeRampsOverRampLengthThenHoldsTarget)
 {
-    auto chain = RestTest::makeChain(new RestTest::GeneratorSource([](int, juce::int64) { return 1.0f; }, 1 << 20));
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource([](int, juce::int64) { return 1.0f; }, 1 << 20));
     chain->addSource(new GainAudioSource(), true);
     chain->getControllable()->getParameter("gain")->getValue()->setFloat(0.5);
 
-    auto out = RestTest::pullInBlocks(*chain, 2, 1024, 512);
+    auto out = AudioStageTest::pullInBlocks(*chain, 2, 1024, 512);
     for (int channel = 0; channel < 2; ++channel)
     {
         for (int k = 0; k < 50; ++k)
@@ -186,7 +186,7 @@ TEST(BalanceAudioSource, SideChangeAtSameAttenuationNeedsNoRamp)
 
 TEST(MuteAudioSource, MutedWholeBufferIsMarkedClearAndLaterStagesSkipIt)
 {
-    auto chain = RestTest::makeChain(new RestTest::GeneratorSource(RestTest::indexSignal, 1 << 20));
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(AudioStageTest::indexSignal, 1 << 20));
     chain->addSource(new MuteAudioSource(), true);
     chain->addSource(new GainAudioSource(), true);
     chain->getControllable()->getParameter("gain")->getValue()->setFloat(0.5);

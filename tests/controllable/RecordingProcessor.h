@@ -1,7 +1,7 @@
 #pragma once
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace RestTest
+namespace AudioStageTest
 {
 // A processor with a few host parameters that records what reaches them.
 struct RecordingProcessor : juce::AudioProcessor, juce::AudioProcessorListener

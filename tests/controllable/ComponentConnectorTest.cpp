@@ -183,7 +183,7 @@ TEST(ControllableComponentConnector, ComboBoxShowsChoicesAndWritesSelection)
 
 TEST(ControllableComponentConnector, AutomatedComboBoxAndChoiceButtonSendTheChosenItem)
 {
-    RestTest::RecordingProcessor processor;
+    AudioStageTest::RecordingProcessor processor;
     ControllablePtr controllable(new tezControllableLib::BasicControllable());
     auto* shape = addTo(*controllable, ParameterType::FLOAT, "shape");
     for (double choice : { 1.0, 2.0, 4.0 })

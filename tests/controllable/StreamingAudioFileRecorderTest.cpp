@@ -1,6 +1,6 @@
 #include "controllable/api/ParameterValue.h"
 #include "controllable/audio/StreamingAudioFileRecorder.h"
-#include "RestTestSources.h"
+#include "AudioStageSources.h"
 #include "support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ float sixteenBitExact(int channel, juce::int64 k) { return (float) ((k * 37 + ch
 struct RecorderChain
 {
     explicit RecorderChain(int bitsPerSample)
-        : chain(RestTest::makeChain(new RestTest::GeneratorSource(sixteenBitExact, 1 << 20))),
+        : chain(AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(sixteenBitExact, 1 << 20))),
           recorder(new StreamingAudioFileRecorder(bitsPerSample))
     {
         chain->addSource(recorder.get());
@@ -25,7 +25,7 @@ struct RecorderChain
     juce::AudioBuffer<float> record(int numBlocks, int blockSize = 512)
     {
         chain->prepareToPlay(blockSize, 44100.0);
-        auto out = RestTest::pullInBlocks(*chain, 2, numBlocks * blockSize, blockSize);
+        auto out = AudioStageTest::pullInBlocks(*chain, 2, numBlocks * blockSize, blockSize);
         chain->releaseResources();
         return out;
     }
@@ -98,7 +98,7 @@ TEST(StreamingAudioFileRecorder, FileAppearsOnlyWhenRecordingStops)
     const auto target = directory.getFile("late.wav");
     fixture.fileName->setString(target.getFullPathName());
     fixture.chain->prepareToPlay(512, 44100.0);
-    RestTest::pullInBlocks(*fixture.chain, 2, 1024, 512);
+    AudioStageTest::pullInBlocks(*fixture.chain, 2, 1024, 512);
     EXPECT_TRUE(fixture.recorder->isRecording());
     EXPECT_FALSE(target.exists());
     fixture.chain->releaseResources();
@@ -123,13 +123,13 @@ TEST(StreamingAudioFileRecorder, NothingIsWrittenWithoutNameOrWithUnsupportedDep
 TEST(StreamingAudioFileRecorder, MonoInputFillsMissingChannelsWithSilence)
 {
     TestAudioFiles::TemporaryDirectory directory;
-    auto chain = RestTest::makeChain(new RestTest::GeneratorSource(sixteenBitExact, 1 << 20));
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(sixteenBitExact, 1 << 20));
     juce::ReferenceCountedObjectPtr<StreamingAudioFileRecorder> recorder(new StreamingAudioFileRecorder(16));
     chain->addSource(recorder.get());
     const auto target = directory.getFile("mono.wav");
     chain->getControllable()->getParameter("outputFileName")->getValue()->setString(target.getFullPathName());
     chain->prepareToPlay(256, 44100.0);
-    RestTest::pullInBlocks(*chain, 1, 2000, 1000); // blocks larger than prepared
+    AudioStageTest::pullInBlocks(*chain, 1, 2000, 1000); // blocks larger than prepared
     chain->releaseResources();
     const auto written = TestAudioFiles::readWithJuce(target);
     ASSERT_EQ(written.size(), 2u);

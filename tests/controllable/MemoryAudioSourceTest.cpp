@@ -1,6 +1,6 @@
 #include "controllable/api/ParameterValue.h"
 #include "controllable/audio/MemoryFileAudioSource.h"
-#include "RestTestSources.h"
+#include "AudioStageSources.h"
 #include "support/ControllableTestHelpers.h"
 #include "support/TestAudioFiles.h"
 
@@ -87,8 +87,8 @@ TEST(MemoryAudioSource, LoopsSeamlesslyInAChain)
 {
     auto* memory = new MemoryAudioSource();
     memory->replaceSampleData(makeNumbered(2, 100), true);
-    auto chain = RestTest::makeChain(memory);
-    auto out = RestTest::pullInBlocks(*chain, 2, 1000, 37);
+    auto chain = AudioStageTest::makeChain(memory);
+    auto out = AudioStageTest::pullInBlocks(*chain, 2, 1000, 37);
     for (int channel = 0; channel < 2; ++channel)
         for (int k = 0; k < 1000; ++k)
             ASSERT_EQ(out.getSample(channel, k), (float) (1000 * channel + k % 100 + 1)) << k;

@@ -1,6 +1,6 @@
 #include "controllable/api/ParameterValue.h"
 #include "controllable/audio/MetronomeAudioSource.h"
-#include "RestTestSources.h"
+#include "AudioStageSources.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ float clickSample(int k) { return (k / 10) % 2 == 0 ? -1.0f : 1.0f; }
 struct MetronomeChain
 {
     MetronomeChain(MetronomeTimingProvider* provider, float inputLevel = 0.25f)
-        : chain(RestTest::makeChain(new RestTest::GeneratorSource([inputLevel](int, juce::int64) { return inputLevel; }, 1 << 20))),
+        : chain(AudioStageTest::makeChain(new AudioStageTest::GeneratorSource([inputLevel](int, juce::int64) { return inputLevel; }, 1 << 20))),
           metronome(new MetronomeAudioSource(provider))
     {
         chain->addSource(metronome.get());
@@ -54,7 +54,7 @@ class MetronomeClicksOnExactSamples : public ::testing::TestWithParam<int> {};
 TEST_P(MetronomeClicksOnExactSamples, ClicksStartAtScheduledSamplesInAnyBlockSize)
 {
     MetronomeChain fixture(new EveryNSamples(1000.0, 500.0));
-    auto out = RestTest::pullInBlocks(*fixture.chain, 2, 3600, GetParam());
+    auto out = AudioStageTest::pullInBlocks(*fixture.chain, 2, 3600, GetParam());
     for (int clickStart : { 500, 1500, 2500, 3500 })
         for (int channel = 0; channel < 2; ++channel)
             for (int k = 0; k < 40; ++k)
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, MetronomeClicksOnExactSamples, ::testing::V
 TEST(MetronomeAudioSource, SameTimeFromProviderMeansOneClickOnly)
 {
     MetronomeChain fixture(new EveryNSamples(0.0, 300.0));
-    auto out = RestTest::pullInBlocks(*fixture.chain, 1, 5000, 256);
+    auto out = AudioStageTest::pullInBlocks(*fixture.chain, 1, 5000, 256);
     EXPECT_EQ(clickStarts(out, 0.25f), std::vector<int> { 300 });
     EXPECT_EQ(fixture.metronome->getClickEvent()->getDebugInfo(), "MetronomeEvent @ 300");
 }
@@ -80,7 +80,7 @@ TEST(MetronomeAudioSource, EventQueuedTwiceStillClicksOncePerTime)
     MetronomeChain fixture(new EveryNSamples(1000.0, 100.0));
     fixture.chain->informThatInputChanged(nullptr); // the stage hears of a new input and queues again
     EXPECT_EQ(fixture.chain->getEventQueue()->getNumEvents(), 2);
-    auto out = RestTest::pullInBlocks(*fixture.chain, 1, 2200, 333);
+    auto out = AudioStageTest::pullInBlocks(*fixture.chain, 1, 2200, 333);
     EXPECT_EQ(clickStarts(out, 0.25f), (std::vector<int> { 100, 1100, 2100 }));
     EXPECT_EQ(out.getSample(0, 100), 0.25f - 0.5f); // one click, not two added
 }
@@ -91,9 +91,9 @@ TEST(MetronomeAudioSource, ZeroGainLeavesStreamButTriggerStillCycles)
     auto* controllable = fixture.chain->getControllable();
     controllable->getParameter("metronomeClickGain")->getValue()->setFloat(0.0);
     auto* trigger = controllable->getParameter("metronomeClickTrigger")->getValue();
-    auto out = RestTest::pullInBlocks(*fixture.chain, 1, 120, 120);
+    auto out = AudioStageTest::pullInBlocks(*fixture.chain, 1, 120, 120);
     EXPECT_TRUE(trigger->getBool()); // 20 of 40 click samples played
     EXPECT_TRUE(clickStarts(out, 0.25f).empty());
-    RestTest::pullInBlocks(*fixture.chain, 1, 20, 20);
+    AudioStageTest::pullInBlocks(*fixture.chain, 1, 20, 20);
     EXPECT_FALSE(trigger->getBool());
 }
