@@ -277,24 +277,21 @@ void CDaLoopa::create()
     const float binWidth = (float) m_iSampleRate / (float) n;
     for (int b = 0; b < m_iNumBands; ++b)
     {
-        m_apBands[b] = new COnset(b, binWidth, n / 2, m_iNumFrames);
+        m_apBands[b] = std::make_unique<COnset>(b, binWidth, n / 2, m_iNumFrames);
         m_afOnsetFunctions[b].allocate(m_iNumFrames);
     }
 }
 
-CDaLoopa::~CDaLoopa()
-{
-    for (COnset* band : m_apBands)
-        delete band;
-}
+// Here, where COnset is complete.
+CDaLoopa::~CDaLoopa() = default;
 
-float CDaLoopa::FoldTempo(float bpm)
+float CDaLoopa::FoldTempo(float bpm, float lowest, float highest)
 {
     if (! (bpm > 0.0f) || ! std::isfinite(bpm))
         return 0.0f;
-    while (bpm > 180.0f)
+    while (bpm > highest)
         bpm *= 0.5f;
-    while (bpm < 50.0f)
+    while (bpm < lowest)
         bpm *= 2.0f;
     return bpm;
 }

@@ -2,6 +2,8 @@
 #include "dsp/Vector.h"
 #include "dsp/tezVecLib.h"
 
+#include <memory>
+
 class CtezfFFT_If;
 class COnset;
 
@@ -33,8 +35,13 @@ public:
     int GetIntersec() const { return m_iEnd; }
     int GetNumBands() const { return m_iNumBands; }
 
-    // Folds a tempo into 50..180 by halving and doubling; not positive or not finite gives 0.
-    static float FoldTempo(float bpm);
+    // Folds a tempo into lowest..highest by halving and doubling (highest at least twice
+    // lowest); not positive or not finite gives 0.
+    static float FoldTempo(float bpm, float lowest, float highest);
+    // The same into kFoldLowest..kFoldHighest (50..180 BPM).
+    static float FoldTempo(float bpm) { return FoldTempo(bpm, kFoldLowest, kFoldHighest); }
+    static constexpr float kFoldLowest = 50.0f;
+    static constexpr float kFoldHighest = 180.0f;
 
 private:
     CDaLoopa(int bands, int frameLength, int hopSize, int audioLength, int sampleRate);
@@ -49,7 +56,7 @@ private:
     tezfFFTHandle m_pFFT;
     Vector<float> m_afFrame;
     Vector<float> m_afMagnitude;
-    COnset* m_apBands[3] = {};
+    std::unique_ptr<COnset> m_apBands[3];
     Vector<float> m_afOnsetFunctions[3];
     float m_afReliability[3] = {};
     int m_iStart = 0;

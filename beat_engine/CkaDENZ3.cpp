@@ -1,5 +1,6 @@
 #include "beat_engine/CkaDENZ3.h"
 
+#include "beat_engine/CDaLoopa.h"
 #include "beat_engine/COnsetTracking.h"
 #include "beat_engine/kaDENZErrors.h"
 #include "dsp/tezVecLib.h"
@@ -18,6 +19,10 @@ constexpr int kBeatListCapacity = 8192;
 constexpr int kAnalyseChunk = 1024;
 constexpr int kMinOnsetsToFinish = 4;
 constexpr int kMinOnsetsToTrack = 7;
+// The tempo of the best window's bar is folded below this, BPM, and the tracker is
+// seeded with half of any starting tempo above kSeedingTempoHighest.
+constexpr float kBarTempoHighest = 165.0f;
+constexpr float kSeedingTempoHighest = 180.0f;
 
 // Index of the mark nearest to position: walks forward while the distance does not grow,
 // so the later of two equally near marks wins.
@@ -212,18 +217,15 @@ float CkaDENZ3::startingTempo(bool useDownbeatTempo) const
     float tempo = 0.0f;
     if (m_BestResult.iBarPeriod > 0 && useDownbeatTempo)
     {
-        tempo = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
-        while (tempo > 165.0f)
-            tempo *= 0.5f;
-        while (tempo > 0.0f && tempo < 65.0f)
-            tempo *= 2.0f;
+        const float barTempo = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
+        tempo = CDaLoopa::FoldTempo(barTempo, kInitialTempoLowest, kBarTempoHighest);
     }
     return tempo;
 }
 
 float CkaDENZ3::seedingTempo(float tempo) const
 {
-    return tempo > 180.0f ? tempo * 0.5f : tempo;
+    return tempo > kSeedingTempoHighest ? tempo * 0.5f : tempo;
 }
 
 bool CkaDENZ3::IsBPMEstimateReady() const

@@ -1,5 +1,6 @@
 #include "beat_engine/CkaDENZ_If.h"
 
+#include "beat_engine/CDaLoopa.h"
 #include "beat_engine/CkaDENZ.h"
 #include "beat_engine/CkaDENZ3.h"
 #include "beat_engine/CkaDENZ4.h"
@@ -57,13 +58,7 @@ bool CkaDENZ_If::isValidWindowLength(float seconds)
 
 float CkaDENZ_If::foldInitialTempo(float tempo)
 {
-    if (! (tempo > 0.0f) || ! std::isfinite(tempo))
-        return 0.0f;
-    while (tempo > kInitialTempoHighest)
-        tempo *= 0.5f;
-    while (tempo < kInitialTempoLowest)
-        tempo *= 2.0f;
-    return tempo;
+    return CDaLoopa::FoldTempo(tempo, kInitialTempoLowest, kInitialTempoHighest);
 }
 
 int CkaDENZ_If::fillResult(CkaDENZResultIf* result, eTempoModes_t mode, int sampleRate) const
