@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace
@@ -29,17 +30,13 @@ int CBeatTrackIf::CreateInstance(CBeatTrackIf*& out, CBeatMarksIf* onsets, CBeat
     out = nullptr;
     if (onsets == nullptr || beats == nullptr || sampleRate < 1)
         return kaDENZ::kInvalidParamError;
-    out = new (std::nothrow) CBeatTrack(onsets, beats, bpm, sampleRate);
-    return out != nullptr ? kaDENZ::kNoError : kaDENZ::kMemError;
+    return tezCreateInstance(out, kTezCreationCodes,
+                             [&] { return std::make_unique<CBeatTrack>(onsets, beats, bpm, sampleRate); });
 }
 
 int CBeatTrackIf::DestroyInstance(CBeatTrackIf*& tracker)
 {
-    if (tracker == nullptr)
-        return kaDENZ::kInvalidParamError;
-    delete tracker;
-    tracker = nullptr;
-    return kaDENZ::kNoError;
+    return tezDestroyInstance(tracker, kaDENZ::kInvalidParamError);
 }
 
 CBeatTrack::CBeatTrack(CBeatMarksIf* onsets, CBeatMarksIf* beats, float bpm, int sampleRate)

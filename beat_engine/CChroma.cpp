@@ -78,15 +78,11 @@ CChroma::CChroma(int sampleRate, int numChannels)
     m_afAccumulated.allocate(m_iNumBins);
     // Bins above the highest one folded into the profile never matter.
     m_iHighestUsedBin = binOf(centreFrequency(11, kHighestOctave) * kUpperBinEdge, m_iFrameLength, sampleRate, m_iNumBins);
-    if (tezfFFTCreateInstance(m_pFFT, m_iFrameLength, 1, kFftWindowHann) != 0 || m_pFFT == nullptr)
+    if (tezCreateInto(m_pFFT, tezfFFTCreateInstance, m_iFrameLength, 1, kFftWindowHann) != 0 || m_pFFT == nullptr)
         throw std::bad_alloc();
 }
 
-CChroma::~CChroma()
-{
-    if (m_pFFT != nullptr)
-        tezfFFTDestroyInstance(m_pFFT);
-}
+CChroma::~CChroma() = default;
 
 void CChroma::Process(const float* mono, int numSamples)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "dsp/Vector.h"
+#include "dsp/tezVecLib.h"
 
 class CtezfFFT_If;
 
@@ -37,7 +38,7 @@ private:
     int m_iHopSize;
     int m_iNumBins;
     int m_iHighestUsedBin;
-    CtezfFFT_If* m_pFFT = nullptr;
+    tezfFFTHandle m_pFFT;
     Vector<float> m_afBuffer;  // pending mono samples
     int m_iBuffered = 0;
     Vector<float> m_afSpectrum, m_afPreviousSpectrum;  // packed

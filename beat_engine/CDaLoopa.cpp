@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -61,14 +62,8 @@ public:
             frame.allocate(bandLength);
         m_afAutocorrelation.allocate(m_iAutocorrelationLength);
         m_afWork.allocate(m_iAutocorrelationLength);
-        if (tezfFFTCreateInstance(m_pFFT, m_iAutocorrelationLength, 1, kFftWindowNone) != 0 || m_pFFT == nullptr)
+        if (tezCreateInto(m_pFFT, tezfFFTCreateInstance, m_iAutocorrelationLength, 1, kFftWindowNone) != 0 || m_pFFT == nullptr)
             throw std::bad_alloc();
-    }
-
-    ~COnset()
-    {
-        if (m_pFFT != nullptr)
-            tezfFFTDestroyInstance(m_pFFT);
     }
 
     COnset(const COnset&) = delete;
@@ -216,7 +211,7 @@ private:
     Vector<float> m_afHistory[kHistoryDepth];  // oldest first
     Vector<float> m_afAutocorrelation;
     Vector<float> m_afWork;
-    CtezfFFT_If* m_pFFT = nullptr;
+    tezfFFTHandle m_pFFT;
     std::vector<Peak> m_aPeaks;
     int m_iBeatInterval = -1;
 };
@@ -232,25 +227,16 @@ int CDaLoopa::CreateInstance(CDaLoopa*& out, int bands, int frameLength, int hop
     out = nullptr;
     if (! isPowerOfTwo(frameLength) || frameLength < 4 || hopSize < 1 || audioLength < 0 || sampleRate < 1)
         return kaDENZ::kInvalidParamError;
-    CDaLoopa* loopa = nullptr;
-    try
-    {
-        loopa = new CDaLoopa(bands, frameLength, hopSize, audioLength, sampleRate);
+    return tezCreateInstance(out, kTezCreationCodes, [&] {
+        std::unique_ptr<CDaLoopa> loopa(new CDaLoopa(bands, frameLength, hopSize, audioLength, sampleRate));
         loopa->create();
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete loopa;
-        return kaDENZ::kMemError;
-    }
-    out = loopa;
-    return kaDENZ::kNoError;
+        return loopa;
+    });
 }
 
 int CDaLoopa::DestroyInstance(CDaLoopa* loopa)
 {
-    delete loopa;
-    return kaDENZ::kNoError;
+    return tezDestroyInstance(loopa, kaDENZ::kNoError);
 }
 
 CDaLoopa::CDaLoopa(int bands, int frameLength, int hopSize, int audioLength, int sampleRate)
@@ -277,7 +263,7 @@ CDaLoopa::CDaLoopa(int bands, int frameLength, int hopSize, int audioLength, int
 void CDaLoopa::create()
 {
     const int n = m_iFrameLength;
-    if (tezfFFTCreateInstance(m_pFFT, n, 1, kFftWindowBlackman) != 0 || m_pFFT == nullptr)
+    if (tezCreateInto(m_pFFT, tezfFFTCreateInstance, n, 1, kFftWindowBlackman) != 0 || m_pFFT == nullptr)
         throw std::bad_alloc();
     // A Blackman window without the symmetric end sample.
     std::vector<float> window((size_t) n);
@@ -291,26 +277,21 @@ void CDaLoopa::create()
     const float binWidth = (float) m_iSampleRate / (float) n;
     for (int b = 0; b < m_iNumBands; ++b)
     {
-        m_apBands[b] = new COnset(b, binWidth, n / 2, m_iNumFrames);
+        m_apBands[b] = std::make_unique<COnset>(b, binWidth, n / 2, m_iNumFrames);
         m_afOnsetFunctions[b].allocate(m_iNumFrames);
     }
 }
 
-CDaLoopa::~CDaLoopa()
-{
-    for (COnset* band : m_apBands)
-        delete band;
-    if (m_pFFT != nullptr)
-        tezfFFTDestroyInstance(m_pFFT);
-}
+// Here, where COnset is complete.
+CDaLoopa::~CDaLoopa() = default;
 
-float CDaLoopa::FoldTempo(float bpm)
+float CDaLoopa::FoldTempo(float bpm, float lowest, float highest)
 {
     if (! (bpm > 0.0f) || ! std::isfinite(bpm))
         return 0.0f;
-    while (bpm > 180.0f)
+    while (bpm > highest)
         bpm *= 0.5f;
-    while (bpm < 50.0f)
+    while (bpm < lowest)
         bpm *= 2.0f;
     return bpm;
 }

@@ -1,5 +1,8 @@
 #pragma once
 #include "dsp/Vector.h"
+#include "dsp/tezVecLib.h"
+
+#include <memory>
 
 class CtezfFFT_If;
 class COnset;
@@ -32,8 +35,13 @@ public:
     int GetIntersec() const { return m_iEnd; }
     int GetNumBands() const { return m_iNumBands; }
 
-    // Folds a tempo into 50..180 by halving and doubling; not positive or not finite gives 0.
-    static float FoldTempo(float bpm);
+    // Folds a tempo into lowest..highest by halving and doubling (highest at least twice
+    // lowest); not positive or not finite gives 0.
+    static float FoldTempo(float bpm, float lowest, float highest);
+    // The same into kFoldLowest..kFoldHighest (50..180 BPM).
+    static float FoldTempo(float bpm) { return FoldTempo(bpm, kFoldLowest, kFoldHighest); }
+    static constexpr float kFoldLowest = 50.0f;
+    static constexpr float kFoldHighest = 180.0f;
 
 private:
     CDaLoopa(int bands, int frameLength, int hopSize, int audioLength, int sampleRate);
@@ -45,10 +53,10 @@ private:
     int m_iAudioLength;
     int m_iSampleRate;
     int m_iNumFrames;
-    CtezfFFT_If* m_pFFT = nullptr;
+    tezfFFTHandle m_pFFT;
     Vector<float> m_afFrame;
     Vector<float> m_afMagnitude;
-    COnset* m_apBands[3] = {};
+    std::unique_ptr<COnset> m_apBands[3];
     Vector<float> m_afOnsetFunctions[3];
     float m_afReliability[3] = {};
     int m_iStart = 0;

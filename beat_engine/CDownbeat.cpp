@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -23,33 +24,16 @@ int clampIndex(int i, int count)
 
 int CDownbeat::CreateInstance(CDownbeat*& out, int sampleRate, int numChannels, int mode)
 {
-    out = nullptr;
-    if (sampleRate < 11025)
-        return kaDENZ::kSampleRateError;
-    if (numChannels < 1)
-        return kaDENZ::kChannelCountError;
-    CDownbeat* downbeat = nullptr;
-    try
-    {
-        downbeat = new CDownbeat(sampleRate, numChannels, mode);
+    return kaDENZ::createForStream(out, sampleRate, numChannels, [&] {
+        std::unique_ptr<CDownbeat> downbeat(new CDownbeat(sampleRate, numChannels, mode));
         downbeat->create();
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete downbeat;
-        return kaDENZ::kMemError;
-    }
-    out = downbeat;
-    return kaDENZ::kNoError;
+        return downbeat;
+    });
 }
 
 int CDownbeat::DestroyInstance(CDownbeat*& downbeat)
 {
-    if (downbeat == nullptr)
-        return kaDENZ::kInvalidParamError;
-    delete downbeat;
-    downbeat = nullptr;
-    return kaDENZ::kNoError;
+    return tezDestroyInstance(downbeat, kaDENZ::kInvalidParamError);
 }
 
 CDownbeat::CDownbeat(int sampleRate, int numChannels, int mode)

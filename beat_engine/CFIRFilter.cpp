@@ -3,7 +3,7 @@
 #include "beat_engine/kaDENZErrors.h"
 
 #include <cstring>
-#include <new>
+#include <memory>
 
 namespace tezOnsetTracking
 {
@@ -12,36 +12,18 @@ int CFIRFilter::CreateInstance(CFIRFilter*& out, const float* coefficients, int 
     out = nullptr;
     if (coefficients == nullptr || numTaps < 1)
         return kaDENZ::kInvalidParamError;
-    try
-    {
-        auto* filter = new CFIRFilter();
-        try
-        {
-            filter->m_afCoefficients.allocate(numTaps, false);
-            filter->m_afHistory.allocate(numTaps, true);
-        }
-        catch (...)
-        {
-            delete filter;
-            throw;
-        }
+    return tezCreateInstance(out, kTezCreationCodes, [&] {
+        std::unique_ptr<CFIRFilter> filter(new CFIRFilter());
+        filter->m_afCoefficients.allocate(numTaps, false);
+        filter->m_afHistory.allocate(numTaps, true);
         std::memcpy(filter->m_afCoefficients.data(), coefficients, sizeof(float) * (size_t) numTaps);
-        out = filter;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kaDENZ::kMemError;
-    }
-    return kaDENZ::kNoError;
+        return filter;
+    });
 }
 
 int CFIRFilter::DestroyInstance(CFIRFilter*& filter)
 {
-    if (filter == nullptr)
-        return kaDENZ::kInvalidParamError;
-    delete filter;
-    filter = nullptr;
-    return kaDENZ::kNoError;
+    return tezDestroyInstance(filter, kaDENZ::kInvalidParamError);
 }
 
 float CFIRFilter::Process(float x)

@@ -23,7 +23,7 @@ const char* COnsetTracking::GetBuildDate()
 int COnsetTracking::CreateInstance(COnsetTracking*& out, float sampleRate, int numChannels)
 {
     out = nullptr;
-    if (! (sampleRate >= 11025.0f) || numChannels < 1)
+    if (! (sampleRate >= (float) kaDENZ::kMinSampleRate) || numChannels < 1)
         return kaDENZ::kInvalidParamError;
     const int result = COnsetTrackingIntern::CreateInstance(out, (int) (sampleRate + 0.1f), numChannels, 0, 1, nullptr, 0);
     return result == kaDENZ::kNoError ? result : kaDENZ::kMemError;
@@ -31,11 +31,7 @@ int COnsetTracking::CreateInstance(COnsetTracking*& out, float sampleRate, int n
 
 int COnsetTracking::DestroyInstance(COnsetTracking*& tracker)
 {
-    if (tracker == nullptr)
-        return kaDENZ::kInvalidParamError;
-    delete tracker;
-    tracker = nullptr;
-    return kaDENZ::kNoError;
+    return tezDestroyInstance(tracker, kaDENZ::kInvalidParamError);
 }
 
 stBeatInfoEntry* COnsetTracking::GetMarkBuffer()

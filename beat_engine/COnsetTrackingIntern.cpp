@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -37,28 +39,15 @@ float sineSquared(int i, int n)
 int COnsetTrackingIntern::CreateInstance(COnsetTracking*& out, int sampleRate, int numChannels, int mode,
                                          int numBands, const int* edgesHz, int periodMs)
 {
-    out = nullptr;
-    if (sampleRate < 11025)
-        return kaDENZ::kSampleRateError;
-    if (numChannels < 1)
-        return kaDENZ::kChannelCountError;
-    // Band count 0 (an automatic split) is not offered.
-    if ((mode != 0 && mode != 1) || numBands < 1 || numBands > 10 || (numBands > 1 && edgesHz == nullptr)
-        || periodMs < 0)
-        return kaDENZ::kInvalidParamError;
-    COnsetTrackingIntern* tracker = nullptr;
-    try
-    {
-        tracker = new COnsetTrackingIntern(sampleRate, numChannels, mode, numBands);
+    return kaDENZ::createForStream(out, sampleRate, numChannels, [&] {
+        // Band count 0 (an automatic split) is not offered.
+        if ((mode != 0 && mode != 1) || numBands < 1 || numBands > 10 || (numBands > 1 && edgesHz == nullptr)
+            || periodMs < 0)
+            throw std::invalid_argument("mode, numBands, edgesHz or periodMs");
+        std::unique_ptr<COnsetTrackingIntern> tracker(new COnsetTrackingIntern(sampleRate, numChannels, mode, numBands));
         tracker->create(edgesHz, periodMs);
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete tracker;
-        return kaDENZ::kMemError;
-    }
-    out = tracker;
-    return kaDENZ::kNoError;
+        return tracker;
+    });
 }
 
 COnsetTrackingIntern::COnsetTrackingIntern(int sampleRate, int numChannels, int mode, int numBands)
@@ -110,22 +99,16 @@ void COnsetTrackingIntern::create(const int* edgesHz, int periodMs)
         band.endBin = b == m_iNumBands - 1 ? numBins : std::min(numBins, std::max(0, edgesHz[b] / binWidth));
         band.endBin = std::max(band.endBin, band.firstBin);
         band.afHistory.allocate(m_iMeanLength);
-        if (tezOnsetTracking::CFIRFilter::CreateInstance(band.pSmoother, smoothing.data(), (int) smoothing.size())
+        if (tezCreateInto(band.pSmoother, &tezOnsetTracking::CFIRFilter::CreateInstance, smoothing.data(),
+                          (int) smoothing.size())
             != kaDENZ::kNoError)
             throw std::bad_alloc();
     }
-    if (tezfFFTCreateInstance(m_pFFT, n, 1, kFftWindowBlackman) != 0 || m_pFFT == nullptr)
+    if (tezCreateInto(m_pFFT, tezfFFTCreateInstance, n, 1, kFftWindowBlackman) != 0 || m_pFFT == nullptr)
         throw std::bad_alloc();
 }
 
-COnsetTrackingIntern::~COnsetTrackingIntern()
-{
-    for (Band& band : m_aBands)
-        if (band.pSmoother != nullptr)
-            tezOnsetTracking::CFIRFilter::DestroyInstance(band.pSmoother);
-    if (m_pFFT != nullptr)
-        tezfFFTDestroyInstance(m_pFFT);
-}
+COnsetTrackingIntern::~COnsetTrackingIntern() = default;
 
 void COnsetTrackingIntern::appendMono(const float* const* channels, int offset, int numFrames)
 {

@@ -2,6 +2,8 @@
 #include "beat_engine/CFIRFilter.h"
 #include "beat_engine/COnsetTracking.h"
 #include "dsp/Vector.h"
+#include "dsp/tezHandle.h"
+#include "dsp/tezVecLib.h"
 
 class CtezfFFT_If;
 
@@ -36,7 +38,7 @@ private:
     {
         int firstBin = 0;
         int endBin = 0;  // one past the last bin
-        tezOnsetTracking::CFIRFilter* pSmoother = nullptr;
+        tezHandle<tezOnsetTracking::CFIRFilter> pSmoother;
         Vector<float> afHistory;  // detection values, oldest first
         float fMean = 0.0f;
         float fValley = 0.0f;
@@ -106,5 +108,5 @@ private:
     Vector<float> m_afSuppression;
     Band m_aBands[10];
     float m_fLastOnsetPeak = 0.0f;
-    CtezfFFT_If* m_pFFT = nullptr;
+    tezfFFTHandle m_pFFT;
 };

@@ -4,11 +4,13 @@
 #include "beat_engine/CDaLoopa.h"
 #include "beat_engine/COnsetTracking.h"
 #include "beat_engine/kaDENZErrors.h"
+#include "dsp/tezHandle.h"
 #include "dsp/tezVecLib.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -19,28 +21,22 @@ constexpr int kMinOnsetsToFinish = 4;
 constexpr int kMinOnsetsToTrack = 7;
 constexpr int kBufferSeconds = 24;
 constexpr int kMaxPart = 32768;
+// Beat tempi, BPM, that the spacing histogram counts.
+constexpr float kHistogramSlowest = 50.0f;
+constexpr float kHistogramFastest = 240.0f;
+// An estimate at or below this is taken as half the tempo; one above kHalvedAbove, when
+// compared with the histogram, as twice it.
+constexpr float kDoubledAtOrBelow = 55.0f;
+constexpr float kHalvedAbove = 150.0f;
 }
 
 int CkaDENZ::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, COnsetTracking* onsetTracker)
 {
-    out = nullptr;
-    if (sampleRate < 11025)
-        return kaDENZ::kSampleRateError;
-    if (numChannels < 1)
-        return kaDENZ::kChannelCountError;
-    CkaDENZ* engine = nullptr;
-    try
-    {
-        engine = new CkaDENZ(sampleRate, numChannels);
+    return kaDENZ::createForStream(out, sampleRate, numChannels, [&] {
+        std::unique_ptr<CkaDENZ> engine(new CkaDENZ(sampleRate, numChannels));
         engine->create(onsetTracker);
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete engine;
-        return kaDENZ::kMemError;
-    }
-    out = engine;
-    return kaDENZ::kNoError;
+        return engine;
+    });
 }
 
 CkaDENZ::CkaDENZ(int sampleRate, int numChannels)
@@ -144,8 +140,8 @@ float CkaDENZ::CalculateBeatHistogram(int& numBins) const
     stBeatInfoEntry* marks = nullptr;
     m_Beats.GetMarkBuffer(marks);
     const float fs = (float) m_iSampleRate;
-    const int base = (int) std::floor(0.6f * fs / 240.0f);
-    const int size = (int) std::floor(0.6f * fs / 50.0f) - base + 2;
+    const int base = (int) std::floor(0.6f * fs / kHistogramFastest);
+    const int size = (int) std::floor(0.6f * fs / kHistogramSlowest) - base + 2;
     std::vector<int> histogram((size_t) std::max(1, size), 0);
     for (int i = 0; i + 1 < count; ++i)
     {
@@ -153,7 +149,7 @@ float CkaDENZ::CalculateBeatHistogram(int& numBins) const
         if (! (distance > 0.0f))
             continue;
         const float tempo = fs * (60.0f / distance) * 0.5f;
-        if (! (tempo > 50.0f && tempo < 240.0f))
+        if (! (tempo > kHistogramSlowest && tempo < kHistogramFastest))
             continue;
         const int bin = (int) std::floor(0.6f * fs / (std::floor(10.0f * tempo) * 0.1f)) - base;
         if (bin >= 0 && bin < (int) histogram.size())
@@ -181,14 +177,13 @@ int CkaDENZ::FinishPreAnalysis(bool useLoopTempo)
     float tempo = 0.0f;
     if (useLoopTempo && m_iFill > 4095)
     {
-        CDaLoopa* loopa = nullptr;
-        if (CDaLoopa::CreateInstance(loopa, 3, 2048, 256, m_iFill, m_iSampleRate) == kaDENZ::kNoError)
+        tezHandle<CDaLoopa> loopa;
+        if (tezCreateInto(loopa, &CDaLoopa::CreateInstance, 3, 2048, 256, m_iFill, m_iSampleRate) == kaDENZ::kNoError)
         {
             loopa->Process(m_afAudio.data());
             tempo = loopa->GetBPM();
-            CDaLoopa::DestroyInstance(loopa);
         }
-        if (tempo > 0.0f && tempo <= 55.0f)
+        if (tempo > 0.0f && tempo <= kDoubledAtOrBelow)
             tempo *= 2.0f;
     }
     m_afAudio.free();
@@ -199,16 +194,16 @@ int CkaDENZ::FinishPreAnalysis(bool useLoopTempo)
         return kaDENZ::kMemError;
     m_bFinished = true;
 
-    if (tempo > 150.0f)
+    if (tempo > kHalvedAbove)
         tempo *= 0.5f;
     // Check the estimate against the spacing of the preparatory pass's marks.
     int numBins = 0;
     float histogramTempo = CalculateBeatHistogram(numBins);
-    if (histogramTempo > 150.0f)
+    if (histogramTempo > kHalvedAbove)
         histogramTempo *= 0.5f;
     if (tempo <= 0.0f || 1.0f - std::fabs(tempo - histogramTempo) / tempo < 0.94f)
         tempo = histogramTempo;
-    if (tempo > 0.0f && tempo <= 55.0f)
+    if (tempo > 0.0f && tempo <= kDoubledAtOrBelow)
         tempo *= 2.0f;
     m_fInitialTempo = tempo;
     m_Beats.Reset();
@@ -222,14 +217,7 @@ bool CkaDENZ::IsBPMEstimateReady() const
 
 float CkaDENZ::CalculateInitialBPMEstimate()
 {
-    float tempo = m_fInitialTempo;
-    if (! (tempo > 0.0f) || ! std::isfinite(tempo))
-        return 0.0f;
-    while (tempo > 180.0f)
-        tempo *= 0.5f;
-    while (tempo < 65.0f)
-        tempo *= 2.0f;
-    return tempo;
+    return foldInitialTempo(m_fInitialTempo);
 }
 
 int CkaDENZ::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid, int* numGrid,

@@ -1,5 +1,6 @@
 #include "beat_engine/CkaDENZ3.h"
 
+#include "beat_engine/CDaLoopa.h"
 #include "beat_engine/COnsetTracking.h"
 #include "beat_engine/kaDENZErrors.h"
 #include "dsp/tezVecLib.h"
@@ -8,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <stdexcept>
 
 namespace
 {
@@ -16,6 +19,10 @@ constexpr int kBeatListCapacity = 8192;
 constexpr int kAnalyseChunk = 1024;
 constexpr int kMinOnsetsToFinish = 4;
 constexpr int kMinOnsetsToTrack = 7;
+// The tempo of the best window's bar is folded below this, BPM, and the tracker is
+// seeded with half of any starting tempo above kSeedingTempoHighest.
+constexpr float kBarTempoHighest = 165.0f;
+constexpr float kSeedingTempoHighest = 180.0f;
 
 // Index of the mark nearest to position: walks forward while the distance does not grow,
 // so the later of two equally near marks wins.
@@ -40,26 +47,22 @@ int nearestMark(const stBeatInfoEntry* marks, int count, int position)
 int CkaDENZ3::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
                              COnsetTracking* onsetTracker)
 {
-    out = nullptr;
-    if (sampleRate < 11025)
-        return kaDENZ::kSampleRateError;
-    if (numChannels < 1)
-        return kaDENZ::kChannelCountError;
-    if (! std::isfinite(windowSeconds) || windowSeconds < 1.0f || windowSeconds > 300.0f)
-        return kaDENZ::kInvalidParamError;
-    CkaDENZ3* engine = nullptr;
-    try
-    {
-        engine = new CkaDENZ3(sampleRate, numChannels, windowSeconds);
+    return createVariant(out, sampleRate, numChannels, windowSeconds, onsetTracker,
+                         [](int rate, int channels, float seconds) -> CkaDENZ3* {
+                             return new CkaDENZ3(rate, channels, seconds);
+                         });
+}
+
+int CkaDENZ3::createVariant(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
+                            COnsetTracking* onsetTracker, Construct construct)
+{
+    return kaDENZ::createForStream(out, sampleRate, numChannels, [&] {
+        if (! isValidWindowLength(windowSeconds))
+            throw std::invalid_argument("windowSeconds");
+        std::unique_ptr<CkaDENZ3> engine(construct(sampleRate, numChannels, windowSeconds));
         engine->create(onsetTracker);
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete engine;
-        return kaDENZ::kMemError;
-    }
-    out = engine;
-    return kaDENZ::kNoError;
+        return engine;
+    });
 }
 
 CkaDENZ3::CkaDENZ3(int sampleRate, int numChannels, float windowSeconds, int downbeatMode)
@@ -83,16 +86,12 @@ void CkaDENZ3::create(COnsetTracking* onsetTracker)
     for (CBeatMarks& beats : m_aBeats)
         if (beats.GenerateInitialBuffers(kBeatListCapacity) != kaDENZ::kNoError)
             throw std::bad_alloc();
-    if (CDownbeat::CreateInstance(m_pDownbeat, m_iSampleRate, 1, m_iDownbeatMode) != kaDENZ::kNoError)
+    if (tezCreateInto(m_pDownbeat, &CDownbeat::CreateInstance, m_iSampleRate, 1, m_iDownbeatMode) != kaDENZ::kNoError)
         throw std::bad_alloc();
     m_Tracker.create(m_iSampleRate, m_iNumChannels, &m_aBeats[0], onsetTracker);
 }
 
-CkaDENZ3::~CkaDENZ3()
-{
-    if (m_pDownbeat != nullptr)
-        CDownbeat::DestroyInstance(m_pDownbeat);
-}
+CkaDENZ3::~CkaDENZ3() = default;
 
 CBeatMarks& CkaDENZ3::beatList(eTempoModes_t mode) const
 {
@@ -218,18 +217,15 @@ float CkaDENZ3::startingTempo(bool useDownbeatTempo) const
     float tempo = 0.0f;
     if (m_BestResult.iBarPeriod > 0 && useDownbeatTempo)
     {
-        tempo = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
-        while (tempo > 165.0f)
-            tempo *= 0.5f;
-        while (tempo > 0.0f && tempo < 65.0f)
-            tempo *= 2.0f;
+        const float barTempo = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
+        tempo = CDaLoopa::FoldTempo(barTempo, kInitialTempoLowest, kBarTempoHighest);
     }
     return tempo;
 }
 
 float CkaDENZ3::seedingTempo(float tempo) const
 {
-    return tempo > 180.0f ? tempo * 0.5f : tempo;
+    return tempo > kSeedingTempoHighest ? tempo * 0.5f : tempo;
 }
 
 bool CkaDENZ3::IsBPMEstimateReady() const
@@ -239,14 +235,7 @@ bool CkaDENZ3::IsBPMEstimateReady() const
 
 float CkaDENZ3::CalculateInitialBPMEstimate()
 {
-    float tempo = m_fInitialTempo;
-    if (! (tempo > 0.0f) || ! std::isfinite(tempo))
-        return 0.0f;
-    while (tempo > 180.0f)
-        tempo *= 0.5f;
-    while (tempo < 65.0f)
-        tempo *= 2.0f;
-    return tempo;
+    return foldInitialTempo(m_fInitialTempo);
 }
 
 int CkaDENZ3::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid, int* numGrid,

@@ -4,6 +4,7 @@
 #include "beat_engine/CkaDENZTracker.h"
 #include "beat_engine/CkaDENZ_If.h"
 #include "dsp/Vector.h"
+#include "dsp/tezHandle.h"
 
 #include <vector>
 
@@ -59,6 +60,11 @@ public:
 protected:
     CkaDENZ3(int sampleRate, int numChannels, float windowSeconds, int downbeatMode = CDownbeat::kModeClassic);
     void create(COnsetTracking* onsetTracker);  // throws std::bad_alloc
+    // CreateInstance of this variant and the ones built on it: the arguments checked,
+    // construct makes the bare engine, create the rest.
+    using Construct = CkaDENZ3* (*)(int sampleRate, int numChannels, float windowSeconds);
+    static int createVariant(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
+                             COnsetTracking* onsetTracker, Construct construct);
     // The tempo the tracker starts from, once the onsets are final (0: the tracker finds one).
     virtual float startingTempo(bool useDownbeatTempo) const;
     // The starting tempo as the tracker is seeded with it after the preparatory passes.
@@ -88,7 +94,7 @@ protected:
     int m_iFill = 0;
     int m_iWindowStart = 0;
     int m_iDownbeatReference = 0;
-    CDownbeat* m_pDownbeat = nullptr;
+    tezHandle<CDownbeat> m_pDownbeat;
     stDownbeatResult m_BestResult {};
     float m_fBestWindowScore = 0.0f;
     float m_fStaticTempo = 0.0f;

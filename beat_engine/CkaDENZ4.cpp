@@ -24,26 +24,10 @@ constexpr int kCombTeeth = 4;
 int CkaDENZ4::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
                              COnsetTracking* onsetTracker)
 {
-    out = nullptr;
-    if (sampleRate < 11025)
-        return kaDENZ::kSampleRateError;
-    if (numChannels < 1)
-        return kaDENZ::kChannelCountError;
-    if (! std::isfinite(windowSeconds) || windowSeconds < 1.0f || windowSeconds > 300.0f)
-        return kaDENZ::kInvalidParamError;
-    CkaDENZ4* engine = nullptr;
-    try
-    {
-        engine = new CkaDENZ4(sampleRate, numChannels, windowSeconds);
-        engine->create(onsetTracker);
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete engine;
-        return kaDENZ::kMemError;
-    }
-    out = engine;
-    return kaDENZ::kNoError;
+    return createVariant(out, sampleRate, numChannels, windowSeconds, onsetTracker,
+                         [](int rate, int channels, float seconds) -> CkaDENZ3* {
+                             return new CkaDENZ4(rate, channels, seconds);
+                         });
 }
 
 CkaDENZ4::CkaDENZ4(int sampleRate, int numChannels, float windowSeconds)

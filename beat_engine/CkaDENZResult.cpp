@@ -34,16 +34,8 @@ bool isKnownParam(CkaDENZResultIf::BeatParam_t param)
 int CkaDENZResultIf::CreateInstance(CkaDENZResultIf*& out)
 {
     out = nullptr;
-    try
-    {
-        void* memory = allocateAligned(sizeof(CkaDENZResult));
-        out = new (memory) CkaDENZResult();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kaDENZ::kMemError;
-    }
-    return kaDENZ::kNoError;
+    return tezCreateInstance(out, kTezCreationCodes,
+                             [] { return new (allocateAligned(sizeof(CkaDENZResult))) CkaDENZResult(); });
 }
 
 int CkaDENZResultIf::DestroyInstance(CkaDENZResultIf*& result)

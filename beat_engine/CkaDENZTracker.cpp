@@ -19,24 +19,15 @@ void CkaDENZTracker::create(int sampleRate, int numChannels, CBeatMarks* beats, 
 {
     m_iSampleRate = sampleRate;
     m_pBeats = beats;
-    if (onsetTracker != nullptr)
+    if (onsetTracker == nullptr)
     {
-        m_pOnsetTracker = onsetTracker;
-        m_bExternalOnsetTracker = true;
+        if (tezCreateInto(m_pOwnOnsetTracker, &COnsetTrackingIntern::CreateInstance, sampleRate, numChannels, 0, 1,
+                          nullptr, 0)
+            != kaDENZ::kNoError)
+            throw std::bad_alloc();
+        onsetTracker = m_pOwnOnsetTracker.get();
     }
-    else if (COnsetTrackingIntern::CreateInstance(m_pOnsetTracker, sampleRate, numChannels, 0, 1, nullptr, 0)
-             != kaDENZ::kNoError)
-    {
-        throw std::bad_alloc();
-    }
-}
-
-CkaDENZTracker::~CkaDENZTracker()
-{
-    if (m_pTracker != nullptr)
-        CBeatTrackIf::DestroyInstance(m_pTracker);
-    if (! m_bExternalOnsetTracker && m_pOnsetTracker != nullptr)
-        COnsetTracking::DestroyInstance(m_pOnsetTracker);
+    m_pOnsetTracker = onsetTracker;
 }
 
 void CkaDENZTracker::reset()
@@ -44,8 +35,7 @@ void CkaDENZTracker::reset()
     m_pOnsetTracker->ResetOnsets();
     m_pOnsetTracker->Reset();
     // As after creation: the tracker is made again when the next analysis finishes.
-    if (m_pTracker != nullptr)
-        CBeatTrackIf::DestroyInstance(m_pTracker);
+    m_pTracker.reset();
     std::fill(std::begin(m_aSavedState), std::end(m_aSavedState), stBeatGrid {});
     m_fSavedExponent = 1.0f;
 }
@@ -59,7 +49,8 @@ bool CkaDENZTracker::createTracker(float tempo)
 {
     if (m_pTracker != nullptr)
         return true;
-    return CBeatTrackIf::CreateInstance(m_pTracker, &m_pOnsetTracker->GetMarks(), m_pBeats, tempo, m_iSampleRate)
+    return tezCreateInto(m_pTracker, &CBeatTrackIf::CreateInstance, &m_pOnsetTracker->GetMarks(), m_pBeats, tempo,
+                         m_iSampleRate)
            == kaDENZ::kNoError;
 }
 
@@ -67,13 +58,12 @@ void CkaDENZTracker::saveState()
 {
     stBeatGrid* state = nullptr;
     m_pTracker->GetState(&state, &m_fSavedExponent);
-    std::copy(state, state + 7, m_aSavedState);
+    std::copy(state, state + CBeatTrackIf::kNumHypotheses, m_aSavedState);
 }
 
 bool CkaDENZTracker::prepare(float tempo)
 {
-    if (m_pTracker != nullptr)
-        CBeatTrackIf::DestroyInstance(m_pTracker);
+    m_pTracker.reset();
     if (! createTracker(tempo))
         return false;
     m_pTracker->SetUseEnergyRatio(0.0f);
@@ -93,7 +83,7 @@ void CkaDENZTracker::savedState(stBeatInfoEntry*& onsets, int* numOnsets, stBeat
         *numOnsets = m_pOnsetTracker->GetNumOfOnsetMarks();
     grid = const_cast<stBeatGrid*>(m_aSavedState);
     if (numGrid != nullptr)
-        *numGrid = 7;
+        *numGrid = CBeatTrackIf::kNumHypotheses;
     if (exponent != nullptr)
         *exponent = m_fSavedExponent;
 }
@@ -101,7 +91,7 @@ void CkaDENZTracker::savedState(stBeatInfoEntry*& onsets, int* numOnsets, stBeat
 int CkaDENZTracker::restore(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
                             float exponent, float tempo)
 {
-    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != 7 || ! std::isfinite(exponent) || exponent <= 0.0f)
+    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != CBeatTrackIf::kNumHypotheses || ! std::isfinite(exponent) || exponent <= 0.0f)
         return kaDENZ::kInvalidParamError;
     const int status = m_pOnsetTracker->GetMarks().PutBuffers(onsets, numOnsets);
     if (status != kaDENZ::kNoError)

@@ -1,9 +1,10 @@
 #pragma once
 #include "beat_engine/BeatRecords.h"
+#include "beat_engine/CBeatTrackIf.h"
+#include "beat_engine/COnsetTracking.h"
+#include "dsp/tezHandle.h"
 
 class CBeatMarks;
-class CBeatTrackIf;
-class COnsetTracking;
 
 // The onset tracker and beat tracker every engine variant drives the same way: the two
 // preparatory passes whose state is saved, restoring that state, and the backward then
@@ -12,7 +13,7 @@ class CkaDENZTracker
 {
 public:
     CkaDENZTracker() = default;
-    ~CkaDENZTracker();
+    ~CkaDENZTracker() = default;
     CkaDENZTracker(const CkaDENZTracker&) = delete;
     CkaDENZTracker& operator=(const CkaDENZTracker&) = delete;
 
@@ -25,7 +26,7 @@ public:
     COnsetTracking& onsets() const { return *m_pOnsetTracker; }
     int numOnsets() const;
     // Null until a tracker was made.
-    const CBeatTrackIf* tracker() const { return m_pTracker; }
+    const CBeatTrackIf* tracker() const { return m_pTracker.get(); }
 
     // A fresh tracker at tempo (0: it finds one) runs the two preparatory passes with
     // tempo adaptation on and no energy ratio; their state is saved and their marks are
@@ -52,9 +53,9 @@ private:
 
     int m_iSampleRate = 0;
     CBeatMarks* m_pBeats = nullptr;
-    stBeatGrid m_aSavedState[7] {};
+    stBeatGrid m_aSavedState[CBeatTrackIf::kNumHypotheses] {};
     float m_fSavedExponent = 1.0f;
-    CBeatTrackIf* m_pTracker = nullptr;
-    bool m_bExternalOnsetTracker = false;
-    COnsetTracking* m_pOnsetTracker = nullptr;
+    tezHandle<CBeatTrackIf> m_pTracker;
+    tezHandle<COnsetTracking> m_pOwnOnsetTracker;  // empty when the caller lent one
+    COnsetTracking* m_pOnsetTracker = nullptr;     // the lent one or the own one
 };

@@ -1,5 +1,6 @@
 #include "beat_engine/CkaDENZ_If.h"
 
+#include "beat_engine/CDaLoopa.h"
 #include "beat_engine/CkaDENZ.h"
 #include "beat_engine/CkaDENZ3.h"
 #include "beat_engine/CkaDENZ4.h"
@@ -32,7 +33,7 @@ int CkaDENZ_If::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels
     out = nullptr;
     if (variant != kEngineClassic && variant != kEngineV3 && variant != kEngineV4)
         return kaDENZ::kInvalidParamError;
-    if (! std::isfinite(windowLengthSeconds) || windowLengthSeconds < 1.0f || windowLengthSeconds > 300.0f)
+    if (! isValidWindowLength(windowLengthSeconds))
         return kaDENZ::kInvalidParamError;
     // Any failure of the variant's own creation, a bad rate or channel count included.
     int status = kaDENZ::kNoError;
@@ -47,11 +48,17 @@ int CkaDENZ_If::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels
 
 int CkaDENZ_If::DestroyInstance(CkaDENZ_If*& engine)
 {
-    if (engine == nullptr)
-        return kaDENZ::kInvalidParamError;
-    delete engine;
-    engine = nullptr;
-    return kaDENZ::kNoError;
+    return tezDestroyInstance(engine, kaDENZ::kInvalidParamError);
+}
+
+bool CkaDENZ_If::isValidWindowLength(float seconds)
+{
+    return std::isfinite(seconds) && seconds >= kMinWindowSeconds && seconds <= kMaxWindowSeconds;
+}
+
+float CkaDENZ_If::foldInitialTempo(float tempo)
+{
+    return CDaLoopa::FoldTempo(tempo, kInitialTempoLowest, kInitialTempoHighest);
 }
 
 int CkaDENZ_If::fillResult(CkaDENZResultIf* result, eTempoModes_t mode, int sampleRate) const

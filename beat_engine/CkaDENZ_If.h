@@ -31,11 +31,18 @@ public:
         kTempoModeStatic = 1
     };
 
+    // Length of a downbeat analysis window, seconds.
+    static constexpr float kMinWindowSeconds = 1.0f;
+    static constexpr float kMaxWindowSeconds = 300.0f;
+    // Range of CalculateInitialBPMEstimate, BPM.
+    static constexpr float kInitialTempoLowest = 65.0f;
+    static constexpr float kInitialTempoHighest = 180.0f;
+
     static int GetVersion(Version_t component);
     static const char* GetBuildDate();
 
     // Sets out to null first. Window length: seconds per downbeat analysis window
-    // (1..300; the classic engine ignores it). Refuses an unknown variant or a bad
+    // (kMinWindowSeconds..kMaxWindowSeconds; the classic engine ignores it). Refuses an unknown variant or a bad
     // window length with kInvalidParamError, a failed creation with kMemError.
     static int CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels,
                               ekaDENZVersion_t variant, float windowLengthSeconds);
@@ -49,14 +56,14 @@ public:
     // End of stream. With fewer than 4 onsets the analysis stays unfinished.
     virtual int FinishPreAnalysis(bool useDownbeatTempo) = 0;
     virtual bool IsBPMEstimateReady() const = 0;
-    // The initial tempo folded into 65..180 BPM (0 stays 0).
+    // The initial tempo folded into kInitialTempoLowest..kInitialTempoHighest (0 stays 0).
     virtual float CalculateInitialBPMEstimate() = 0;
     // Hands out the finished pre-analysis for storage; kNotReadyError before it finished.
     virtual int GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid,
                                      int* numGrid, float* trackerState, int* downbeatPos,
                                      int* barPeriod) const = 0;
     // Restores a stored pre-analysis instead of feeding audio; kInvalidParamError for null
-    // buffers, a grid count other than 7 or a tracker state that is not a positive number.
+    // buffers, a grid count other than CBeatTrackIf::kNumHypotheses (7) or a tracker state that is not a positive number.
     virtual int SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets,
                                      const stBeatGrid* grid, int numGrid, float trackerState,
                                      int downbeatPos, int barPeriod) = 0;
@@ -82,6 +89,11 @@ public:
     virtual ~CkaDENZ_If() = default;
 
 protected:
+    // A finite length within kMinWindowSeconds..kMaxWindowSeconds.
+    static bool isValidWindowLength(float seconds);
+    // Halved or doubled into kInitialTempoLowest..kInitialTempoHighest; 0 for a tempo
+    // that is not a positive finite number.
+    static float foldInitialTempo(float tempo);
     // GetResult for every variant: beat positions become seconds at sampleRate.
     int fillResult(CkaDENZResultIf* result, eTempoModes_t mode, int sampleRate) const;
     // Overall tempo of beat marks: the mean fTempo around the fullest 10 BPM bin; 0 without marks.

@@ -1,16 +1,35 @@
 #pragma once
+#include "dsp/tezErrors.h"
+#include "dsp/tezFactory.h"
 
-// Error codes shared by every class of the beat engine (0 is success).
+// Every class of the beat engine answers the signal-processing primitives' codes
+// (0 is success), under the engine's name.
 namespace kaDENZ
 {
-enum Error_t : int
+using tezError::Error_t;
+using tezError::kNoError;
+using tezError::kMemError;
+using tezError::kNotReadyError;
+using tezError::kInvalidParamError;
+using tezError::kSampleRateError;
+using tezError::kChannelCountError;
+using tezError::kNoMeterFoundError;
+
+// Lowest sample rate, Hz, that the engines and their analysis parts accept.
+constexpr int kMinSampleRate = 11025;
+
+// The body of a CreateInstance for a part that takes a stream: kSampleRateError below
+// kMinSampleRate, kChannelCountError below one channel, otherwise what make builds, as
+// tezCreateInstance hands it over (std::invalid_argument thrown by make answers
+// kInvalidParamError, every other failure kMemError).
+template <typename Base, typename Make>
+int createForStream(Base*& out, int sampleRate, int numChannels, Make&& make)
 {
-    kNoError = 0,
-    kMemError = 1000001,           // allocation, or creation of a sub-object, failed
-    kNotReadyError = 5000002,      // call made in the wrong state
-    kInvalidParamError = 5000003,  // null handle, index out of range, size mismatch
-    kSampleRateError = 5000004,    // sample rate below 11025 Hz
-    kChannelCountError = 5000005,  // channel count below 1
-    kNoMeterFoundError = 9999999   // a downbeat window found no meter (internal)
-};
+    out = nullptr;
+    if (sampleRate < kMinSampleRate)
+        return kSampleRateError;
+    if (numChannels < 1)
+        return kChannelCountError;
+    return tezCreateInstance(out, kTezCreationCodes, std::forward<Make>(make));
+}
 }

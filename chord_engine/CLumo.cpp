@@ -4,6 +4,7 @@
 #include "chord_engine/LumoDictionary.h"
 #include "chord_engine/PitchResultInfo.h"
 #include "dsp/tezAllocator.h"
+#include "dsp/tezFactory.h"
 
 #include <algorithm>
 #include <climits>
@@ -99,29 +100,13 @@ int LumoIf::CreateInstance (LumoIf*& out, float sampleRate, int fileSizeInFrames
     // resampler's buffers absurdly.
     if (! std::isfinite (sampleRate) || sampleRate < 1000.0f || sampleRate > 768000.0f)
         return kInvalidParam;
-    try
-    {
-        out = new CLumo (sampleRate, fileSizeInFrames, numChannels);
-        return kNoError;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return kMemError;
-    }
-    catch (const std::invalid_argument&)
-    {
-        return kInvalidParam;
-    }
-    catch (...)
-    {
-        return kInvalidParam;
-    }
+    return tezCreateInstance (out, { kMemError, kInvalidParam, kInvalidParam },
+                              [&] { return new CLumo (sampleRate, fileSizeInFrames, numChannels); });
 }
 
 void LumoIf::DestroyInstance (LumoIf*& instance)
 {
-    delete instance;
-    instance = nullptr;
+    tezDestroyInstance (instance, kNoError);
 }
 
 //==============================================================================

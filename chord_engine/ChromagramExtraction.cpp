@@ -42,50 +42,38 @@ ChromagramExtraction::ChromagramExtraction (float sampleRate, int fileSizeInFram
         throw std::invalid_argument ("iNumOfChannels");
 
     monoBuffer.allocate (maxBlockLength, true);
-    if (ResampleCreateInstance (resampler, resamplerHalfLength, maxBlockLength, 1, 0, 0) != 0)
+    if (tezCreateInto (resampler, &ResampleCreateInstance, resamplerHalfLength, maxBlockLength, 1, 0, 0) != 0)
         throw std::invalid_argument ("fSampleRate");
 
-    try
-    {
-        resampledLength = int (kAnalysisSampleRate * float (maxBlockLength) / sampleRate) + 256;
-        resampledBuffer.allocate (resampledLength, true);
-        frameBuffer.allocate (frameLength, true);
+    resampledLength = int (kAnalysisSampleRate * float (maxBlockLength) / sampleRate) + 256;
+    resampledBuffer.allocate (resampledLength, true);
+    frameBuffer.allocate (frameLength, true);
 
-        // Half a frame of zeros in front: frame i is centred on resampled sample i x hop.
-        blockSource.Init (1, frameLength, frameLength / 2, true);
+    // Half a frame of zeros in front: frame i is centred on resampled sample i x hop.
+    blockSource.Init (1, frameLength, frameLength / 2, true);
 
-        pitchExtraction.initialize();
+    pitchExtraction.initialize();
 
-        const double expectedSamples = std::ceil (double (kAnalysisSampleRate) / double (sampleRate) * double (fileSizeInFrames));
-        const int capacity = int (std::min (std::floor (expectedSamples / hopLength) + 1.0, 1.0e7));
-        const int growthStep = int (kAnalysisSampleRate * 5.0f / float (hopLength) + 0.5f);   // about 5 s
-        trebleSeries->init (capacity, Lumo::PitchExtraction::kNumTreblePitches, growthStep);
-        bassSeries->init (capacity, Lumo::PitchExtraction::kNumBassPitches, growthStep);
+    const double expectedSamples = std::ceil (double (kAnalysisSampleRate) / double (sampleRate) * double (fileSizeInFrames));
+    const int capacity = int (std::min (std::floor (expectedSamples / hopLength) + 1.0, 1.0e7));
+    const int growthStep = int (kAnalysisSampleRate * 5.0f / float (hopLength) + 0.5f);   // about 5 s
+    trebleSeries->init (capacity, Lumo::PitchExtraction::kNumTreblePitches, growthStep);
+    bassSeries->init (capacity, Lumo::PitchExtraction::kNumBassPitches, growthStep);
 
-        Vector<float> treblePitchFreqs (Lumo::PitchExtraction::kNumTreblePitches), bassPitchFreqs (Lumo::PitchExtraction::kNumBassPitches);
-        pitchExtraction.getTreblePitchFreqs (treblePitchFreqs);
-        pitchExtraction.getBassPitchFreqs (bassPitchFreqs);
-        trebleSeries->setInfo (new PitchResultInfo (treblePitchFreqs));
-        bassSeries->setInfo (new PitchResultInfo (bassPitchFreqs));
+    Vector<float> treblePitchFreqs (Lumo::PitchExtraction::kNumTreblePitches), bassPitchFreqs (Lumo::PitchExtraction::kNumBassPitches);
+    pitchExtraction.getTreblePitchFreqs (treblePitchFreqs);
+    pitchExtraction.getBassPitchFreqs (bassPitchFreqs);
+    trebleSeries->setInfo (new PitchResultInfo (treblePitchFreqs));
+    bassSeries->setInfo (new PitchResultInfo (bassPitchFreqs));
 
-        trebleFrame.allocate (Lumo::PitchExtraction::kNumTreblePitches, true);
-        bassFrame.allocate (Lumo::PitchExtraction::kNumBassPitches, true);
+    trebleFrame.allocate (Lumo::PitchExtraction::kNumTreblePitches, true);
+    bassFrame.allocate (Lumo::PitchExtraction::kNumBassPitches, true);
 
-        tuningEstimation.initialize (pitchExtraction.getTreblePitchFreq (0), pitchExtraction.getNumBinsPerSemitone(),
-                                     Lumo::PitchExtraction::kNumTreblePitches);
-    }
-    catch (...)
-    {
-        ResampleDestroyInstance (resampler);
-        throw;
-    }
+    tuningEstimation.initialize (pitchExtraction.getTreblePitchFreq (0), pitchExtraction.getNumBinsPerSemitone(),
+                                 Lumo::PitchExtraction::kNumTreblePitches);
 }
 
-ChromagramExtraction::~ChromagramExtraction()
-{
-    if (resampler != nullptr)
-        ResampleDestroyInstance (resampler);
-}
+ChromagramExtraction::~ChromagramExtraction() = default;
 
 bool ChromagramExtraction::process (const float* const* data, int numFrames)
 {
@@ -100,7 +88,7 @@ bool ChromagramExtraction::process (const float* const* data, int numFrames)
     for (int channel = 1; channel < numChannels; ++channel)
         tezfRealAdd_I (mono, data[channel], numFrames);
 
-    const int numResampled = Resample (resampler, mono, resampledBuffer.data(), 1, numFrames,
+    const int numResampled = Resample (resampler.get(), mono, resampledBuffer.data(), 1, numFrames,
                                        inputSampleRate, kAnalysisSampleRate);
     if (numResampled < 1)
         return true;

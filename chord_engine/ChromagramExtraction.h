@@ -4,7 +4,9 @@
 #include "chord_engine/PitchExtraction.h"
 #include "chord_engine/TuningFrequencyEstimation.h"
 #include "dsp/CBuffSrc.h"
+#include "dsp/Resample.h"
 #include "dsp/Vector.h"
+#include "dsp/tezHandle.h"
 
 #include <memory>
 
@@ -79,7 +81,7 @@ private:
     int numChannels = 0;
     Vector<float> monoBuffer;
     int resamplerHalfLength = 6;
-    CResampleBase* resampler = nullptr;
+    tezHandle<CResampleBase, &ResampleDestroyInstance> resampler;
     Vector<float> resampledBuffer;
     int resampledLength = 0;
     CBuffSrc blockSource;

@@ -59,8 +59,6 @@ LogFreqSpectrum::~LogFreqSpectrum()
 void LogFreqSpectrum::reset()
 {
     kernels.clear();
-    if (fft != nullptr)
-        tezfFFTDestroyInstance (fft);
     fft = nullptr;
 }
 
@@ -73,7 +71,7 @@ bool LogFreqSpectrum::initialize (const Config& newConfig)
     for (int k = 0; k < numKernels; ++k)
         kernels.push_back (std::make_unique<Kernel>());
 
-    if (tezfFFTCreateInstance (fft, config.fftLength, 1, kFftWindowHann) != 0 || fft == nullptr)
+    if (tezCreateInto (fft, tezfFFTCreateInstance, config.fftLength, 1, kFftWindowHann) != 0 || fft == nullptr)
     {
         reset();
         return false;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "dsp/Vector.h"
+#include "dsp/tezVecLib.h"
 
 #include <memory>
 #include <vector>
-
-class CtezfFFT_If;
 
 // Magnitude spectrum of one frame mapped onto a logarithmic frequency axis.
 // Each output bin is the dot product of the FFT magnitudes with a precomputed
@@ -64,7 +63,7 @@ private:
 
     Config config;
     std::vector<std::unique_ptr<Kernel>> kernels;
-    CtezfFFT_If* fft = nullptr;
+    tezfFFTHandle fft;
     Vector<float> spectrum;
     Vector<float> magnitudes;
 };

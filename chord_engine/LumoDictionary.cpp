@@ -1,12 +1,15 @@
 #include "chord_engine/LumoDictionary.h"
 
-#include <new>
+#include "dsp/tezFactory.h"
+
+#include <memory>
 
 namespace
 {
 enum DictionaryError_t
 {
     kNoError = 0,
+    kOutOfMemory = 1,  // creation only
     kLikelihoodOutOfRange = 2,
     kInconsistentNoChord = 3,
     kChordNotFound = 4
@@ -73,11 +76,12 @@ int LumoDictionary::DeleteChord(const LumoGlobals::Chord& chord)
 
 int LumoDictionaryIf::CreateInstance(LumoDictionaryIf*& out)
 {
-    out = new (std::nothrow) LumoDictionary();
-    return out != nullptr ? 0 : 1;
+    out = nullptr;
+    return tezCreateInstance(out, { kOutOfMemory, kOutOfMemory, kOutOfMemory },
+                             [] { return std::make_unique<LumoDictionary>(); });
 }
 
 void LumoDictionaryIf::DestroyInstance(LumoDictionaryIf*& dictionary)
 {
-    delete dictionary;
+    tezDestroyInstance(dictionary, kNoError);
 }

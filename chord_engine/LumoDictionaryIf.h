@@ -21,6 +21,6 @@ public:
 
     // A new empty dictionary: 0, or 1 (out null) when memory runs out.
     static int CreateInstance(LumoDictionaryIf*& out);
-    // Deletes the instance if dictionary is not null; the handle itself is left as it is.
+    // Deletes the instance if dictionary is not null, and nulls the handle.
     static void DestroyInstance(LumoDictionaryIf*& dictionary);
 };

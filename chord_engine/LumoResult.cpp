@@ -1,6 +1,8 @@
 #include "chord_engine/LumoResult.h"
 
-#include <new>
+#include "dsp/tezFactory.h"
+
+#include <memory>
 #include <utility>
 
 using Element = LumoResultIf::ChordSequenceElement;
@@ -86,12 +88,11 @@ void LumoResult::AddAlternativeChords(std::vector<ChordSequenceElement>&& altern
 
 bool LumoResultIf::CreateInstance(LumoResultIf*& out)
 {
-    out = new (std::nothrow) LumoResult();
-    return out != nullptr;
+    out = nullptr;
+    return tezCreateInstance(out, { 1, 1, 1 }, [] { return std::make_unique<LumoResult>(); }) == 0;
 }
 
 void LumoResultIf::DestroyInstance(LumoResultIf*& result)
 {
-    delete result;
-    result = nullptr;
+    tezDestroyInstance(result, 0);
 }

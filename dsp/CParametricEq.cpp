@@ -1,16 +1,20 @@
 #include "dsp/CParametricEq.h"
 
+#include "dsp/tezFactory.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <memory>
 
 namespace tParamEQ
 {
 namespace
 {
 constexpr float kPi = 3.1415927f;
+// The filter's one failure code: a refused argument or no memory.
+constexpr int kRefused = 2;
 
 struct ParamRange
 {
@@ -46,16 +50,14 @@ int CParametricEqIf::CreateInstance(CParametricEqIf*& out, float sampleRate, int
 {
     out = nullptr;
     if (numChannels < 1 || ! (sampleRate > 0.0f) || ! std::isfinite(sampleRate))
-        return 2;
-    out = new (std::nothrow) CParametricEq(sampleRate, numChannels);
-    return out != nullptr ? 0 : 2;
+        return kRefused;
+    return tezCreateInstance(out, { kRefused, kRefused, kRefused },
+                             [&] { return std::make_unique<CParametricEq>(sampleRate, numChannels); });
 }
 
 int CParametricEqIf::DestroyInstance(CParametricEqIf*& eq)
 {
-    delete eq;
-    eq = nullptr;
-    return 0;
+    return tezDestroyInstance(eq, 0);
 }
 
 CParametricEq::CParametricEq(float sampleRate, int numChannels)

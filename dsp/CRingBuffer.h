@@ -2,6 +2,7 @@
 
 #include "dsp/tezAllocator.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezFactory.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,14 +24,7 @@ public:
     static int CreateInstance(CRingBuffer<T>*& out, unsigned size) { return create(out, size, true); }
     // The same without clearing the samples.
     static int CreateInstanceWithoutReset(CRingBuffer<T>*& out, unsigned size) { return create(out, size, false); }
-    static int DestroyInstance(CRingBuffer<T>*& ring)
-    {
-        if (ring == nullptr)
-            return tezDspError::kInvalidParamError;
-        delete ring;
-        ring = nullptr;
-        return tezDspError::kNoError;
-    }
+    static int DestroyInstance(CRingBuffer<T>*& ring) { return tezDestroyInstance(ring, tezError::kInvalidParamError); }
 
     ~CRingBuffer() { tezAllocator::free(m_pSamples); }
 

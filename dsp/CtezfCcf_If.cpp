@@ -2,11 +2,13 @@
 
 #include "dsp/CtezfFFT_If.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezFactory.h"
 #include "dsp/tezVecLib.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 // The only cross-correlation variant; the vector library reaches it through these.
@@ -36,8 +38,6 @@ CtezfCcf_If::CtezfCcf_If(int maxLength, int normalise) : m_iMaxLength(maxLength)
 
 CtezfCcf_If::~CtezfCcf_If()
 {
-    if (m_pFFT != nullptr)
-        tezfFFTDestroyInstance(m_pFFT);
     if (m_pfFirst != nullptr)
         tezfFree(m_pfFirst);
     if (m_pfSecond != nullptr)
@@ -53,7 +53,7 @@ int CtezfCcf_If::Init()
         length *= 2;
     try
     {
-        if (tezfFFTCreateInstance(m_pFFT, length, 1, kFftWindowNone) != 0 || m_pFFT == nullptr)
+        if (tezCreateInto(m_pFFT, tezfFFTCreateInstance, length, 1, kFftWindowNone) != 0 || m_pFFT == nullptr)
             return tezDspError::kMemError;
         m_pfFirst = tezfMalloc(length);
         m_pfSecond = tezfMalloc(length);
@@ -128,25 +128,17 @@ int tezfCcfCreateInstance(CtezfCcf_If*& out, int maxLength, int normalise)
 {
     out = nullptr;
     if (maxLength < 1)
-        return tezDspError::kInvalidParamError;
-    auto* ccf = new (std::nothrow) CtezfCcf_If(maxLength, normalise);
-    if (ccf == nullptr)
-        return tezDspError::kMemError;
-    const int status = ccf->Init();
-    if (status != tezDspError::kNoError)
-    {
-        delete ccf;
-        return status;
-    }
-    out = ccf;
-    return tezDspError::kNoError;
+        return tezError::kInvalidParamError;
+    int status = tezError::kNoError;
+    const int created = tezCreateInstance(out, kTezCreationCodes, [&] {
+        auto ccf = std::make_unique<CtezfCcf_If>(maxLength, normalise);
+        status = ccf->Init();
+        return status == tezError::kNoError ? std::move(ccf) : nullptr;
+    });
+    return created != tezError::kNoError ? created : status;
 }
 
 int tezfCcfDestroyInstance(CtezfCcf_If*& ccf)
 {
-    if (ccf == nullptr)
-        return tezDspError::kInvalidParamError;
-    delete ccf;
-    ccf = nullptr;
-    return tezDspError::kNoError;
+    return tezDestroyInstance(ccf, tezError::kInvalidParamError);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class CtezfFFT_If;
+#include "dsp/tezVecLib.h"
 
 // Cross-correlation of two real signals through the FFT, optionally normalised to a
 // correlation coefficient (means removed, population deviations), with the lag of its
@@ -36,7 +36,7 @@ private:
     int m_iFFTLength = 0;
     float* m_pfFirst = nullptr;
     float* m_pfSecond = nullptr;
-    CtezfFFT_If* m_pFFT = nullptr;
+    tezfFFTHandle m_pFFT;
     int m_iNormalise;
     int m_iPeakIndex = 0;
     float m_fPeakValue = 0.0f;

@@ -3,9 +3,10 @@
 #include "dsp/CResampleFloat.h"
 #include "dsp/CResampleInt.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezFactory.h"
 
 #include <climits>
-#include <new>
+#include <memory>
 
 namespace
 {
@@ -40,31 +41,21 @@ int ResampleCreateInstance(CResampleBase*& out, int halfLength, int maxInputFram
     if (halfLength < 1 || halfLength > 120 || maxInputFrames < 1 || numChannels < 1
         || !areSizesSupported(halfLength, maxInputFrames, numChannels))
         return tezDspError::kInvalidParamError;
-    CResampleBase* instance = nullptr;
+    std::unique_ptr<CResampleBase> instance;
     if (format == 0)
-        instance = new CResampleFloat(halfLength, maxInputFrames, numChannels);
+        instance = std::make_unique<CResampleFloat>(halfLength, maxInputFrames, numChannels);
     else if (format == 1)
-        instance = new CResampleInt(halfLength, maxInputFrames, numChannels);
+        instance = std::make_unique<CResampleInt>(halfLength, maxInputFrames, numChannels);
     else
         return tezDspError::kInvalidParamError;
-    try
-    {
-        instance->Init();
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete instance;
-        throw;
-    }
-    out = instance;
+    instance->Init();
+    out = instance.release();
     return tezDspError::kNoError;
 }
 
 int ResampleDestroyInstance(CResampleBase*& p)
 {
-    delete p;
-    p = nullptr;
-    return tezDspError::kNoError;
+    return tezDestroyInstance(p, tezError::kNoError);
 }
 
 int Resample(CResampleBase* r, const void* in, void* out, int numChannels, int numFrames, float inRate,

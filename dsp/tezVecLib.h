@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/tezHandle.h"
+
 // Float vector routines shared by both engines. Every routine is reached through a
 // global function pointer that tezVecLibDispatcher fills with the variant in use, so
 // callers never name a variant. Arrays are plain float* with an int length; a length
@@ -139,6 +141,8 @@ extern tezfCompVecVec_I_t tezfCompDiv_I;
 // FFT objects of the active variant (see CtezfFFT_If).
 extern tezfFFTCreateInstance_t tezfFFTCreateInstance;
 extern tezfFFTDestroyInstance_t tezfFFTDestroyInstance;
+// Sole owner of an FFT object; fill it with tezCreateInto(handle, tezfFFTCreateInstance, ...).
+using tezfFFTHandle = tezHandle<CtezfFFT_If, &tezfFFTDestroyInstance>;
 
 // Cross-correlation objects (one variant only). Defined with the cross-correlation
 // class, so programs that never correlate do not link it.

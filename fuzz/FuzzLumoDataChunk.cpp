@@ -5,6 +5,7 @@
 #include "beat_engine/CkaDENZResultIf.h"
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
+#include "dsp/tezHandle.h"
 
 #include <cmath>
 #include <cstddef>
@@ -16,12 +17,8 @@
 
 namespace
 {
-struct ChordEngineDeleter { void operator() (LumoIf* p) const { LumoIf::DestroyInstance (p); } };
-struct ChordResultDeleter { void operator() (LumoResultIf* p) const { LumoResultIf::DestroyInstance (p); } };
-struct BeatResultDeleter { void operator() (CkaDENZResultIf* p) const { CkaDENZResultIf::DestroyInstance (p); } };
-
 // A beat every half second for a minute: the grid the beat engine would give at 120 BPM.
-std::unique_ptr<CkaDENZResultIf, BeatResultDeleter> makeBeatGrid()
+tezHandle<CkaDENZResultIf> makeBeatGrid()
 {
     CkaDENZResultIf* beats = nullptr;
     if (CkaDENZResultIf::CreateInstance (beats) != 0)
@@ -30,7 +27,7 @@ std::unique_ptr<CkaDENZResultIf, BeatResultDeleter> makeBeatGrid()
     beats->SetNumBeats (numBeats);
     for (int i = 0; i < numBeats; ++i)
         beats->SetBeat (i, 0.5f * float (i), 120.0f, 1.0f);
-    return std::unique_ptr<CkaDENZResultIf, BeatResultDeleter> (beats);
+    return tezHandle<CkaDENZResultIf> (beats);
 }
 
 void decodeAndCheck (LumoIf& engine, const CkaDENZResultIf* beats)
@@ -43,7 +40,7 @@ void decodeAndCheck (LumoIf& engine, const CkaDENZResultIf* beats)
 
     LumoResultIf* raw = nullptr;
     LumoResultIf::CreateInstance (raw);
-    std::unique_ptr<LumoResultIf, ChordResultDeleter> result (raw);
+    tezHandle<LumoResultIf> result (raw);
     if (engine.GetResult (result.get(), false) != LumoIf::kNoError)
         std::abort();
     for (int i = 0; i < result->GetNumEntries(); ++i)
@@ -64,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     LumoIf* raw = nullptr;
     if (LumoIf::CreateInstance (raw, 44100.0f, 30 * 44100, 2) != LumoIf::kNoError)
         std::abort();
-    std::unique_ptr<LumoIf, ChordEngineDeleter> engine (raw);
+    tezHandle<LumoIf> engine (raw);
 
     // A copy of exactly the given size, so that any read past the end is caught.
     std::vector<uint8_t> chunk (data, data + size);

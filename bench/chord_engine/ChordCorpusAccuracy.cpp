@@ -10,6 +10,7 @@
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
 #include "core/io/formats/ProgramAudioFormats.h"
+#include "dsp/tezHandle.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -64,16 +65,6 @@ std::vector<Segment> readLab (const juce::File& file)
     return segments;
 }
 
-struct LumoDeleter
-{
-    void operator() (LumoIf* p) const { LumoIf::DestroyInstance (p); }
-};
-
-struct ResultDeleter
-{
-    void operator() (LumoResultIf* p) const { LumoResultIf::DestroyInstance (p); }
-};
-
 std::vector<Segment> detectChords (juce::AudioFormatReader& reader)
 {
     const int numChannels = int (reader.numChannels);
@@ -81,7 +72,7 @@ std::vector<Segment> detectChords (juce::AudioFormatReader& reader)
     LumoIf* raw = nullptr;
     if (LumoIf::CreateInstance (raw, sampleRate, int (30 * sampleRate), numChannels) != 0)
         return {};
-    std::unique_ptr<LumoIf, LumoDeleter> engine (raw);
+    tezHandle<LumoIf> engine (raw);
 
     juce::AudioBuffer<float> buffer (numChannels, 512);
     for (juce::int64 position = 0; position < reader.lengthInSamples; position += 512)
@@ -97,7 +88,7 @@ std::vector<Segment> detectChords (juce::AudioFormatReader& reader)
 
     LumoResultIf* rawResult = nullptr;
     LumoResultIf::CreateInstance (rawResult);
-    std::unique_ptr<LumoResultIf, ResultDeleter> result (rawResult);
+    tezHandle<LumoResultIf> result (rawResult);
     engine->GetResult (result.get(), false);
 
     // This reader ignores the encoder delay of MP3 files: the audio starts late

@@ -7,6 +7,8 @@ class Parameter;
 class ParameterValue;
 
 // Connects one parameter to a plug-in host's automation by parameter index.
+// Owned (counted) by its parameter. The host may call it from its audio
+// thread: numbers only, through shortcuts.
 class AutomationHandle : public virtual juce::ReferenceCountedObject
 {
 public:

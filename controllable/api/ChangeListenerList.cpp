@@ -7,40 +7,46 @@ ChangeListenerList::~ChangeListenerList()
 {
     const juce::ScopedLock scopedLock(lock);
     listeners.clear();
+    numListeners = 0;
 }
 
 void ChangeListenerList::addChangeListener(ParameterChangeListener* listener)
 {
     const juce::ScopedLock scopedLock(lock);
     listeners.add(listener);
+    numListeners = listeners.size();
 }
 
 void ChangeListenerList::removeChangeListener(ParameterChangeListener* listener)
 {
     const juce::ScopedLock scopedLock(lock);
     listeners.removeValue(listener);
+    numListeners = listeners.size();
 }
 
 void ChangeListenerList::removeAllChangeListeners()
 {
     const juce::ScopedLock scopedLock(lock);
     listeners.clear();
+    numListeners = 0;
 }
 
 bool ChangeListenerList::hasListeners() const
 {
-    const juce::ScopedLock scopedLock(lock);
-    return ! listeners.isEmpty();
+    return numListeners.load() > 0;
 }
 
 int ChangeListenerList::getNumListeners() const
 {
-    const juce::ScopedLock scopedLock(lock);
-    return listeners.size();
+    return numListeners.load();
 }
 
 void ChangeListenerList::sendSynchronousChangeMessage(Parameter* parameter)
 {
+    // Nobody to call and nothing to clear: no lock, so that a change on the
+    // audio thread of a parameter without listeners of this kind takes none.
+    if (numListeners.load() == 0 && ! messagePending.load())
+        return;
     const juce::ScopedLock scopedLock(lock);
     messagePending = false;
     if (listeners.isEmpty())

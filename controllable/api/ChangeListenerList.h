@@ -1,12 +1,15 @@
 #pragma once
 #include "controllable/api/ParameterChangeListener.h"
 #include <juce_events/juce_events.h>
+#include <atomic>
 
 namespace tezControllableAPI
 {
 // A set of parameter listeners, kept sorted by address without duplicates.
 // Any thread may add, remove or send; the lock is never held while a
 // listener runs, so listeners may add or remove listeners in their callback.
+// The list does not own its listeners: each removes itself before it goes.
+// hasListeners() and a delivery to an empty list take no lock (audio thread).
 class ChangeListenerList : public juce::MessageListener
 {
 public:
@@ -35,8 +38,11 @@ public:
 private:
     juce::SortedSet<ParameterChangeListener*> listeners;
     juce::CriticalSection lock;
+    // Written under the lock, read without it (hasListeners, the empty case
+    // of a delivery).
+    std::atomic<int> numListeners { 0 };
     Parameter* pendingParameter = nullptr;
-    bool messagePending = false;
+    std::atomic<bool> messagePending { false };
 
     JUCE_DECLARE_NON_COPYABLE(ChangeListenerList)
 };

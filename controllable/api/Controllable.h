@@ -7,6 +7,9 @@ class Parameter;
 
 // An object exposing named, typed, observable parameters. Reference-counted:
 // create with new, hold in juce::ReferenceCountedObjectPtr. Never throws.
+// It holds its parameters counted. Threads: the parameter list is built on
+// one thread before the object is shared and not edited afterwards; lookups
+// may then run anywhere except the audio thread (they compare strings).
 class Controllable : public virtual juce::ReferenceCountedObject
 {
 public:

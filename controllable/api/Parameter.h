@@ -18,8 +18,14 @@ class ChangeListenerStrategy;
 class AutomationHandle;
 class AutomationNormalizer;
 
-// The read side of a parameter. May be changed from any thread; listeners are
-// called in the changing thread (synchronous ones) or on the message thread.
+// The read side of a parameter. Its values may be read and set from any
+// thread (see ParameterValue); listeners are called in the changing thread
+// (synchronous ones) or on the message thread, and adding or removing them is
+// safe anywhere. The parameter owns its values, lists, converter, modifier
+// and update strategy (counted); replacing one of them (replaceValue,
+// replaceValueList, setUpdateStrategy) belongs to one thread at a time and
+// not while another thread uses the parameter. A value points back to its
+// parameter without a count.
 class Parameter : public virtual juce::ReferenceCountedObject
 {
 public:

@@ -3,7 +3,8 @@
 
 namespace tezControllableAPI
 {
-// A listener list bound to the parameter that owns it.
+// A listener list bound to the parameter that owns it (a member of it).
+// Threads as for ChangeListenerList.
 class ParameterChangeListenerList : public ChangeListenerList
 {
 public:

@@ -4,6 +4,8 @@
 namespace tezControllableAPI
 {
 // The defining side of a parameter, taken by controllables that add parameters.
+// The setters here describe the parameter: call them while setting it up, on
+// one thread, before the parameter is shared.
 class ParameterDef : public Parameter
 {
 public:

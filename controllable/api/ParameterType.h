@@ -13,7 +13,11 @@ class ValueModifier;
 
 // The kind of a parameter. Eight shared instances exist for the whole run;
 // each owns the FIFO and the 20 ms timer that carry changes made off the
-// message thread to message-thread listeners.
+// message thread to message-thread listeners. Threads: asyncInform and
+// onParameterDeleted are safe from any thread, asyncInform also from the
+// audio thread (no lock, allocation or output; a full queue counts the
+// drop and the timer reports it). The timer and its callback belong to the
+// message thread, and so do initTimer and stopTimer.
 class ParameterType : public virtual juce::ReferenceCountedObject
 {
 public:

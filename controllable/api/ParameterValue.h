@@ -10,7 +10,11 @@ class ValueModifier;
 
 // One value slot of a parameter, readable and writable in all four kinds.
 // Setters return 0 on success, an error code otherwise; nothing throws.
-// Not locked: a set and a read on different threads may interleave.
+// Threads: getters and setters are safe from any thread and never see a torn
+// value. Numbers are lock-free atomics, so the audio thread may use them (best
+// through a handle's raw pointer or a shortcut, which skip conversion);
+// text is guarded by a short mutex, so the audio thread must not read or
+// set a text value. A value belongs to one parameter (not counted).
 class ParameterValue : public virtual juce::ReferenceCountedObject
 {
 public:

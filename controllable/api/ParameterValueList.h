@@ -4,7 +4,10 @@
 namespace tezControllableAPI
 {
 // An ordered list of values of one parameter (its choices or its multi value).
-// Index errors return 1; nothing throws.
+// Index errors return 1; nothing throws. The list holds its values counted.
+// Threads: the values in it may be set from any thread; adding, removing
+// and replacing them is not locked and belongs to one thread at a time, not
+// while another reads the list (choices are set up before sharing).
 class ParameterValueList : public virtual juce::ReferenceCountedObject
 {
 public:

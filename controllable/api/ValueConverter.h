@@ -5,6 +5,8 @@ namespace tezControllableAPI
 {
 // Converts between the four value kinds. Every conversion returns 0 on
 // success; a non-zero code leaves the value being set untouched.
+// Stateless once set up, so any thread may convert; conversions to and from
+// text allocate, so the audio thread does not use them.
 class ValueConverter : public virtual juce::ReferenceCountedObject
 {
 public:

@@ -7,6 +7,8 @@ class ParameterValue;
 
 // Maps between the stored number (onSet produces it) and the presented one
 // (onGet produces it), e.g. linear gain stored, decibels presented.
+// Called from any thread, the audio thread included (shortcuts): a modifier
+// keeps no state that a call changes.
 class ValueModifier : public virtual juce::ReferenceCountedObject
 {
 public:

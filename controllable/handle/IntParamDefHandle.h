@@ -12,6 +12,8 @@ namespace tezControllableHandle
 // and, for the audio thread, a pointer to the stored number (null for
 // list types). The pointer is the number before any modifier and stays valid
 // while the current value object is not replaced and the parameter lives.
+// A lock-free atomic: the audio thread reads and writes it directly. The
+// other members go through the value and its converter: any other thread.
 class IntParamDefHandle : public AbstractParamDefHandle, public IntParameterHandle
 {
 public:

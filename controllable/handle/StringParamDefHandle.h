@@ -9,7 +9,8 @@
 namespace tezControllableHandle
 {
 // Typed definition of a juce::String parameter: its default, value, range, choices
-// (strings have no raw pointer).
+// (strings have no raw pointer). Any thread but the audio thread: text sits
+// behind a mutex.
 class StringParamDefHandle : public AbstractParamDefHandle, public StringParameterHandle
 {
 public:

@@ -9,6 +9,7 @@ namespace tezControllableLib
 // message-thread callback (nor the queue's timer) runs while the parameters
 // go. A parameter with message-thread listeners held outside a controllable
 // should be released on the message thread for the same reason.
+// Owns its parameters (counted); the list is built before sharing.
 class AbstractControllable : public virtual tezControllableAPI::Controllable
 {
 public:

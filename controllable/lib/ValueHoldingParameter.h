@@ -9,6 +9,11 @@ namespace tezControllableLib
 {
 // A parameter that owns its values. A new one holds its default value; its
 // minimum and maximum stay undefined (no clamping) until set.
+// Threads: its values may be set and read anywhere (numbers also on the
+// audio thread); replacing a value or list object is for one thread at a
+// time while nobody else uses the parameter. Its destructor nulls its queued
+// change entries; release it on the message thread when it has
+// message-thread listeners (the timer may be delivering to it).
 class ValueHoldingParameter : public AbstractParameter
 {
 public:

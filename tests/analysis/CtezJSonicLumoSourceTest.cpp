@@ -141,11 +141,23 @@ TEST(CtezJSonicLumoSource, ABeatResultWithoutBeatsIsNotHandedToTheChordEngine)
     });
 
     CtezJSonicLumoSource source;
+    source.setAllowReprocess(true); // keeps the beat result to look at
     feed(source, signal, rate);
 
+    // The beat engine ran without a failure and its result holds no beats; were there
+    // beats, these pads would no longer test the case.
+    EXPECT_TRUE(source.getErrorText().isEmpty()) << source.getErrorText();
     const auto* beats = source.getBeatResult();
-    if (beats != nullptr)
-        GTEST_SKIP() << "the beat tracker found " << beats->GetNumBeatMarks() << " beats in the pads";
-    const auto changes = ChordLabels::changes(labelsOf(source.getChordResult()));
-    EXPECT_TRUE(ChordLabels::containsInOrder(changes, { "C:maj", "G:maj", "A:min", "F:maj" }));
+    ASSERT_TRUE(beats == nullptr || beats->GetNumBeatMarks() == 0)
+        << "the beat tracker found " << beats->GetNumBeatMarks() << " beats in the pads";
+    EXPECT_EQ(beats, nullptr) << "a result without beats was handed to the chord engine";
+
+    // Decoded frame by frame, exactly as without the beat engine.
+    const auto labels = labelsOf(source.getChordResult());
+    EXPECT_TRUE(ChordLabels::containsInOrder(ChordLabels::changes(labels), { "C:maj", "G:maj", "A:min", "F:maj" }))
+        << ChordLabels::joined(labels);
+    CtezJSonicLumoSource withoutBeatEngine;
+    withoutBeatEngine.setUseBeatEngine(false);
+    feed(withoutBeatEngine, signal, rate);
+    EXPECT_EQ(labels, labelsOf(withoutBeatEngine.getChordResult()));
 }

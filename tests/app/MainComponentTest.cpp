@@ -465,10 +465,9 @@ TEST_F(MainComponentTest, ZonesAddedAfterOpeningAreShown)
     EXPECT_EQ(findAlert()->getDescription(), "Error. Something went wrong.");
 }
 
-TEST_F(MainComponentTest, PictureOfASongWithChordZones)
+// A song of eight chords, one per second, struck on every half second (120 BPM).
+juce::File writeChordSong(const juce::File& file)
 {
-    // A short song: one chord tone per second, struck on every half second.
-    const auto file = directory.getFile("song.wav");
     const double notesHz[] = { 261.6, 349.2, 392.0, 220.0, 261.6, 196.0, 329.6, 261.6 };
     const auto signal = TestAudioFiles::makeSignal(2, (juce::int64) (8 * rate), [&](int channel, juce::int64 frame) {
         const auto seconds = (double) frame / rate;
@@ -478,8 +477,13 @@ TEST_F(MainComponentTest, PictureOfASongWithChordZones)
         const auto phase = 2.0 * juce::MathConstants<double>::pi * hz * seconds;
         return (float) (0.8 * envelope * (std::sin(phase) + 0.4 * std::sin(1.5 * phase)) / 1.4);
     });
-    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(file, signal, rate));
-    main.process(file.getFullPathName());
+    EXPECT_TRUE(TestAudioFiles::writeWavOrAiff(file, signal, rate));
+    return file;
+}
+
+TEST_F(MainComponentTest, PictureOfASongWithChordZones)
+{
+    main.process(writeChordSong(directory.getFile("song.wav")).getFullPathName());
 
     auto& thumbnail = main.getThumbnail();
     const std::vector<std::tuple<float, int, const char*>> chords {
@@ -508,22 +512,6 @@ TEST_F(MainComponentTest, PictureOfASongWithChordZones)
         ASSERT_TRUE(stream.openedOk());
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
     }
-}
-
-// A song of eight chords, one per second, struck on every half second (120 BPM).
-juce::File writeChordSong(const juce::File& file)
-{
-    const double notesHz[] = { 261.6, 349.2, 392.0, 220.0, 261.6, 196.0, 329.6, 261.6 };
-    const auto signal = TestAudioFiles::makeSignal(2, (juce::int64) (8 * rate), [&](int channel, juce::int64 frame) {
-        const auto seconds = (double) frame / rate;
-        const auto hz = notesHz[(size_t) seconds];
-        const auto sinceStrike = std::fmod(seconds, 0.5);
-        const auto envelope = std::exp(-6.0 * sinceStrike) * (0.6 + 0.3 * std::sin(seconds * 1.7 + channel));
-        const auto phase = 2.0 * juce::MathConstants<double>::pi * hz * seconds;
-        return (float) (0.8 * envelope * (std::sin(phase) + 0.4 * std::sin(1.5 * phase)) / 1.4);
-    });
-    EXPECT_TRUE(TestAudioFiles::writeWavOrAiff(file, signal, rate));
-    return file;
 }
 
 // Upward zero crossings per second over samples [from, to) of channel 0.

@@ -1,6 +1,7 @@
 #include "beat_engine/CBeatMarks.h"
 #include "beat_engine/CBeatTrackIf.h"
 #include "beat_engine/kaDENZErrors.h"
+#include "dsp/tezHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,7 @@ namespace
 {
 constexpr int kRate = 44100;
 
-struct TrackerDeleter
-{
-    void operator()(CBeatTrackIf* tracker) const { CBeatTrackIf::DestroyInstance(tracker); }
-};
-using TrackerPtr = std::unique_ptr<CBeatTrackIf, TrackerDeleter>;
+using TrackerPtr = tezHandle<CBeatTrackIf>;
 
 TrackerPtr makeTracker(CBeatMarks& onsets, CBeatMarks& beats, float bpm = 0.0f)
 {

@@ -1,6 +1,7 @@
 #include "BeatTestSignals.h"
 #include "beat_engine/CDownbeat.h"
 #include "beat_engine/kaDENZErrors.h"
+#include "dsp/tezHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,7 @@ namespace
 {
 constexpr int kRate = 44100;
 
-struct DownbeatDeleter
-{
-    void operator()(CDownbeat* downbeat) const { CDownbeat::DestroyInstance(downbeat); }
-};
-using DownbeatPtr = std::unique_ptr<CDownbeat, DownbeatDeleter>;
+using DownbeatPtr = tezHandle<CDownbeat>;
 
 DownbeatPtr makeDownbeat()
 {

@@ -2,6 +2,7 @@
 #include "beat_engine/CFIRFilter.h"
 #include "beat_engine/COnsetTrackingIntern.h"
 #include "beat_engine/kaDENZErrors.h"
+#include "dsp/tezHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@
 
 namespace
 {
-struct OnsetDeleter
-{
-    void operator()(COnsetTracking* tracker) const { COnsetTracking::DestroyInstance(tracker); }
-};
-using OnsetPtr = std::unique_ptr<COnsetTracking, OnsetDeleter>;
+using OnsetPtr = tezHandle<COnsetTracking>;
 
 OnsetPtr makeTracker(int rate, int channels = 1)
 {

@@ -2,6 +2,7 @@
 #include "beat_engine/CkaDENZ3.h"
 #include "beat_engine/CkaDENZResultIf.h"
 #include "beat_engine/kaDENZErrors.h"
+#include "dsp/tezHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,8 @@ namespace
 {
 constexpr int kRate = 44100;
 
-struct EngineDeleter
-{
-    void operator()(CkaDENZ_If* engine) const { CkaDENZ_If::DestroyInstance(engine); }
-};
-using EnginePtr = std::unique_ptr<CkaDENZ_If, EngineDeleter>;
-
-struct ResultDeleter
-{
-    void operator()(CkaDENZResultIf* result) const { CkaDENZResultIf::DestroyInstance(result); }
-};
-using ResultPtr = std::unique_ptr<CkaDENZResultIf, ResultDeleter>;
+using EnginePtr = tezHandle<CkaDENZ_If>;
+using ResultPtr = tezHandle<CkaDENZResultIf>;
 
 EnginePtr makeEngine(CkaDENZ_If::ekaDENZVersion_t variant = CkaDENZ_If::kEngineV3)
 {

@@ -1,5 +1,6 @@
 #include "beat_engine/CkaDENZResultIf.h"
 #include "beat_engine/kaDENZErrors.h"
+#include "dsp/tezHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,7 @@
 
 namespace
 {
-struct ResultDeleter
-{
-    void operator()(CkaDENZResultIf* result) const { CkaDENZResultIf::DestroyInstance(result); }
-};
-using ResultPtr = std::unique_ptr<CkaDENZResultIf, ResultDeleter>;
+using ResultPtr = tezHandle<CkaDENZResultIf>;
 
 ResultPtr makeResult()
 {

@@ -1,6 +1,11 @@
+#include "beat_engine/CDownbeat.h"
+#include "beat_engine/CFIRFilter.h"
+#include "beat_engine/CkaDENZ3.h"
 #include "beat_engine/CkaDENZ_If.h"
 #include "beat_engine/CkaDENZResultIf.h"
+#include "beat_engine/COnsetTrackingIntern.h"
 #include "beat_engine/kaDENZErrors.h"
+#include "dsp/tezAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -113,5 +118,67 @@ TEST(CkaDENZ_If, BeatSecondsStayExactPastTwoToThe24Samples)
             EXPECT_LE(std::fabs((double) seconds - exact), halfStep) << positions[i] << " at " << rate << " Hz";
         }
         CkaDENZResultIf::DestroyInstance(result);
+    }
+}
+
+namespace
+{
+void* failingMalloc(int, tezAlloc::MemoryAlignment_t)
+{
+    return nullptr;
+}
+
+// Every allocation through the engine's allocator fails while one of these lives.
+struct OutOfMemory
+{
+    OutOfMemory() { tezAllocatorIf::setCustomAllocator(failingMalloc); }
+    ~OutOfMemory() { tezAllocatorIf::setCustomAllocator(nullptr); }
+};
+}
+
+TEST(CkaDENZ_If, CreationOutOfMemoryAnswersTheMemoryCodeAndNoObject)
+{
+    for (auto variant : { CkaDENZ_If::kEngineClassic, CkaDENZ_If::kEngineV3, CkaDENZ_If::kEngineV4 })
+    {
+        OutOfMemory outOfMemory;
+        CkaDENZ_If* engine = reinterpret_cast<CkaDENZ_If*>(&engine);
+        EXPECT_EQ(CkaDENZ_If::CreateInstance(engine, 44100, 2, variant, 30.0f), kaDENZ::kMemError) << variant;
+        EXPECT_EQ(engine, nullptr) << variant;
+    }
+    OutOfMemory outOfMemory;
+    CDownbeat* downbeat = nullptr;
+    EXPECT_EQ(CDownbeat::CreateInstance(downbeat, 44100, 1, CDownbeat::kModeClassic), kaDENZ::kMemError);
+    EXPECT_EQ(downbeat, nullptr);
+    COnsetTracking* onsets = nullptr;
+    EXPECT_EQ(COnsetTrackingIntern::CreateInstance(onsets, 44100, 1, 0, 1, nullptr, 0), kaDENZ::kMemError);
+    EXPECT_EQ(onsets, nullptr);
+    const float taps[] = { 0.5f, 0.5f };
+    tezOnsetTracking::CFIRFilter* filter = nullptr;
+    EXPECT_EQ(tezOnsetTracking::CFIRFilter::CreateInstance(filter, taps, 2), kaDENZ::kMemError);
+    EXPECT_EQ(filter, nullptr);
+}
+
+TEST(CkaDENZ3, ArgumentsAreCheckedRateFirstThenChannelsThenWindow)
+{
+    struct Case
+    {
+        int sampleRate;
+        int numChannels;
+        float windowSeconds;
+        int expected;
+    };
+    const Case cases[] = {
+        { 8000, 0, 0.5f, kaDENZ::kSampleRateError },
+        { 44100, 0, 0.5f, kaDENZ::kChannelCountError },
+        { 44100, 2, 0.5f, kaDENZ::kInvalidParamError },
+        { 44100, 2, 301.0f, kaDENZ::kInvalidParamError },
+        { 44100, 2, std::numeric_limits<float>::quiet_NaN(), kaDENZ::kInvalidParamError },
+    };
+    for (const Case& c : cases)
+    {
+        CkaDENZ_If* engine = reinterpret_cast<CkaDENZ_If*>(&engine);
+        EXPECT_EQ(CkaDENZ3::CreateInstance(engine, c.sampleRate, c.numChannels, c.windowSeconds), c.expected)
+            << c.sampleRate << " " << c.numChannels << " " << c.windowSeconds;
+        EXPECT_EQ(engine, nullptr);
     }
 }

@@ -1,6 +1,7 @@
 #include "beat_engine/CkaDENZResultIf.h"
 #include "chord_engine/Chromagram2ChordSequenceMapper.h"
 #include "chord_engine/LumoResult.h"
+#include "dsp/tezHandle.h"
 #include "music_theory/AllChordTypes.h"
 
 #include <gtest/gtest.h>
@@ -74,11 +75,7 @@ std::vector<ChromaFrame> progression(const std::vector<std::pair<Chord, int>>& p
     return frames;
 }
 
-struct BeatResultDeleter
-{
-    void operator()(CkaDENZResultIf* result) const { CkaDENZResultIf::DestroyInstance(result); }
-};
-using BeatResultPtr = std::unique_ptr<CkaDENZResultIf, BeatResultDeleter>;
+using BeatResultPtr = tezHandle<CkaDENZResultIf>;
 
 BeatResultPtr makeBeats(const std::vector<float>& times)
 {

@@ -5,6 +5,7 @@
 #include "beat_engine/CkaDENZResultIf.h"
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
+#include "dsp/tezHandle.h"
 #include "support/ChordTestSignals.h"
 
 #include <memory>
@@ -13,23 +14,9 @@
 
 namespace LumoTestHelpers
 {
-struct LumoDeleter
-{
-    void operator() (LumoIf* p) const { LumoIf::DestroyInstance (p); }
-};
-using LumoPtr = std::unique_ptr<LumoIf, LumoDeleter>;
-
-struct ResultDeleter
-{
-    void operator() (LumoResultIf* p) const { LumoResultIf::DestroyInstance (p); }
-};
-using ResultPtr = std::unique_ptr<LumoResultIf, ResultDeleter>;
-
-struct BeatResultDeleter
-{
-    void operator() (CkaDENZResultIf* p) const { CkaDENZResultIf::DestroyInstance (p); }
-};
-using BeatResultPtr = std::unique_ptr<CkaDENZResultIf, BeatResultDeleter>;
+using LumoPtr = tezHandle<LumoIf>;
+using ResultPtr = tezHandle<LumoResultIf>;
+using BeatResultPtr = tezHandle<CkaDENZResultIf>;
 
 inline LumoPtr createEngine (float sampleRate, int numChannels, int fileSizeInFrames = 0)
 {

@@ -1,6 +1,7 @@
 #include "core/BeatGrid.h"
 
 #include "beat_engine/CkaDENZResultIf.h"
+#include "dsp/tezHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,7 @@
 
 namespace
 {
-struct ResultDeleter
-{
-    void operator()(CkaDENZResultIf* result) const { CkaDENZResultIf::DestroyInstance(result); }
-};
-using ResultPtr = std::unique_ptr<CkaDENZResultIf, ResultDeleter>;
+using ResultPtr = tezHandle<CkaDENZResultIf>;
 
 // Marks every quarter second from 0, as the engine gives them at 120 BPM.
 ResultPtr marks(int numMarks, int marksPerBar, int firstDownbeatMark)

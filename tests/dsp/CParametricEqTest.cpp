@@ -1,4 +1,5 @@
 #include "dsp/CParametricEqIf.h"
+#include "dsp/tezHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,7 @@ using tParamEQ::CParametricEqIf;
 
 namespace
 {
-struct EqDeleter
-{
-    void operator()(CParametricEqIf* eq) const { CParametricEqIf::DestroyInstance(eq); }
-};
-using EqPtr = std::unique_ptr<CParametricEqIf, EqDeleter>;
+using EqPtr = tezHandle<CParametricEqIf>;
 
 EqPtr makeEq(float sampleRate, int numChannels)
 {

@@ -1,5 +1,6 @@
 #include "dsp/CtezfCcf_If.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezHandle.h"
 #include "dsp/tezVecLib.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,7 @@
 
 namespace
 {
-struct CcfDeleter
-{
-    void operator()(CtezfCcf_If* ccf) const { tezfCcfDestroyInstance(ccf); }
-};
-using CcfPtr = std::unique_ptr<CtezfCcf_If, CcfDeleter>;
+using CcfPtr = tezHandle<CtezfCcf_If, &tezfCcfDestroyInstance>;
 
 CcfPtr makeCcf(int maxLength, int normalise)
 {

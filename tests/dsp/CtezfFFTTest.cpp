@@ -1,6 +1,7 @@
 #include "DspTestSignals.h"
 #include "dsp/CtezfFFTGen.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezHandle.h"
 #include "dsp/tezVecLib.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,7 @@ using DspTestSignals::randomSignal;
 
 namespace
 {
-struct FFTDeleter
-{
-    void operator()(CtezfFFT_If* fft) const { tezfFFTDestroyInstance(fft); }
-};
-using FFTPtr = std::unique_ptr<CtezfFFT_If, FFTDeleter>;
+using FFTPtr = tezHandle<CtezfFFT_If, &tezfFFTDestroyInstance>;
 
 FFTPtr makeFFT(int windowLength, int padFactor = 1, _Fft_Windows_ window = kFftWindowNone)
 {

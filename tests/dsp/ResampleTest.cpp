@@ -1,6 +1,7 @@
 #include "DspTestSignals.h"
 #include "dsp/Resample.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ using DspTestSignals::randomSignal;
 
 namespace
 {
-struct ResamplerDeleter
-{
-    void operator()(CResampleBase* r) const { ResampleDestroyInstance(r); }
-};
-using ResamplerPtr = std::unique_ptr<CResampleBase, ResamplerDeleter>;
+using ResamplerPtr = tezHandle<CResampleBase, &ResampleDestroyInstance>;
 
 ResamplerPtr makeResampler(int channels = 1, int format = 0, int halfLength = 6, int maxFrames = 16384)
 {

@@ -41,9 +41,10 @@ TEST_P(ReadableLayouts, AnalysesAndFindsBothChords)
     TestAudioFiles::TemporaryDirectory folder;
     const auto file = folder.getFile(juce::String("chords") + c.extension);
     const auto signal = CraftedAudioFiles::chordSignal(c.numChannels, c.sampleRate);
-    const bool written = juce::String(c.extension) == ".mp3"
-                             ? TestAudioFiles::writeMp3(file, signal, c.sampleRate)
-                             : TestAudioFiles::writeWavOrAiff(file, signal, c.sampleRate, c.bitsPerSample, c.isFloat);
+    const bool aiff32 = juce::String(c.extension) == ".aiff" && c.bitsPerSample == 32 && ! c.isFloat;
+    const bool written = juce::String(c.extension) == ".mp3" ? TestAudioFiles::writeMp3(file, signal, c.sampleRate)
+                         : aiff32 ? CraftedAudioFiles::writeAiff32(file, signal, c.sampleRate)
+                                  : TestAudioFiles::writeWavOrAiff(file, signal, c.sampleRate, c.bitsPerSample, c.isFloat);
     ASSERT_TRUE(written);
 
     const auto outcome = analyseWithChain(file);
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
     BitDepths, ReadableLayouts,
     ::testing::Values(FormatCase { ".wav", 2, 22050, 8, false }, FormatCase { ".wav", 2, 22050, 24, false },
                       FormatCase { ".wav", 2, 22050, 32, false }, FormatCase { ".wav", 2, 22050, 32, true },
-                      FormatCase { ".aiff", 2, 22050, 8, false }, FormatCase { ".aiff", 2, 22050, 24, false }),
+                      FormatCase { ".aiff", 2, 22050, 8, false }, FormatCase { ".aiff", 2, 22050, 24, false },
+                      FormatCase { ".aiff", 2, 22050, 32, false }),
     [](const auto& info) { return describe(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,19 +92,74 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Damaged and lying files -------------------------------------------------------
 
+// What is analysed and what is refused, and why:
+//
+// - Refused as "no audio data" (the window's alert, one line and exit code 1 from
+//   lumo-analyze):
+//   * notAudio: empty, not audio at all, cut inside its header, or an MP3 without a single
+//     audio frame (an MP3 is recognised by its audio frames; the Info frame holds none);
+//   * unusableHeader: values no reader or engine can work with: no channels, frames larger
+//     than the readers' buffer (thousands of channels), a rate of 0, below 0 or above
+//     768 kHz, an unknown encoding or sample size;
+//   * dataShorterThanHeader: a WAV or AIFF whose header declares more sample data than the
+//     file holds, cut short or claiming gigabytes. Plain frames carry no marks of their own:
+//     the header is all that says where the audio is and how long it runs, and one that
+//     disagrees with the file cannot be trusted for any of it.
+// - Analysed, for the audio that is there:
+//   * mp3FramesCut: an MP3 cut short or followed by garbage. Every MP3 frame has its own
+//     header, so each frame that decodes is known to be audio and the length is counted from
+//     them;
+//   * mp3CountBeyondBytes: an MP3 whose Info/Xing frame count is more than its bytes could
+//     hold: the count is not believed, the frames are counted.
+// - Opened as an empty recording (no chords, no error): noSamples, a whole WAV header that
+//   declares no sample data. Bytes past the end its RIFF chunk declares are not part of it,
+//   so a data chunk out there is not read.
+// - Opened, then refused by the engines with a one-line error: usableOnlyByTheReader, a
+//   header the readers take at a rate the engines refuse (1 Hz).
+enum class Damage
+{
+    notAudio,
+    unusableHeader,
+    dataShorterThanHeader,
+    mp3FramesCut,
+    mp3CountBeyondBytes,
+    noSamples,
+    usableOnlyByTheReader
+};
+
 enum class Expected
 {
     refused,        // no channels: the program's alert, lumo-analyze's "no audio data"
     engineRefused,  // opens, but the engines cannot use it: no chords, a one-line error
-    analysed        // read as far as it goes and decoded
+    analysed,       // read as far as it goes and decoded
+    empty           // opens with no samples: nothing heard, no chord, no error
 };
+
+Expected expectedFor(Damage damage)
+{
+    switch (damage)
+    {
+        case Damage::mp3FramesCut:
+        case Damage::mp3CountBeyondBytes:
+            return Expected::analysed;
+        case Damage::noSamples:
+            return Expected::empty;
+        case Damage::usableOnlyByTheReader:
+            return Expected::engineRefused;
+        case Damage::notAudio:
+        case Damage::unusableHeader:
+        case Damage::dataShorterThanHeader:
+            break;
+    }
+    return Expected::refused;
+}
 
 struct DamagedCase
 {
     const char* name;
     const char* fileName;
     std::function<juce::MemoryBlock()> makeBytes;
-    Expected expected;
+    Damage damage;
 };
 
 void PrintTo(const DamagedCase& c, std::ostream* os)
@@ -194,6 +251,16 @@ juce::MemoryBlock mp3ClaimingThousandsOfHours()
     return bytes;
 }
 
+// A header claiming 4 GB of data whose RIFF size, 36 bytes more, wrapped past 32 bits to 20:
+// the RIFF chunk ends before its data chunk.
+juce::MemoryBlock riffEndingBeforeItsData()
+{
+    auto bytes = headerWithSilence(CraftedAudioFiles::WavFormat {}, 0xfffffff0u);
+    const unsigned char wrappedSize[] = { 20, 0, 0, 0 };
+    std::memcpy(static_cast<char*>(bytes.getData()) + 4, wrappedSize, 4);
+    return bytes;
+}
+
 class DamagedFiles : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFiles, AreRefusedOrAnalysedWithoutHarm)
@@ -207,14 +274,15 @@ TEST_P(DamagedFiles, AreRefusedOrAnalysedWithoutHarm)
 
     const auto outcome = analyseWithChain(file);
     const auto run = runAnalyzer(folder.getDirectory(), { "--format", "lab", c.fileName });
-    if (c.expected == Expected::refused)
+    const auto expected = expectedFor(c.damage);
+    if (expected == Expected::refused)
     {
         EXPECT_EQ(outcome.numChannels, 0);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.startsWith(juce::String("lumo-analyze: ") + c.fileName + ": no audio data")) << run.err;
         EXPECT_EQ(run.err.trim().indexOfChar('\n'), -1) << "one line per file: " << run.err;
     }
-    else if (c.expected == Expected::engineRefused)
+    else if (expected == Expected::engineRefused)
     {
         EXPECT_GT(outcome.numChannels, 0);
         EXPECT_FALSE(outcome.hasChords);
@@ -222,6 +290,16 @@ TEST_P(DamagedFiles, AreRefusedOrAnalysedWithoutHarm)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.startsWith(juce::String("lumo-analyze: ") + c.fileName + ": ")) << run.err;
         EXPECT_EQ(run.err.trim().indexOfChar('\n'), -1) << "one line per file: " << run.err;
+    }
+    else if (expected == Expected::empty)
+    {
+        EXPECT_GT(outcome.numChannels, 0);
+        EXPECT_EQ(outcome.totalLength, 0);
+        EXPECT_TRUE(outcome.finished);
+        for (const auto& label : outcome.labels)
+            EXPECT_EQ(label, "N");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.trim().indexOfChar('\n'), -1) << "at most one no-chord line: " << run.out;
     }
     else
     {
@@ -237,33 +315,35 @@ using Format = CraftedAudioFiles::WavFormat;
 INSTANTIATE_TEST_SUITE_P(
     Matrix, DamagedFiles,
     ::testing::Values(
-        DamagedCase { "EmptyWav", "empty.wav", [] { return juce::MemoryBlock(); }, Expected::refused },
-        DamagedCase { "EmptyAiff", "empty.aiff", [] { return juce::MemoryBlock(); }, Expected::refused },
-        DamagedCase { "EmptyMp3", "empty.mp3", [] { return juce::MemoryBlock(); }, Expected::refused },
-        DamagedCase { "TextAsWav", "notes.wav", [] { return text("Shopping list: milk, eggs.\n"); }, Expected::refused },
-        DamagedCase { "TextAsAiff", "notes.aif", [] { return text("FORM is not enough\n"); }, Expected::refused },
-        DamagedCase { "TextAsMp3", "notes.mp3", [] { return text("ID3 but nothing after it\n"); }, Expected::refused },
-        DamagedCase { "WavCutInRiffHeader", "cut.wav", [] { return firstBytes(bytesOfGoodFile(".wav"), 10); }, Expected::refused },
-        DamagedCase { "WavCutInFormatChunk", "cut.wav", [] { return firstBytes(bytesOfGoodFile(".wav"), 30); }, Expected::refused },
-        DamagedCase { "AiffCutInHeader", "cut.aiff", [] { return firstBytes(bytesOfGoodFile(".aiff"), 40); }, Expected::refused },
-        DamagedCase { "WavCutInData", "cut.wav", [] { auto b = bytesOfGoodFile(".wav"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
-        DamagedCase { "AiffCutInData", "cut.aiff", [] { auto b = bytesOfGoodFile(".aiff"); return firstBytes(b, b.getSize() / 2); }, Expected::refused },
-        DamagedCase { "Mp3ClaimingThousandsOfHours", "claims.mp3", [] { return mp3ClaimingThousandsOfHours(); }, Expected::analysed },
-        DamagedCase { "Mp3CutInData", "cut.mp3", [] { auto b = bytesOfGoodFile(".mp3"); return firstBytes(b, b.getSize() / 2); }, Expected::analysed },
-        DamagedCase { "Mp3InfoFrameOnly", "header.mp3", [] { return firstMp3Frame(bytesOfGoodFile(".mp3")); }, Expected::refused },
-        DamagedCase { "Mp3CutInInfoFrame", "header.mp3", [] { return firstBytes(bytesOfGoodFile(".mp3"), 60); }, Expected::refused },
-        DamagedCase { "Mp3WithGarbageAfterItsFrames", "garbage.mp3", [] { return mp3WithGarbageAfterItsFrames(); }, Expected::analysed },
-        DamagedCase { "WavClaimingFourGigabytes", "huge.wav", [] { return headerWithSilence(Format {}, 0xfffffff0u); }, Expected::analysed },
-        DamagedCase { "WavClaiming65535Channels", "channels.wav", [] { return headerWithSilence(Format { 65535, 8000, 16, 1 }, 65535u * 2u * 100u, 100); }, Expected::refused },
-        DamagedCase { "WavClaiming4000Channels", "channels.wav", [] { return headerWithSilence(Format { 4000, 8000, 16, 1 }, 4000u * 2u * 20u, 20); }, Expected::refused },
-        DamagedCase { "WavWithoutChannels", "nochannels.wav", [] { return headerWithSilence(Format { 0, 8000, 16, 1 }, 16000); }, Expected::refused },
-        DamagedCase { "WavAtZeroHertz", "zero.wav", [] { return headerWithSilence(Format { 1, 0, 16, 1 }, 16000); }, Expected::refused },
-        DamagedCase { "WavAtNegativeRate", "negative.wav", [] { return headerWithSilence(Format { 1, 0x80000000LL, 16, 1 }, 16000); }, Expected::refused },
-        DamagedCase { "WavAtTwoGigahertz", "fast.wav", [] { return headerWithSilence(Format { 1, 0x7fffffffLL, 16, 1 }, 16000); }, Expected::refused },
-        DamagedCase { "WavJustAbove768kHz", "fast.wav", [] { return headerWithSilence(Format { 1, 768001, 16, 1 }, 16000); }, Expected::refused },
-        DamagedCase { "WavAtOneHertz", "slow.wav", [] { return headerWithSilence(Format { 1, 1, 16, 1 }, 16000); }, Expected::engineRefused },
-        DamagedCase { "WavWithTwelveBitSamples", "odd.wav", [] { return headerWithSilence(Format { 1, 8000, 12, 1 }, 12000); }, Expected::refused },
-        DamagedCase { "WavWithUnknownEncoding", "adpcm.wav", [] { return headerWithSilence(Format { 1, 8000, 16, 2 }, 16000); }, Expected::refused }),
+        DamagedCase { "EmptyWav", "empty.wav", [] { return juce::MemoryBlock(); }, Damage::notAudio },
+        DamagedCase { "EmptyAiff", "empty.aiff", [] { return juce::MemoryBlock(); }, Damage::notAudio },
+        DamagedCase { "EmptyMp3", "empty.mp3", [] { return juce::MemoryBlock(); }, Damage::notAudio },
+        DamagedCase { "TextAsWav", "notes.wav", [] { return text("Shopping list: milk, eggs.\n"); }, Damage::notAudio },
+        DamagedCase { "TextAsAiff", "notes.aif", [] { return text("FORM is not enough\n"); }, Damage::notAudio },
+        DamagedCase { "TextAsMp3", "notes.mp3", [] { return text("ID3 but nothing after it\n"); }, Damage::notAudio },
+        DamagedCase { "WavCutInRiffHeader", "cut.wav", [] { return firstBytes(bytesOfGoodFile(".wav"), 10); }, Damage::notAudio },
+        DamagedCase { "WavCutInFormatChunk", "cut.wav", [] { return firstBytes(bytesOfGoodFile(".wav"), 30); }, Damage::notAudio },
+        DamagedCase { "AiffCutInHeader", "cut.aiff", [] { return firstBytes(bytesOfGoodFile(".aiff"), 40); }, Damage::notAudio },
+        DamagedCase { "WavCutInData", "cut.wav", [] { auto b = bytesOfGoodFile(".wav"); return firstBytes(b, b.getSize() / 2); }, Damage::dataShorterThanHeader },
+        DamagedCase { "AiffCutInData", "cut.aiff", [] { auto b = bytesOfGoodFile(".aiff"); return firstBytes(b, b.getSize() / 2); }, Damage::dataShorterThanHeader },
+        DamagedCase { "Mp3ClaimingThousandsOfHours", "claims.mp3", [] { return mp3ClaimingThousandsOfHours(); }, Damage::mp3CountBeyondBytes },
+        DamagedCase { "Mp3CutInData", "cut.mp3", [] { auto b = bytesOfGoodFile(".mp3"); return firstBytes(b, b.getSize() / 2); }, Damage::mp3FramesCut },
+        DamagedCase { "Mp3InfoFrameOnly", "header.mp3", [] { return firstMp3Frame(bytesOfGoodFile(".mp3")); }, Damage::notAudio },
+        DamagedCase { "Mp3CutInInfoFrame", "header.mp3", [] { return firstBytes(bytesOfGoodFile(".mp3"), 60); }, Damage::notAudio },
+        DamagedCase { "Mp3WithGarbageAfterItsFrames", "garbage.mp3", [] { return mp3WithGarbageAfterItsFrames(); }, Damage::mp3FramesCut },
+        DamagedCase { "WavClaimingFourGigabytes", "huge.wav", [] { return headerWithSilence(Format {}, 0xfffffff0u); }, Damage::dataShorterThanHeader },
+        DamagedCase { "WavWithNoSamples", "nothing.wav", [] { return CraftedAudioFiles::makeWavHeader(Format {}, 0); }, Damage::noSamples },
+        DamagedCase { "WavWithDataChunkOutsideItsRiffChunk", "outside.wav", [] { return riffEndingBeforeItsData(); }, Damage::noSamples },
+        DamagedCase { "WavClaiming65535Channels", "channels.wav", [] { return headerWithSilence(Format { 65535, 8000, 16, 1 }, 65535u * 2u * 100u, 100); }, Damage::unusableHeader },
+        DamagedCase { "WavClaiming4000Channels", "channels.wav", [] { return headerWithSilence(Format { 4000, 8000, 16, 1 }, 4000u * 2u * 20u, 20); }, Damage::unusableHeader },
+        DamagedCase { "WavWithoutChannels", "nochannels.wav", [] { return headerWithSilence(Format { 0, 8000, 16, 1 }, 16000); }, Damage::unusableHeader },
+        DamagedCase { "WavAtZeroHertz", "zero.wav", [] { return headerWithSilence(Format { 1, 0, 16, 1 }, 16000); }, Damage::unusableHeader },
+        DamagedCase { "WavAtNegativeRate", "negative.wav", [] { return headerWithSilence(Format { 1, 0x80000000LL, 16, 1 }, 16000); }, Damage::unusableHeader },
+        DamagedCase { "WavAtTwoGigahertz", "fast.wav", [] { return headerWithSilence(Format { 1, 0x7fffffffLL, 16, 1 }, 16000); }, Damage::unusableHeader },
+        DamagedCase { "WavJustAbove768kHz", "fast.wav", [] { return headerWithSilence(Format { 1, 768001, 16, 1 }, 16000); }, Damage::unusableHeader },
+        DamagedCase { "WavAtOneHertz", "slow.wav", [] { return headerWithSilence(Format { 1, 1, 16, 1 }, 16000); }, Damage::usableOnlyByTheReader },
+        DamagedCase { "WavWithTwelveBitSamples", "odd.wav", [] { return headerWithSilence(Format { 1, 8000, 12, 1 }, 12000); }, Damage::unusableHeader },
+        DamagedCase { "WavWithUnknownEncoding", "adpcm.wav", [] { return headerWithSilence(Format { 1, 8000, 16, 2 }, 16000); }, Damage::unusableHeader }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Paths -----------------------------------------------------------------------

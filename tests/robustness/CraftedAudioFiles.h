@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <sys/stat.h>
@@ -35,14 +37,10 @@ struct WavFormat
     int formatTag = 1;              // 1 integer PCM, 3 float
 };
 
-// A RIFF/WAVE header whose data chunk declares dataBytes; no sample data follows.
-inline juce::MemoryBlock makeWavHeader(const WavFormat& format, std::uint32_t dataBytes)
+// The "fmt " chunk of a WAV or RF64 file.
+inline void appendFormatChunk(juce::MemoryBlock& out, const WavFormat& format)
 {
     const auto blockAlign = (std::uint32_t) (format.numChannels * format.bitsPerSample / 8);
-    juce::MemoryBlock out;
-    appendText(out, "RIFF");
-    appendLittleEndian(out, 36u + dataBytes, 4);
-    appendText(out, "WAVE");
     appendText(out, "fmt ");
     appendLittleEndian(out, 16, 4);
     appendLittleEndian(out, (std::uint64_t) format.formatTag, 2);
@@ -51,6 +49,17 @@ inline juce::MemoryBlock makeWavHeader(const WavFormat& format, std::uint32_t da
     appendLittleEndian(out, (std::uint64_t) format.sampleRate * blockAlign, 4);
     appendLittleEndian(out, blockAlign, 2);
     appendLittleEndian(out, (std::uint64_t) format.bitsPerSample, 2);
+}
+
+// A RIFF/WAVE header whose data chunk declares dataBytes; no sample data follows. The RIFF
+// size stops at its largest value, as a writer's would, so the data chunk stays inside it.
+inline juce::MemoryBlock makeWavHeader(const WavFormat& format, std::uint32_t dataBytes)
+{
+    juce::MemoryBlock out;
+    appendText(out, "RIFF");
+    appendLittleEndian(out, std::min<std::uint64_t>(36u + (std::uint64_t) dataBytes, 0xffffffffu), 4);
+    appendText(out, "WAVE");
+    appendFormatChunk(out, format);
     appendText(out, "data");
     appendLittleEndian(out, dataBytes, 4);
     return out;
@@ -70,33 +79,82 @@ inline juce::MemoryBlock makeRf64Header(const WavFormat& format, std::uint64_t d
     appendLittleEndian(out, dataBytes, 8);
     appendLittleEndian(out, dataBytes / blockAlign, 8);                   // sample count
     appendLittleEndian(out, 0, 4);                                        // no table
-    appendText(out, "fmt ");
-    appendLittleEndian(out, 16, 4);
-    appendLittleEndian(out, (std::uint64_t) format.formatTag, 2);
-    appendLittleEndian(out, (std::uint64_t) format.numChannels, 2);
-    appendLittleEndian(out, (std::uint64_t) format.sampleRate, 4);
-    appendLittleEndian(out, (std::uint64_t) format.sampleRate * blockAlign, 4);
-    appendLittleEndian(out, blockAlign, 2);
-    appendLittleEndian(out, (std::uint64_t) format.bitsPerSample, 2);
+    appendFormatChunk(out, format);
     appendText(out, "data");
     appendLittleEndian(out, 0xffffffffu, 4);
     return out;
 }
 
-// Writes the header and extends the file to totalBytes without writing the rest: on
-// file systems with holes the extension takes no disk space and reads as zeros (silence).
-// Answers false when the file could not be written or was not stored sparse, so that a
-// test never fills a disk.
-inline bool writeSparse(const juce::File& file, const juce::MemoryBlock& header, std::int64_t totalBytes)
+// The signal as interleaved 16-bit little-endian samples, the data of a 16-bit WAV.
+inline void appendPcm16(juce::MemoryBlock& out, const TestAudioFiles::Signal& signal)
 {
-    if (! file.replaceWithData(header.getData(), header.getSize()))
+    const size_t numFrames = signal.empty() ? 0 : signal[0].size();
+    for (size_t frame = 0; frame < numFrames; ++frame)
+        for (const auto& channel : signal)
+        {
+            const auto value = (std::int16_t) std::lround(std::clamp(channel[frame], -1.0f, 1.0f) * 32767.0f);
+            appendLittleEndian(out, (std::uint16_t) value, 2);
+        }
+}
+
+// An AIFF file of 32-bit integer samples, which JUCE's AIFF writer does not write but its
+// reader reads (big-endian samples, the rate as an 80-bit extended float).
+inline bool writeAiff32(const juce::File& file, const TestAudioFiles::Signal& signal, double sampleRate)
+{
+    const auto appendBigEndian = [](juce::MemoryBlock& out, std::uint64_t value, int numBytes) {
+        for (int i = numBytes - 1; i >= 0; --i)
+        {
+            const auto byte = (char) ((value >> (8 * i)) & 0xff);
+            out.append(&byte, 1);
+        }
+    };
+    const auto numChannels = (std::uint32_t) signal.size();
+    const auto numFrames = (std::uint32_t) (signal.empty() ? 0 : signal[0].size());
+    const std::uint32_t dataBytes = numFrames * numChannels * 4;
+
+    juce::MemoryBlock out;
+    appendText(out, "FORM");
+    appendBigEndian(out, 4 + (8 + 18) + (8 + 8 + dataBytes), 4);
+    appendText(out, "AIFF");
+    appendText(out, "COMM");
+    appendBigEndian(out, 18, 4);
+    appendBigEndian(out, numChannels, 2);
+    appendBigEndian(out, numFrames, 4);
+    appendBigEndian(out, 32, 2);
+    // 80-bit extended: sign and 15-bit exponent, then a 64-bit mantissa with its leading one.
+    const auto rate = (std::uint64_t) sampleRate;
+    int exponent = 63;
+    while ((rate >> exponent) == 0)
+        --exponent;
+    appendBigEndian(out, (std::uint64_t) (16383 + exponent), 2);
+    appendBigEndian(out, rate << (63 - exponent), 8);
+    appendText(out, "SSND");
+    appendBigEndian(out, 8 + dataBytes, 4);
+    appendBigEndian(out, 0, 4); // offset
+    appendBigEndian(out, 0, 4); // block size
+    for (std::uint32_t frame = 0; frame < numFrames; ++frame)
+        for (const auto& channel : signal)
+        {
+            const double value = std::clamp((double) channel[frame], -1.0, 1.0) * 2147483647.0;
+            appendBigEndian(out, (std::uint32_t) (std::int32_t) std::llround(value), 4);
+        }
+    return file.replaceWithData(out.getData(), out.getSize());
+}
+
+// Writes `start` (a header, perhaps some samples) and extends the file to totalBytes without
+// writing the rest: on file systems with holes the extension takes no disk space and reads
+// as zeros (silence). Answers false when the file could not be written or was not stored
+// sparse, so that a test never fills a disk.
+inline bool writeSparse(const juce::File& file, const juce::MemoryBlock& start, std::int64_t totalBytes)
+{
+    if (! file.replaceWithData(start.getData(), start.getSize()))
         return false;
     std::error_code error;
     std::filesystem::resize_file(file.getFullPathName().toStdString(), (std::uintmax_t) totalBytes, error);
     struct stat status {};
     if (error || ::stat(file.getFullPathName().toRawUTF8(), &status) != 0)
         return false;
-    return status.st_size == totalBytes && (std::int64_t) status.st_blocks * 512 < (1 << 20);
+    return status.st_size == totalBytes && (std::int64_t) status.st_blocks * 512 < (std::int64_t) start.getSize() + (1 << 20);
 }
 
 // Alternating C major and A minor, secondsPerChord each, with drums, on numChannels

@@ -30,14 +30,17 @@ PulledBlock pullAt(LumoAudioChain& chain, juce::int64 position, int numSamples)
 }
 }
 
-TEST(LongFiles, TwoHourSilentWavReportsItsLengthAndAnalysesItsStart)
+TEST(LongFiles, TwoHourWavReportsItsLengthAndAnalysesItsStart)
 {
+    // Four seconds of chords (C major, A minor), then silence to the end of two hours.
     TestAudioFiles::TemporaryDirectory folder;
     const auto file = folder.getFile("two hours.wav");
     const juce::int64 numFrames = 2LL * 3600 * 44100;
     const CraftedAudioFiles::WavFormat format { 2, 44100, 16, 1 };
-    const auto header = CraftedAudioFiles::makeWavHeader(format, (std::uint32_t) (numFrames * 4));
-    if (! CraftedAudioFiles::writeSparse(file, header, (std::int64_t) header.getSize() + numFrames * 4))
+    auto start = CraftedAudioFiles::makeWavHeader(format, (std::uint32_t) (numFrames * 4));
+    const auto headerBytes = (std::int64_t) start.getSize();
+    CraftedAudioFiles::appendPcm16(start, CraftedAudioFiles::chordSignal(2, 44100.0));
+    if (! CraftedAudioFiles::writeSparse(file, start, headerBytes + numFrames * 4))
         GTEST_SKIP() << "no sparse files in " << folder.getDirectory().getFullPathName();
 
     LumoAudioChain::Ptr chain = new LumoAudioChain();
@@ -49,12 +52,13 @@ TEST(LongFiles, TwoHourSilentWavReportsItsLengthAndAnalysesItsStart)
     EXPECT_EQ(lastBlock.positionAfter, numFrames);
     EXPECT_EQ(lastBlock.peak, 0.0f);
 
-    // The first ten seconds through both engines: silence has no chord.
+    // The first ten seconds through both engines: the two chords, then no chord.
     const auto outcome = analyseWithChain(file, 10 * 44100);
     EXPECT_TRUE(outcome.finished);
     ASSERT_TRUE(outcome.hasChords) << outcome.errorText;
-    for (const auto& label : outcome.labels)
-        EXPECT_EQ(label, "N");
+    EXPECT_TRUE(containsInOrder(outcome.labels, { "C:maj", "A:min", "N" })) << joined(outcome.labels);
+    ASSERT_FALSE(outcome.labels.empty());
+    EXPECT_EQ(outcome.labels.back(), "N") << joined(outcome.labels);
 }
 
 TEST(LongFiles, Rf64BeyondTwoToThe31SamplesIsReadAcrossTheIntLimit)

@@ -58,30 +58,6 @@ struct ChordSpan
     double seconds;
 };
 
-// Triad in the octave above middle C plus the root two octaves lower as bass.
-// Returns the mono signal; tuningHz shifts every pitch.
-inline std::vector<float> makeProgression (const std::vector<ChordSpan>& chords, double sampleRate,
-                                           double tuningHz = 440.0)
-{
-    double total = 0.0;
-    for (const auto& c : chords)
-        total += c.seconds;
-    std::vector<float> out (size_t (total * sampleRate) + 1, 0.0f);
-
-    int64_t start = 0;
-    for (const auto& c : chords)
-    {
-        const int64_t length = int64_t (c.seconds * sampleRate);
-        const int root = 60 + c.rootPitchClass;
-        const int third = root + (c.isMinor ? 3 : 4);
-        for (int pitch : { root, third, root + 7 })
-            addHarmonicTone (out, sampleRate, midiToHz (pitch, tuningHz), start, length, 0.15f);
-        addHarmonicTone (out, sampleRate, midiToHz (root - 24, tuningHz), start, length, 0.25f, 8, 0.7);
-        start += length;
-    }
-    return out;
-}
-
 // A chord as played: the treble notes and one bass note (MIDI pitches), for voicings
 // whose lowest note is not the root.
 struct VoicedChordSpan
@@ -93,7 +69,8 @@ struct VoicedChordSpan
 
 // The same tone shapes as makeProgression: treble notes at 0.15, the bass at 0.25 with
 // eight slowly falling partials.
-inline std::vector<float> makeVoicedProgression (const std::vector<VoicedChordSpan>& chords, double sampleRate)
+inline std::vector<float> makeVoicedProgression (const std::vector<VoicedChordSpan>& chords, double sampleRate,
+                                                 double tuningHz = 440.0)
 {
     double total = 0.0;
     for (const auto& c : chords)
@@ -105,11 +82,25 @@ inline std::vector<float> makeVoicedProgression (const std::vector<VoicedChordSp
     {
         const int64_t length = int64_t (c.seconds * sampleRate);
         for (int pitch : c.trebleMidiPitches)
-            addHarmonicTone (out, sampleRate, midiToHz (pitch), start, length, 0.15f);
-        addHarmonicTone (out, sampleRate, midiToHz (c.bassMidiPitch), start, length, 0.25f, 8, 0.7);
+            addHarmonicTone (out, sampleRate, midiToHz (pitch, tuningHz), start, length, 0.15f);
+        addHarmonicTone (out, sampleRate, midiToHz (c.bassMidiPitch, tuningHz), start, length, 0.25f, 8, 0.7);
         start += length;
     }
     return out;
+}
+
+// Triad in the octave above middle C plus the root two octaves lower as bass.
+// Returns the mono signal; tuningHz shifts every pitch.
+inline std::vector<float> makeProgression (const std::vector<ChordSpan>& chords, double sampleRate,
+                                           double tuningHz = 440.0)
+{
+    std::vector<VoicedChordSpan> voiced;
+    for (const auto& c : chords)
+    {
+        const int root = 60 + c.rootPitchClass;
+        voiced.push_back ({ { root, root + (c.isMinor ? 3 : 4), root + 7 }, root - 24, c.seconds });
+    }
+    return makeVoicedProgression (voiced, sampleRate, tuningHz);
 }
 
 } // namespace ChordTestSignals
