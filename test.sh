@@ -19,7 +19,8 @@ run_tests() {
     ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 900 "${@:2}"
 }
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
+# Warnings in our own code fail the build here (a plain developer build only reports them).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DSDKDEMO_WERROR=ON
 cmake --build build -j "$jobs"
 run_tests build
 

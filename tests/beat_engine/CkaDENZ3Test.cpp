@@ -326,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(Rhythms, CkaDENZ3Tracks, ::testing::Values(
     RhythmCase { 150, 3, false }, RhythmCase { 180, 3, false },
     RhythmCase { 60, 4, true }, RhythmCase { 90, 4, true }, RhythmCase { 120, 4, true }, RhythmCase { 180, 4, true },
     RhythmCase { 60, 3, true }, RhythmCase { 90, 3, true }, RhythmCase { 120, 3, true }),
-    [](const ::testing::TestParamInfo<RhythmCase>& info) {
-        return (info.param.drums ? std::string("Drums") : std::string("Clicks")) + std::to_string((int) info.param.bpm)
-               + "Bpm" + std::to_string(info.param.beatsPerBar) + "Beats";
+    [](const ::testing::TestParamInfo<RhythmCase>& testInfo) {
+        return (testInfo.param.drums ? std::string("Drums") : std::string("Clicks")) + std::to_string((int) testInfo.param.bpm)
+               + "Bpm" + std::to_string(testInfo.param.beatsPerBar) + "Beats";
     });
 
 TEST(CkaDENZ, ClassicEngineTracksAClickTrack)

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase { ".wav", 7, 22050, 16, false }, FormatCase { ".wav", 8, 22050, 16, false },
                       FormatCase { ".aiff", 1, 22050, 16, false }, FormatCase { ".aiff", 6, 22050, 16, false },
                       FormatCase { ".mp3", 1, 22050, 16, false }),
-    [](const auto& info) { return describe(info.param); });
+    [](const auto& testInfo) { return describe(testInfo.param); });
 
 INSTANTIATE_TEST_SUITE_P(
     BitDepths, ReadableLayouts,
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase { ".wav", 2, 22050, 32, false }, FormatCase { ".wav", 2, 22050, 32, true },
                       FormatCase { ".aiff", 2, 22050, 8, false }, FormatCase { ".aiff", 2, 22050, 24, false },
                       FormatCase { ".aiff", 2, 22050, 32, false }),
-    [](const auto& info) { return describe(info.param); });
+    [](const auto& testInfo) { return describe(testInfo.param); });
 
 INSTANTIATE_TEST_SUITE_P(
     SampleRates, ReadableLayouts,
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase { ".wav", 2, 88200, 16, false }, FormatCase { ".wav", 2, 96000, 16, false },
                       FormatCase { ".wav", 2, 176400, 16, false }, FormatCase { ".wav", 2, 192000, 16, false },
                       FormatCase { ".aiff", 2, 96000, 24, false }, FormatCase { ".mp3", 2, 48000, 16, false }),
-    [](const auto& info) { return describe(info.param); });
+    [](const auto& testInfo) { return describe(testInfo.param); });
 
 // ---- Damaged and lying files -------------------------------------------------------
 
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase { "WavAtOneHertz", "slow.wav", [] { return headerWithSilence(Format { 1, 1, 16, 1 }, 16000); }, Damage::usableOnlyByTheReader },
         DamagedCase { "WavWithTwelveBitSamples", "odd.wav", [] { return headerWithSilence(Format { 1, 8000, 12, 1 }, 12000); }, Damage::unusableHeader },
         DamagedCase { "WavWithUnknownEncoding", "adpcm.wav", [] { return headerWithSilence(Format { 1, 8000, 16, 2 }, 16000); }, Damage::unusableHeader }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- Paths -----------------------------------------------------------------------
 

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase { "song.mp3", "lame", [](const juce::String& wav, const juce::String& out) {
                         return juce::StringArray { "lame", "--quiet", "-b", "192", wav, out };
                     }, false }),
-    [](const auto& info) { return juce::File(info.param.name).getFileExtension().substring(1).toStdString(); });
+    [](const auto& testInfo) { return juce::File(testInfo.param.name).getFileExtension().substring(1).toStdString(); });
 
 // A WAV whose RIFF and data sizes are the placeholders a writer leaves when it cannot seek
 // back: all ones, or zero.

@@ -126,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EncodingCase { 32000, 1, false }, EncodingCase { 32000, 2, true },
                       EncodingCase { 44100, 1, true }, EncodingCase { 44100, 2, false },
                       EncodingCase { 48000, 1, false }, EncodingCase { 48000, 2, true }),
-    [](const auto& info) {
-        return std::to_string(info.param.sampleRate) + "Hz_" + std::to_string(info.param.numChannels) + "ch_"
-               + (info.param.vbr ? "VBR" : "CBR");
+    [](const auto& testInfo) {
+        return std::to_string(testInfo.param.sampleRate) + "Hz_" + std::to_string(testInfo.param.numChannels) + "ch_"
+               + (testInfo.param.vbr ? "VBR" : "CBR");
     });
 
 TEST(Mpg123AudioFormat, WithoutTheEncodersHeaderTheStreamIsReadAsItIs)
