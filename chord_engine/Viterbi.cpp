@@ -64,16 +64,23 @@ void Viterbi::reset(int numStates, int numFrames, int observationSize, bool norm
     m_iObservationSize = 0;
     // process() writes every row it later reads, so the large matrices are not cleared.
     const int numValues = numFrames * numStates;
-    if (m_Emissions.size() < numValues || m_StateProbabilities.size() < numValues || m_BackPointers.size() < numValues)
+    const bool narrow = numStates <= kMostNarrowStates;
+    const int backPointersHeld = narrow ? m_NarrowBackPointers.size() : m_WideBackPointers.size();
+    if (m_Emissions.size() < numValues || m_StateProbabilities.size() < numValues || backPointersHeld < numValues)
     {
-        // All three go first, so that the old and the new ones are never held together.
+        // All go first, so that the old and the new ones are never held together.
         m_Emissions.free();
         m_StateProbabilities.free();
-        m_BackPointers.free();
+        m_NarrowBackPointers.free();
+        m_WideBackPointers.free();
         m_Emissions.allocate(numValues, false);
         m_StateProbabilities.allocate(numValues, false);
-        m_BackPointers.allocate(numValues, false);
+        if (narrow)
+            m_NarrowBackPointers.allocate(numValues, false);
+        else
+            m_WideBackPointers.allocate(numValues, false);
     }
+    m_FrameBackPointers.allocate(numStates);
     m_StartProbabilities.allocate(numStates);
     m_StartProbabilities.fill(1.0f);
     m_Observation.allocate(observationSize);
@@ -154,6 +161,17 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
         else
             decodeFrameByAskingEveryTransition(frame, w, transition);
 
+        const int* frameBackPointers = m_FrameBackPointers.data();
+        if (numStates <= kMostNarrowStates)
+        {
+            uint16_t* row = m_NarrowBackPointers.data() + frame * numStates;
+            for (int state = 0; state < numStates; ++state)
+                row[state] = static_cast<uint16_t>(frameBackPointers[state]);
+        }
+        else
+            std::memcpy(m_WideBackPointers.data() + frame * numStates, frameBackPointers,
+                        sizeof(int) * static_cast<size_t>(numStates));
+
         float* current = m_StateProbabilities.data() + frame * numStates;
         bool nonZeroSum = false;
         if (kind == UniformFrameTransitions::kGeneral)
@@ -220,7 +238,7 @@ void Viterbi::decodeFrameByAskingEveryTransition(int frame, const float* emissio
     const int numStates = m_iNumStates;
     const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
     float* current = m_StateProbabilities.data() + frame * numStates;
-    int* backPointers = m_BackPointers.data() + frame * numStates;
+    int* backPointers = m_FrameBackPointers.data();
     float* candidates = m_Scaled.data();
 
     for (int to = 0; to < numStates; ++to)
@@ -238,7 +256,7 @@ void Viterbi::decodeStayOnlyFrame(int frame, const float* emissions)
     const int numStates = m_iNumStates;
     const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
     float* current = m_StateProbabilities.data() + frame * numStates;
-    int* backPointers = m_BackPointers.data() + frame * numStates;
+    int* backPointers = m_FrameBackPointers.data();
 
     for (int to = 0; to < numStates; ++to)
     {
@@ -258,7 +276,7 @@ void Viterbi::decodeStayOrChangeFrame(int frame, const float* emissions, float s
     const int numStates = m_iNumStates;
     const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
     float* current = m_StateProbabilities.data() + frame * numStates;
-    int* backPointers = m_BackPointers.data() + frame * numStates;
+    int* backPointers = m_FrameBackPointers.data();
     float* scaled = m_Scaled.data();
 
     for (int from = 0; from < numStates; ++from)
@@ -434,7 +452,8 @@ bool Viterbi::getPath(Vector<int>& path) const
     path[m_iNumFrames - 1] = state;
     for (int frame = m_iNumFrames - 1; frame > 0; --frame)
     {
-        state = m_BackPointers[frame * m_iNumStates + state];
+        const int at = frame * m_iNumStates + state;
+        state = m_iNumStates <= kMostNarrowStates ? static_cast<int>(m_NarrowBackPointers[at]) : m_WideBackPointers[at];
         path[frame - 1] = state;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "chord_engine/CTimeSeries.h"
 #include "dsp/Vector.h"
 
+#include <cstdint>
 #include <vector>
 
 // Most likely state path of a hidden Markov model with time-dependent transitions
@@ -127,7 +128,12 @@ private:
     bool m_bNormalise = false;
     Vector<float> m_Emissions;          // frames x states, row-major
     Vector<float> m_StateProbabilities; // frames x states
-    Vector<int> m_BackPointers;         // frames x states
+    // Back pointers, frames x states: 16 bits each while the states fit, which spares a
+    // third of the memory a first decode has to fault in; one frame's are made as ints.
+    static constexpr int kMostNarrowStates = 65536;
+    Vector<uint16_t> m_NarrowBackPointers;
+    Vector<int> m_WideBackPointers;
+    Vector<int> m_FrameBackPointers;
     Vector<float> m_StartProbabilities;
     Vector<float> m_Observation;
     Vector<float> m_Work;

@@ -2,7 +2,9 @@
 
 #include "controllable/api/ChangeListenerList.cpp"
 #include "controllable/api/ParameterChangeListenerList.cpp"
-#include "controllable/api/ParameterType.cpp"
+
+// First of the library: the shared parameter types, before anything that might use them.
+#include "controllable/lib/ParameterTypeInstances.cpp"
 
 #include "controllable/lib/AbstractControllable.cpp"
 #include "controllable/lib/AbstractForwardingStrategy.cpp"

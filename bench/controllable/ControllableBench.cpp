@@ -34,8 +34,22 @@ void BM_SetFloatWithoutListeners(benchmark::State& state)
 }
 BENCHMARK(BM_SetFloatWithoutListeners);
 
-// What a change off the message thread adds: one FIFO slot written under a
-// short lock (and read back by the timer, under the same lock).
+// The same for text: the stored string is swapped under its value's mutex.
+void BM_SetStringWithoutListeners(benchmark::State& state)
+{
+    ParameterDef::Ptr parameter(ParameterType::STRING->createParameter("name"));
+    const juce::String texts[2] = { "first/path/to/a/file.wav", "second/path/to/a/file.wav" };
+    int index = 0;
+    for (auto _ : state)
+    {
+        index ^= 1;
+        benchmark::DoNotOptimize(parameter->getValue()->setString(texts[index]));
+    }
+}
+BENCHMARK(BM_SetStringWithoutListeners);
+
+// What a change off the message thread adds: one FIFO slot claimed and
+// written without a lock (and read back by the timer).
 void BM_FifoPushAndPop(benchmark::State& state)
 {
     tezControllableLib::LockFreeParameterFifo fifo;

@@ -49,6 +49,8 @@ public:
     virtual void stopTimer() = 0;
     virtual void timerCallback() = 0;
 
+    // The shared instances; the implementation library defines them (api/ depends on nothing
+    // in lib/, lib/ implements api/).
     static ParameterType* const FLOAT;
     static ParameterType* const STRING;
     static ParameterType* const INT;

@@ -356,3 +356,52 @@ TEST (LumoEngine, DiagnosticsDescribeTheLastDecoding)
         EXPECT_NEAR (sum, 1.0f, 1e-4f);   // each frame normalised to unit L1 norm
     }
 }
+
+// A re-decode reuses the previous decoder's tables, grown or shrunk to the new dictionary;
+// what it gives must be what a fresh engine gives, to the bit.
+TEST (LumoEngine, ReDecodingGivesWhatAFreshEngineGives)
+{
+    const double sampleRate = 22050.0;
+    const auto mono = ChordTestSignals::makeProgression (kProgression, sampleRate);
+    const auto beats = makeBeats (0.5, 8.0);
+    auto prepare = [&] {
+        auto engine = createEngine (float (sampleRate), 1);
+        EXPECT_EQ (stream (*engine, { mono }, 512), 0);
+        EXPECT_EQ (engine->FinishPreProcess(), 0);
+        return engine;
+    };
+    auto matrixOf = [] (const LumoIf& engine) {
+        const auto& lumo = dynamic_cast<const CLumo&> (engine);
+        const int numStates = lumo.GetNumViterbiStates();
+        std::vector<float> values (size_t (lumo.GetNumAnalysisBlocks() * numStates));
+        std::vector<float*> rows;
+        for (int f = 0; f < lumo.GetNumAnalysisBlocks(); ++f)
+            rows.push_back (values.data() + f * numStates);
+        lumo.GetProbabilityMatrix (rows.data());
+        return values;
+    };
+
+    auto reused = prepare();
+    // Grown from nothing, shrunk to the 25 chords, grown back to 349, then with beats.
+    for (auto type : { LumoIf::kExtendedWithInversions, LumoIf::kMajorMinor, LumoIf::kExtendedWithInversions })
+    {
+        ASSERT_EQ (reused->SetChordDictionaryType (type), 0);
+        ASSERT_EQ (reused->Process (nullptr), 0);
+    }
+    ASSERT_EQ (reused->Process (beats.get()), 0);
+
+    auto fresh = prepare();
+    ASSERT_EQ (fresh->SetChordDictionaryType (LumoIf::kExtendedWithInversions), 0);
+    ASSERT_EQ (fresh->Process (beats.get()), 0);
+
+    const auto a = readResult (*reused), b = readResult (*fresh);
+    ASSERT_EQ (a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_EQ (a[i].startSeconds, b[i].startSeconds) << i;
+        EXPECT_EQ (a[i].name, b[i].name) << i;
+        EXPECT_EQ (a[i].probability, b[i].probability) << i;
+        EXPECT_EQ (a[i].numAlternatives, b[i].numAlternatives) << i;
+    }
+    EXPECT_EQ (matrixOf (*reused), matrixOf (*fresh));
+}

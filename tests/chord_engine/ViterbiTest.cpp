@@ -437,3 +437,25 @@ TEST(ViterbiFrameDescriptions, SettleTiesOfASingleBestSourceAsThePlainEvaluation
         }
     }
 }
+
+// Past 65536 states the back pointers no longer fit 16 bits: a path through state 66000
+// must still come back as 66000.
+TEST(ViterbiPath, BackPointersBeyondSixteenBits)
+{
+    const int numStates = 70001;
+    Table emissions(3, std::vector<float>(static_cast<size_t>(numStates), 1e-3f));
+    emissions[0][66000] = 1.0f;
+    emissions[1][70000] = 1.0f;
+    std::fill(emissions[2].begin(), emissions[2].end(), 0.0f);
+    emissions[2][70000] = 1.0f;
+    TableEmission emission(emissions);
+    DescribedTransition transition; // frames described, so no state-by-state table is needed
+    transition.kinds = { Viterbi::UniformFrameTransitions::kStayOrChange, Viterbi::UniformFrameTransitions::kStayOrChange,
+                         Viterbi::UniformFrameTransitions::kStayOnly };
+    transition.stay = { 0.5f, 0.5f, 1.0f };
+    transition.change = { 0.4f, 0.4f, 0.0f };
+    Series series(3);
+    Viterbi viterbi(numStates, 3, 1, true);
+    ASSERT_TRUE(viterbi.process(series, emission, transition));
+    EXPECT_EQ(decodePath(viterbi), (std::vector<int> { 66000, 70000, 70000 }));
+}

@@ -1,3 +1,5 @@
+// The eight shared parameter types the interface declares, made from this library's
+// implementations: the interface knows nothing of them.
 #include "controllable/api/ParameterType.h"
 #include "controllable/lib/ParameterTypeBool.h"
 #include "controllable/lib/ParameterTypeFloat.h"
