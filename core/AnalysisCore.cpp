@@ -78,6 +78,15 @@ bool guarded(Body&& body, std::string& error)
     }
     return false;
 }
+
+// The result factory answers true on success, unlike the engines' codes.
+tezHandle<LumoResultIf> newChordResult()
+{
+    LumoResultIf* result = nullptr;
+    if (! LumoResultIf::CreateInstance(result))
+        return {};
+    return tezHandle<LumoResultIf>(result);
+}
 }
 
 AnalysisCore::AnalysisCore() = default;
@@ -85,7 +94,7 @@ AnalysisCore::AnalysisCore() = default;
 AnalysisCore::~AnalysisCore()
 {
     releaseEngines();
-    LumoResultIf::DestroyInstance(chordResultInstance);
+    chordResultInstance.reset();
 }
 
 std::string AnalysisCore::chordEngineVersion()
@@ -128,7 +137,8 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
     const bool prepared = guarded(
         [&] {
             const float rate = (float) sampleRate;
-            const int chordStatus = LumoIf::CreateInstance(chordEngineInstance, rate, framesHint(rate), numChannels);
+            const int chordStatus = tezCreateInto(chordEngineInstance, &LumoIf::CreateInstance, rate, framesHint(rate),
+                                                  numChannels);
             if (chordEngineInstance != nullptr)
                 chordEngineInstance->SetChordDictionaryType(LumoIf::kExtended);
             if (chordStatus != 0)
@@ -136,7 +146,7 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
 
             if (useBeatTracking)
             {
-                const int beatStatus = CkaDENZ_If::CreateInstance(beatEngine, rateAsInt(sampleRate), numChannels,
+                const int beatStatus = tezCreateInto(beatEngine, &CkaDENZ_If::CreateInstance, rateAsInt(sampleRate), numChannels,
                                                                   beatVersion == BeatEngineVersion::v3
                                                                       ? CkaDENZ_If::kEngineV3
                                                                       : CkaDENZ_If::kEngineV4,
@@ -252,7 +262,7 @@ void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
     // numFramesFed already counts this block's frames, and any still pending.
     if (beatEngine != nullptr && numFramesFed > beatLimitThisRun)
     {
-        CkaDENZ_If::DestroyInstance(beatEngine);
+        beatEngine.reset();
         warn("the audio is longer than the beat tracker can count at " + hertz(sampleRate) + " ("
              + std::to_string(beatLimitThisRun) + " frames): chords without beats");
     }
@@ -290,8 +300,7 @@ bool AnalysisCore::finish()
             }
 
             resultReady = false;
-            LumoResultIf::DestroyInstance(chordResultInstance);
-            LumoResultIf::CreateInstance(chordResultInstance);
+            chordResultInstance = newChordResult();
 
             int beatStatus = -1;
             if (beatEngine != nullptr)
@@ -303,7 +312,7 @@ bool AnalysisCore::finish()
                     warn("beat tracking failed (" + engineCall("CkaDENZ_If::FinishPreAnalysis", e) + ")");
                 }
                 destroyBeatResult();
-                CkaDENZResultIf::CreateInstance(beatResult);
+                tezCreateInto(beatResult, &CkaDENZResultIf::CreateInstance);
                 beatStatus = beatEngine->Process(0.0f, 0, false, false);
             }
 
@@ -323,7 +332,7 @@ bool AnalysisCore::finish()
 
             // A failed beat tracker leaves no message: the chords are then decoded frame by frame.
             if (beatStatus == 0 && beatResult != nullptr)
-                beatEngine->GetResult(beatResult, CkaDENZ_If::kTempoModeVariable);
+                beatEngine->GetResult(beatResult.get(), CkaDENZ_If::kTempoModeVariable);
             const int p = chordEngineInstance->Process(beatsForChords());
             if (p != 0)
             {
@@ -333,7 +342,7 @@ bool AnalysisCore::finish()
                 return false;
             }
             if (chordResultInstance != nullptr)
-                chordEngineInstance->GetResult(chordResultInstance, finishSettings.merge);
+                chordEngineInstance->GetResult(chordResultInstance.get(), finishSettings.merge);
             lastSettings = finishSettings;
             fillResult(finishSettings);
             return true;
@@ -351,11 +360,10 @@ bool AnalysisCore::decode(const DecodeSettings& settings)
     }
     return guarded(
         [&] {
-            LumoResultIf* decoded = nullptr;
+            tezHandle<LumoResultIf> decoded;
             if (! decodeInto(decoded, settings))
                 return false;
-            LumoResultIf::DestroyInstance(chordResultInstance);
-            chordResultInstance = decoded;
+            chordResultInstance = std::move(decoded);
             lastSettings = settings;
             fillResult(settings);
             return true;
@@ -363,7 +371,7 @@ bool AnalysisCore::decode(const DecodeSettings& settings)
         error);
 }
 
-bool AnalysisCore::decodeInto(LumoResultIf*& decoded, const DecodeSettings& settings)
+bool AnalysisCore::decodeInto(tezHandle<LumoResultIf>& decoded, const DecodeSettings& settings)
 {
     if (settings.keyRootPitchClass > 11)
     {
@@ -398,17 +406,17 @@ bool AnalysisCore::decodeInto(LumoResultIf*& decoded, const DecodeSettings& sett
         fail("the chord engine could not decode (" + engineCall("LumoIf::Process", e) + ")");
         return false;
     }
-    LumoResultIf::CreateInstance(decoded);
+    decoded = newChordResult();
     if (decoded == nullptr)
     {
         lastDecodeCode = LumoIf::kMemError;
         fail("out of memory");
         return false;
     }
-    const int r = engine.GetResult(decoded, settings.merge);
+    const int r = engine.GetResult(decoded.get(), settings.merge);
     if (r != 0)
     {
-        LumoResultIf::DestroyInstance(decoded);
+        decoded.reset();
         lastDecodeCode = r;
         fail("the chord engine gave no result (" + engineCall("LumoIf::GetResult", r) + ")");
         return false;
@@ -433,7 +441,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
 
     return guarded(
         [&] {
-            const int e = LumoIf::CreateInstance(chordEngineInstance, (float) sampleRate,
+            const int e = tezCreateInto(chordEngineInstance, &LumoIf::CreateInstance, (float) sampleRate,
                                                  std::isfinite(sampleRate) && sampleRate > 0.0 && sampleRate <= 1.0e7
                                                      ? (int) (30.0 * sampleRate)
                                                      : 1,
@@ -459,7 +467,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
 
             if (beats.analysed && ! beats.marks.empty())
             {
-                CkaDENZResultIf::CreateInstance(beatResult);
+                tezCreateInto(beatResult, &CkaDENZResultIf::CreateInstance);
                 if (beatResult != nullptr && beatResult->SetNumBeats((int) beats.marks.size()))
                 {
                     beatResult->SetOverallTempo(beats.tempoBpm);
@@ -482,17 +490,14 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
 
 void AnalysisCore::releaseEngines()
 {
-    if (chordEngineInstance != nullptr)
-        LumoIf::DestroyInstance(chordEngineInstance);
-    if (beatEngine != nullptr)
-        CkaDENZ_If::DestroyInstance(beatEngine);
+    chordEngineInstance.reset();
+    beatEngine.reset();
     destroyBeatResult();
 }
 
 void AnalysisCore::destroyBeatResult()
 {
-    if (beatResult != nullptr)
-        CkaDENZResultIf::DestroyInstance(beatResult);
+    beatResult.reset();
 }
 
 const CkaDENZResultIf* AnalysisCore::beatsForChords() const
@@ -501,7 +506,7 @@ const CkaDENZResultIf* AnalysisCore::beatsForChords() const
     // so only the first chord would survive: decode frame by frame instead.
     if (beatResult == nullptr || beatResult->GetNumBeatMarks() < 1)
         return nullptr;
-    return beatResult;
+    return beatResult.get();
 }
 
 std::vector<unsigned char> AnalysisCore::dataChunk() const
@@ -539,7 +544,7 @@ StoredBeats AnalysisCore::storedBeats() const
 bool AnalysisCore::chroma(ChromaFrames& out)
 {
     out = ChromaFrames();
-    const auto* engine = dynamic_cast<const CLumo*>(chordEngineInstance);
+    const auto* engine = dynamic_cast<const CLumo*>(chordEngineInstance.get());
     if (engine == nullptr)
     {
         fail("no analysis to read the chroma of: analyse or restore first");

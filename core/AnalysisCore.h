@@ -1,18 +1,18 @@
 #pragma once
+#include "beat_engine/CkaDENZResultIf.h"
+#include "beat_engine/CkaDENZ_If.h"
+#include "chord_engine/LumoIf.h"
+#include "chord_engine/LumoResultIf.h"
 #include "core/ChordAnalysis.h"
 #include "core/ChromaFrames.h"
 #include "core/DecodeSettings.h"
 #include "core/StoredBeats.h"
+#include "dsp/tezHandle.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
-
-class CkaDENZResultIf;
-class CkaDENZ_If;
-class LumoIf;
-class LumoResultIf;
 
 // One chord engine and one beat engine, driven exactly as the desktop program drives them:
 // prepare(), process() for every block of the audio, finish(); then the chords and beats as
@@ -109,16 +109,16 @@ public:
     static std::string beatEngineVersion();
 
     // The engine objects, for the program's analysis source, which reads them directly.
-    LumoIf* chordEngine() { return chordEngineInstance; }
+    LumoIf* chordEngine() { return chordEngineInstance.get(); }
     // The beats handed to the chord engine; null when there are none.
     const CkaDENZResultIf* beatsForChords() const;
     // The chord engine's result of the last finish() or decode(); kept across prepare().
-    LumoResultIf* chordResult() { return chordResultInstance; }
-    const LumoResultIf* chordResult() const { return chordResultInstance; }
+    LumoResultIf* chordResult() { return chordResultInstance.get(); }
+    const LumoResultIf* chordResult() const { return chordResultInstance.get(); }
 
 private:
     void feedEngines(const float* const* channels, int numFrames);
-    bool decodeInto(LumoResultIf*& target, const DecodeSettings& settings);
+    bool decodeInto(tezHandle<LumoResultIf>& target, const DecodeSettings& settings);
     void fillResult(const DecodeSettings& settings);
     void appendLog(const char* function, int code);
     void fail(const std::string& message);
@@ -136,10 +136,10 @@ private:
     int numChannels = 0;
     long long numFramesFed = 0;
 
-    LumoIf* chordEngineInstance = nullptr;
-    CkaDENZ_If* beatEngine = nullptr;
-    LumoResultIf* chordResultInstance = nullptr;
-    CkaDENZResultIf* beatResult = nullptr;
+    tezHandle<LumoIf> chordEngineInstance;
+    tezHandle<CkaDENZ_If> beatEngine;
+    tezHandle<LumoResultIf> chordResultInstance;
+    tezHandle<CkaDENZResultIf> beatResult;
 
     // Holds the frames of an incomplete engine block between process() calls.
     std::vector<float> pending;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <string>
+#include <vector>
 
 // Audio files written byte by byte, for headers no encoder would write: damaged, lying
 // about their size, or longer than the disk they take (sparse files).
@@ -89,12 +90,17 @@ inline juce::MemoryBlock makeRf64Header(const WavFormat& format, std::uint64_t d
 inline void appendPcm16(juce::MemoryBlock& out, const TestAudioFiles::Signal& signal)
 {
     const size_t numFrames = signal.empty() ? 0 : signal[0].size();
+    // Built whole and appended once: a block grown byte by byte is copied on every byte.
+    std::vector<char> bytes;
+    bytes.reserve(numFrames * signal.size() * 2);
     for (size_t frame = 0; frame < numFrames; ++frame)
         for (const auto& channel : signal)
         {
-            const auto value = (std::int16_t) std::lround(std::clamp(channel[frame], -1.0f, 1.0f) * 32767.0f);
-            appendLittleEndian(out, (std::uint16_t) value, 2);
+            const auto value = (std::uint16_t) (std::int16_t) std::lround(std::clamp(channel[frame], -1.0f, 1.0f) * 32767.0f);
+            bytes.push_back((char) (value & 0xff));
+            bytes.push_back((char) (value >> 8));
         }
+    out.append(bytes.data(), bytes.size());
 }
 
 // An AIFF file of 32-bit integer samples, which JUCE's AIFF writer does not write but its
@@ -132,12 +138,17 @@ inline bool writeAiff32(const juce::File& file, const TestAudioFiles::Signal& si
     appendBigEndian(out, 8 + dataBytes, 4);
     appendBigEndian(out, 0, 4); // offset
     appendBigEndian(out, 0, 4); // block size
+    std::vector<char> samples;
+    samples.reserve(dataBytes);
     for (std::uint32_t frame = 0; frame < numFrames; ++frame)
         for (const auto& channel : signal)
         {
             const double value = std::clamp((double) channel[frame], -1.0, 1.0) * 2147483647.0;
-            appendBigEndian(out, (std::uint32_t) (std::int32_t) std::llround(value), 4);
+            const auto sample = (std::uint32_t) (std::int32_t) std::llround(value);
+            for (int shift = 24; shift >= 0; shift -= 8)
+                samples.push_back((char) ((sample >> shift) & 0xff));
         }
+    out.append(samples.data(), samples.size());
     return file.replaceWithData(out.getData(), out.getSize());
 }
 
