@@ -1,8 +1,8 @@
 #include "analysis/AnalysisLoop.h"
 
 bool AnalysisLoop::pullWholeFile(tezControllableAudio::AudioSourceChain& chain, juce::int64 totalLength,
-                                 double sampleRate, int numChannels, int blockSize,
-                                 const StopQuery& shouldStop, const ProgressSink& setProgress)
+                                 double sampleRate, int numChannels, int blockSize, const StopQuery& shouldStop,
+                                 const ProgressSink& setProgress)
 {
     if (auto* root = chain.getPositionableRootSource())
         root->setNextReadPosition(0);

@@ -20,7 +20,7 @@ public:
     // chain again, so the engines are finished on whatever was read. Answers true only
     // when the whole length was read (not stopped, valid sizes). Throws std::bad_alloc
     // when the block buffer cannot be allocated.
-    static bool pullWholeFile(tezControllableAudio::AudioSourceChain& chain, juce::int64 totalLength,
-                              double sampleRate, int numChannels, int blockSize,
-                              const StopQuery& shouldStop, const ProgressSink& setProgress);
+    static bool pullWholeFile(tezControllableAudio::AudioSourceChain& chain, juce::int64 totalLength, double sampleRate,
+                              int numChannels, int blockSize, const StopQuery& shouldStop,
+                              const ProgressSink& setProgress);
 };

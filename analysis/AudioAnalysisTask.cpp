@@ -7,8 +7,9 @@ namespace
 constexpr int kCancelTimeoutMs = 10000;
 }
 
-AudioAnalysisTask::AudioAnalysisTask(juce::ReferenceCountedObjectPtr<tezControllableAudio::AudioSourceChain> chainToPull,
-                                     juce::int64 length, double rate, int channels, int size)
+AudioAnalysisTask::AudioAnalysisTask(
+    juce::ReferenceCountedObjectPtr<tezControllableAudio::AudioSourceChain> chainToPull, juce::int64 length,
+    double rate, int channels, int size)
     : AudioAnalysisTask(std::move(chainToPull))
 {
     totalLength = length;
@@ -17,7 +18,8 @@ AudioAnalysisTask::AudioAnalysisTask(juce::ReferenceCountedObjectPtr<tezControll
     blockSize = size;
 }
 
-AudioAnalysisTask::AudioAnalysisTask(juce::ReferenceCountedObjectPtr<tezControllableAudio::AudioSourceChain> chainToPull)
+AudioAnalysisTask::AudioAnalysisTask(
+    juce::ReferenceCountedObjectPtr<tezControllableAudio::AudioSourceChain> chainToPull)
     : juce::ThreadWithProgressWindow("Analyzing file...", true, true, kCancelTimeoutMs, {}, nullptr),
       chain(std::move(chainToPull))
 {
@@ -32,8 +34,7 @@ void AudioAnalysisTask::run()
     try
     {
         wholeFile = AnalysisLoop::pullWholeFile(
-            *chain, totalLength, samplingRate, numChannels, blockSize,
-            [this] { return threadShouldExit(); },
+            *chain, totalLength, samplingRate, numChannels, blockSize, [this] { return threadShouldExit(); },
             [this](double fraction) { fractionRead = fraction; });
     }
     catch (const std::bad_alloc&)

@@ -14,7 +14,7 @@ namespace
 constexpr int ticksPerQuarter = 960;
 constexpr int chordChannel = 1;
 constexpr int drumChannel = 10;
-constexpr int lowestRoot = 48; // C3
+constexpr int lowestRoot = 48;    // C3
 constexpr int downbeatClick = 76; // high wood block
 constexpr int beatClick = 77;     // low wood block
 constexpr double clickSeconds = 0.05;
@@ -137,9 +137,7 @@ bool ChordExport::write(const ChordAnalysis& analysis, const juce::String& sourc
                         juce::String& error)
 {
     const auto extension = target.getFileExtension().toLowerCase();
-    const auto writeLab = [&](const juce::File& file) {
-        return writeWhole(file, toLab(analysis, sourceName), error);
-    };
+    const auto writeLab = [&](const juce::File& file) { return writeWhole(file, toLab(analysis, sourceName), error); };
     const auto writeJson = [&](const juce::File& file) {
         return writeWhole(file, toJson(analysis, sourceName), error);
     };

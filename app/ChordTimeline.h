@@ -10,7 +10,7 @@ public:
     struct Change
     {
         double seconds = 0.0;
-        std::string label;   // the engine's name, e.g. "C:maj", "N"
+        std::string label; // the engine's name, e.g. "C:maj", "N"
         int rootPitchClass = -1;
     };
 

@@ -31,12 +31,12 @@ void DemoLook::drawButtonBackground(juce::Graphics& g, juce::Button& button, con
     const bool left = button.isConnectedOnLeft(), right = button.isConnectedOnRight();
     const bool top = button.isConnectedOnTop(), bottom = button.isConnectedOnBottom();
     juce::Path outline;
-    outline.addRoundedRectangle(0.5f, 0.5f, w, h, 4.0f, 4.0f, ! (left || top), ! (right || top),
-                                ! (left || bottom), ! (right || bottom));
+    outline.addRoundedRectangle(0.5f, 0.5f, w, h, 4.0f, 4.0f, ! (left || top), ! (right || top), ! (left || bottom),
+                                ! (right || bottom));
 
     // The fill ignores the button's colour: light grey at the bottom, white at the top.
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xffe6e6e6), w / 2.0f, h, juce::Colours::white,
-                                           w / 2.0f, 0.0f, false));
+    g.setGradientFill(
+        juce::ColourGradient(juce::Colour(0xffe6e6e6), w / 2.0f, h, juce::Colours::white, w / 2.0f, 0.0f, false));
     g.fillPath(outline);
 
     const auto brightness = base.getBrightness();
@@ -99,6 +99,4 @@ void DemoLook::drawComboBox(juce::Graphics& g, int width, int height, bool, int 
     g.fillPath(arrows);
 }
 
-void DemoLook::drawPopupMenuBackground(juce::Graphics&, int, int)
-{
-}
+void DemoLook::drawPopupMenuBackground(juce::Graphics&, int, int) {}

@@ -21,8 +21,7 @@ juce::Font makeSansSerifFont(float height)
 }
 }
 
-MainComponent::MainComponent()
-    : transportSource(std::make_unique<juce::AudioTransportSource>())
+MainComponent::MainComponent() : transportSource(std::make_unique<juce::AudioTransportSource>())
 {
     makerLogo = getExternalImageFromMemory(AppLogos::makerlogo_png, AppLogos::makerlogo_pngSize);
     productLogo = getExternalImageFromMemory(AppLogos::productlogo_png, AppLogos::productlogo_pngSize);
@@ -70,8 +69,8 @@ MainComponent::MainComponent()
     titleLabel->setJustificationType(juce::Justification::horizontallyCentred);
     addAndMakeVisible(*titleLabel);
 
-    aboutLabel = std::make_unique<juce::Label>(
-        juce::String(), "Shows the chords of an audio file as coloured zones on its waveform.");
+    aboutLabel = std::make_unique<juce::Label>(juce::String(),
+                                               "Shows the chords of an audio file as coloured zones on its waveform.");
     aboutLabel->setFont(makeSansSerifFont(12.0f));
     addAndMakeVisible(*aboutLabel);
 
@@ -174,13 +173,13 @@ void MainComponent::paint(juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xffffffff), 0.0f, h, juce::Colour(0xffeaeaea), w, 0.0f,
-                                           false));
+    g.setGradientFill(
+        juce::ColourGradient(juce::Colour(0xffffffff), 0.0f, h, juce::Colour(0xffeaeaea), w, 0.0f, false));
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, 2.0f);
 
     const auto logoBounds = getMakerLogoBounds();
-    g.drawImage(makerLogo, logoBounds.getX(), logoBounds.getY(), logoBounds.getWidth(), logoBounds.getHeight(),
-                0, 0, 178, 60);
+    g.drawImage(makerLogo, logoBounds.getX(), logoBounds.getY(), logoBounds.getWidth(), logoBounds.getHeight(), 0, 0,
+                178, 60);
     // The link sits 4 pixels above the image it covers.
     makerLink->setBounds(logoBounds.translated(0, -4));
 
@@ -252,7 +251,7 @@ bool MainComponent::keyPressed(const juce::KeyPress& key)
     {
         const auto position = transportSource->getCurrentPosition();
         const auto target = key.getKeyCode() == juce::KeyPress::leftKey ? timeline.previousChange(position)
-                                                                         : timeline.nextChange(position);
+                                                                        : timeline.nextChange(position);
         if (target >= 0.0)
             jumpTo(target);
         return true;
@@ -459,8 +458,9 @@ bool MainComponent::exportTo(const juce::File& target)
     const auto& core = analysisChain != nullptr ? &analysisChain->getAnalysisSource().getCore() : nullptr;
     if (! hasResult || core == nullptr || ! core->hasResult())
         error = "There is no analysis to export yet.";
-    else if (ChordExport::write(core->result(), currentFile != nullptr ? currentFile->getFullPathName() : juce::String(),
-                                target, error))
+    else if (ChordExport::write(core->result(),
+                                currentFile != nullptr ? currentFile->getFullPathName() : juce::String(), target,
+                                error))
         return true;
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Export", error);
     return false;
@@ -551,8 +551,8 @@ void MainComponent::process(juce::String fileName)
     }
     analysisChain->setNumChannels(numChannels);
 
-    analysisTask = std::make_unique<AudioAnalysisTask>(analysisChain.get(), totalLength, sampleRate, numChannels,
-                                                       blockSize);
+    analysisTask =
+        std::make_unique<AudioAnalysisTask>(analysisChain.get(), totalLength, sampleRate, numChannels, blockSize);
     // The task's own answer, read after its thread has ended, is what hands the chain's
     // results over to this thread.
     const bool finished = analysisTask->runThread(juce::Thread::Priority::normal);
@@ -644,8 +644,8 @@ juce::Colour MainComponent::getRGB(float position)
     const auto blueRaw = (int) juce::jmax(0.0f, (1.0f - 2.0f * position) * 255.0f);
     const auto redRaw = (int) juce::jmax(0.0f, (2.0f * position - 1.0f) * 255.0f);
     // Low 8 bits: the no-chord value (x = -1/12) wraps blue 297 to 41 and green -42 to 214.
-    const auto blue = (juce::uint8) (blueRaw & 0xff);
-    const auto red = (juce::uint8) (redRaw & 0xff);
-    const auto green = (juce::uint8) ((255 - blueRaw - redRaw) & 0xff);
+    const auto blue = (juce::uint8)(blueRaw & 0xff);
+    const auto red = (juce::uint8)(redRaw & 0xff);
+    const auto green = (juce::uint8)((255 - blueRaw - redRaw) & 0xff);
     return juce::Colour(red, green, blue, 0.4f);
 }

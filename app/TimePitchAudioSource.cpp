@@ -27,9 +27,9 @@ void TimePitchAudioSource::prepareToPlay(int samplesPerBlockExpected, double sam
 {
     input.prepareToPlay(samplesPerBlockExpected, sampleRate);
     using Stretcher = RubberBand::RubberBandStretcher;
-    stretcher = std::make_unique<Stretcher>((size_t) juce::jmax(1.0, sampleRate), (size_t) numChannels,
-                                            Stretcher::OptionProcessRealTime | Stretcher::OptionPitchHighConsistency,
-                                            1.0, 1.0);
+    stretcher =
+        std::make_unique<Stretcher>((size_t) juce::jmax(1.0, sampleRate), (size_t) numChannels,
+                                    Stretcher::OptionProcessRealTime | Stretcher::OptionPitchHighConsistency, 1.0, 1.0);
     maxBlock = juce::jmax(inputBlock, samplesPerBlockExpected);
     stretcher->setMaxProcessSize((size_t) maxBlock);
     inputBuffer.setSize(numChannels, maxBlock);

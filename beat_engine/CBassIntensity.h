@@ -28,7 +28,7 @@ private:
     int m_iWindowLength;
     tParamEQ::CParametricEqIf* m_pLowPass = nullptr;
     Vector<float> m_afFiltered;
-    Vector<float> m_afSquares;  // the last w squared samples, circular
+    Vector<float> m_afSquares; // the last w squared samples, circular
     int m_iWriteIndex = 0;
     double m_dSum = 0.0;
     const int* m_piOnsets = nullptr;

@@ -81,8 +81,8 @@ bool CBeatMarks::growByOne()
     if (m_iCount < m_iCapacity)
         return true;
     // Exactly one entry more: lists are created large enough for the usual case.
-    auto* grown = static_cast<stBeatInfoEntry*>(
-        std::realloc(m_pEntries, sizeof(stBeatInfoEntry) * ((size_t) m_iCount + 1)));
+    auto* grown =
+        static_cast<stBeatInfoEntry*>(std::realloc(m_pEntries, sizeof(stBeatInfoEntry) * ((size_t) m_iCount + 1)));
     if (grown == nullptr)
         return false;
     m_pEntries = grown;

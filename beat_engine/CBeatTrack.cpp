@@ -155,7 +155,8 @@ CBeatTrack::Winner CBeatTrack::findBest(int reachedIdx, Direction direction)
         if (absDeviation < refPeriod && absDeviation < h.fPeriod)
         {
             const float closeness = 1.0f - absDeviation / h.fPeriod;
-            const float q = (m_pOnsets->GetTransitionEnergy(onsetIdx) * m_fEnergyWeight + (1.0f - m_fEnergyWeight)) * closeness;
+            const float q =
+                (m_pOnsets->GetTransitionEnergy(onsetIdx) * m_fEnergyWeight + (1.0f - m_fEnergyWeight)) * closeness;
             int exponent2 = 0;
             std::frexp(q, &exponent2);
             if (std::fabs((float) exponent2 * m_fExponent) >= 1000.0f)
@@ -288,8 +289,9 @@ void CBeatTrack::ProcessData()
             return;
     }
     const stBeatGrid& ref = m_aGrid[m_iRefIdx];
-    m_pBeats->AddMark((int) std::floor(ref.fPosition), std::max(0.0f, m_pOnsets->GetTransitionEnergy(m_iCurrentOnsetIdx)),
-                      ref.fTempo, std::pow(ref.fScore, 1.0f / m_fExponent));
+    m_pBeats->AddMark((int) std::floor(ref.fPosition),
+                      std::max(0.0f, m_pOnsets->GetTransitionEnergy(m_iCurrentOnsetIdx)), ref.fTempo,
+                      std::pow(ref.fScore, 1.0f / m_fExponent));
 }
 
 void CBeatTrack::ProcessDataBkwd()
@@ -362,8 +364,8 @@ int CBeatTrack::PreProcessData()
     {
         const stBeatGrid& ref = m_aGrid[m_iRefIdx];
         ++m_iStepCount;
-        m_pBeats->AddMark((int) std::floor(ref.fPosition), std::max(0.0f, m_pOnsets->GetTransitionEnergy(m_iCurrentOnsetIdx)),
-                          ref.fTempo, ref.fMatch);
+        m_pBeats->AddMark((int) std::floor(ref.fPosition),
+                          std::max(0.0f, m_pOnsets->GetTransitionEnergy(m_iCurrentOnsetIdx)), ref.fTempo, ref.fMatch);
 
         const Winner winner = findBest(m_aGrid[m_iRefIdx].iMarkIdx, Direction::forward);
         const stBeatGrid& best = m_aGrid[winner.hypothesis];

@@ -26,7 +26,11 @@ private:
         float absDeviation = 0.0f;
     };
 
-    enum class Direction { forward, backward };
+    enum class Direction
+    {
+        forward,
+        backward
+    };
 
     void initialise();
     // Hypothesis update and choice of the winner for one step.

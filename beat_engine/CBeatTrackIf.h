@@ -13,8 +13,7 @@ public:
     static constexpr int kNumHypotheses = 7;
 
     // Lists are borrowed: they must outlive the tracker. bpm 0: no initial tempo.
-    static int CreateInstance(CBeatTrackIf*& out, CBeatMarksIf* onsets, CBeatMarksIf* beats, float bpm,
-                              int sampleRate);
+    static int CreateInstance(CBeatTrackIf*& out, CBeatMarksIf* onsets, CBeatMarksIf* beats, float bpm, int sampleRate);
     static int DestroyInstance(CBeatTrackIf*& tracker);
 
     // Re-seeds from a saved state. bpm 0 keeps the saved periods; startPos 0 picks a

@@ -63,10 +63,8 @@ int binOf(float frequencyHz, int frameLength, int sampleRate, int numBins)
 }
 
 CChroma::CChroma(int sampleRate, int numChannels)
-    : m_iSampleRate(sampleRate),
-      m_iFrameLength(frameLengthFor(sampleRate)),
-      m_iHopSize((int) ((float) sampleRate * 0.02322f + 0.5f)),
-      m_iNumBins(m_iFrameLength / 2)
+    : m_iSampleRate(sampleRate), m_iFrameLength(frameLengthFor(sampleRate)),
+      m_iHopSize((int) ((float) sampleRate * 0.02322f + 0.5f)), m_iNumBins(m_iFrameLength / 2)
 {
     (void) numChannels;
     tezVecLibDispatcher(-1);
@@ -77,7 +75,8 @@ CChroma::CChroma(int sampleRate, int numChannels)
     m_afMagnitude.allocate(m_iNumBins);
     m_afAccumulated.allocate(m_iNumBins);
     // Bins above the highest one folded into the profile never matter.
-    m_iHighestUsedBin = binOf(centreFrequency(11, kHighestOctave) * kUpperBinEdge, m_iFrameLength, sampleRate, m_iNumBins);
+    m_iHighestUsedBin =
+        binOf(centreFrequency(11, kHighestOctave) * kUpperBinEdge, m_iFrameLength, sampleRate, m_iNumBins);
     if (tezCreateInto(m_pFFT, tezfFFTCreateInstance, m_iFrameLength, 1, kFftWindowHann) != 0 || m_pFFT == nullptr)
         throw std::bad_alloc();
 }

@@ -39,9 +39,9 @@ private:
     int m_iNumBins;
     int m_iHighestUsedBin;
     tezfFFTHandle m_pFFT;
-    Vector<float> m_afBuffer;  // pending mono samples
+    Vector<float> m_afBuffer; // pending mono samples
     int m_iBuffered = 0;
-    Vector<float> m_afSpectrum, m_afPreviousSpectrum;  // packed
+    Vector<float> m_afSpectrum, m_afPreviousSpectrum; // packed
     Vector<float> m_afMagnitude;
     Vector<float> m_afAccumulated;
     int m_iNumFrames = 0;

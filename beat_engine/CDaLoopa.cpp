@@ -62,7 +62,8 @@ public:
             frame.allocate(bandLength);
         m_afAutocorrelation.allocate(m_iAutocorrelationLength);
         m_afWork.allocate(m_iAutocorrelationLength);
-        if (tezCreateInto(m_pFFT, tezfFFTCreateInstance, m_iAutocorrelationLength, 1, kFftWindowNone) != 0 || m_pFFT == nullptr)
+        if (tezCreateInto(m_pFFT, tezfFFTCreateInstance, m_iAutocorrelationLength, 1, kFftWindowNone) != 0
+            || m_pFFT == nullptr)
             throw std::bad_alloc();
     }
 
@@ -84,7 +85,8 @@ public:
         float sum = 0.0f;
         for (int i = 0; i + 2 < newest.size(); ++i)
         {
-            const float before = std::max(std::max(std::max(twoBack[i], twoBack[i + 1]), twoBack[i + 2]), threeBack[i + 1]);
+            const float before =
+                std::max(std::max(std::max(twoBack[i], twoBack[i + 1]), twoBack[i + 2]), threeBack[i + 1]);
             const float now = std::min(std::min(current[i], current[i + 1]), current[i + 2]);
             const float middle = previous[i + 1];
             if (before < middle && before < now)
@@ -143,7 +145,9 @@ public:
                 sums[(size_t) offset] += onsetFunction[(offset + term * period) % m_iNumFrames];
         int offset = 2;
         const int last = std::min(period - 2, m_iNumFrames - 2);
-        while (offset < last && ! (sums[(size_t) offset] <= sums[(size_t) offset - 1] && sums[(size_t) offset] <= sums[(size_t) offset + 1]))
+        while (offset < last
+               && ! (sums[(size_t) offset] <= sums[(size_t) offset - 1]
+                     && sums[(size_t) offset] <= sums[(size_t) offset + 1]))
             ++offset;
         int best = 0;
         float bestSum = -1.0f;
@@ -208,7 +212,7 @@ private:
     int m_iFirstBin = 0;
     int m_iLastBin = 0;
     int m_iFramesSeen = 0;
-    Vector<float> m_afHistory[kHistoryDepth];  // oldest first
+    Vector<float> m_afHistory[kHistoryDepth]; // oldest first
     Vector<float> m_afAutocorrelation;
     Vector<float> m_afWork;
     tezfFFTHandle m_pFFT;
@@ -240,10 +244,7 @@ int CDaLoopa::DestroyInstance(CDaLoopa* loopa)
 }
 
 CDaLoopa::CDaLoopa(int bands, int frameLength, int hopSize, int audioLength, int sampleRate)
-    : m_iFrameLength(frameLength),
-      m_iHopSize(hopSize),
-      m_iAudioLength(audioLength),
-      m_iSampleRate(sampleRate),
+    : m_iFrameLength(frameLength), m_iHopSize(hopSize), m_iAudioLength(audioLength), m_iSampleRate(sampleRate),
       m_iNumFrames((audioLength - frameLength) / hopSize)
 {
     tezVecLibDispatcher(-1);
@@ -268,7 +269,8 @@ void CDaLoopa::create()
     // A Blackman window without the symmetric end sample.
     std::vector<float> window((size_t) n);
     for (int j = 0; j < n; ++j)
-        window[(size_t) j] = 0.42f - 0.5f * std::cos(kTwoPi * (float) j / (float) n) + 0.08f * std::cos(2.0f * kTwoPi * (float) j / (float) n);
+        window[(size_t) j] = 0.42f - 0.5f * std::cos(kTwoPi * (float) j / (float) n)
+                             + 0.08f * std::cos(2.0f * kTwoPi * (float) j / (float) n);
     m_pFFT->tezfSetWindow(window.data());
     m_afFrame.allocate(n);
     m_afMagnitude.allocate(n / 2);

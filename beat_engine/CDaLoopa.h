@@ -45,7 +45,7 @@ public:
 
 private:
     CDaLoopa(int bands, int frameLength, int hopSize, int audioLength, int sampleRate);
-    void create();  // throws std::bad_alloc
+    void create(); // throws std::bad_alloc
 
     int m_iNumBands;
     int m_iFrameLength;

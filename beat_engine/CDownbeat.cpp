@@ -524,7 +524,8 @@ void CDownbeat::findBarLag(stBarAnalysis& bar)
     int mainPeak = -1;
     float mainPeakValue = 0.0f;
     for (int i = 1; i < numLags - 1; ++i)
-        if (enhanced[i] >= enhanced[i - 1] && enhanced[i] >= enhanced[i + 1] && (mainPeak < 0 || enhanced[i] > mainPeakValue))
+        if (enhanced[i] >= enhanced[i - 1] && enhanced[i] >= enhanced[i + 1]
+            && (mainPeak < 0 || enhanced[i] > mainPeakValue))
         {
             mainPeak = i;
             mainPeakValue = enhanced[i];

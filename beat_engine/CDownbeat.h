@@ -10,12 +10,12 @@ class CBassIntensity;
 // Bar period, meter and downbeat of one window of audio with its onsets.
 struct stDownbeatResult
 {
-    int32_t iBarPeriod;    // samples
+    int32_t iBarPeriod; // samples
     float fPeriodScore;
-    int32_t iDownbeatPos;  // absolute sample position
-    float fPhaseScore;     // 0..1
-    int32_t iMeter;        // 1..8
-    int32_t iMainPeriod = 0;  // samples of the strongest periodicity lag (kModeBarAligned: refined), 0 when none
+    int32_t iDownbeatPos;    // absolute sample position
+    float fPhaseScore;       // 0..1
+    int32_t iMeter;          // 1..8
+    int32_t iMainPeriod = 0; // samples of the strongest periodicity lag (kModeBarAligned: refined), 0 when none
 };
 
 // Downbeat and meter analysis of one window. Two onset-synchronous features, the change
@@ -42,7 +42,7 @@ public:
 
     enum Parameters_t : int
     {
-        kFeatureWeight = 0  // x: (1 - x) chroma change + x bass; 0.5 by default
+        kFeatureWeight = 0 // x: (1 - x) chroma change + x bass; 0.5 by default
     };
 
     static int CreateInstance(CDownbeat*& out, int sampleRate, int numChannels, int mode);
@@ -73,7 +73,7 @@ private:
     static constexpr int kWorkLength = 32768;
 
     CDownbeat(int sampleRate, int numChannels, int mode);
-    void create();  // throws std::bad_alloc
+    void create(); // throws std::bad_alloc
     void clearState();
     void estimateTatumPeriod();
     void feedSegments(const float* mono, int numSamples, int startPosition);
@@ -90,19 +90,19 @@ private:
     {
         int iNumLags = 0;
         bool bChromaUsed = false, bBassUsed = false;
-        float fChromaWeight = 0.0f, fBassWeight = 0.0f;  // after a silent feature gave its weight away
+        float fChromaWeight = 0.0f, fBassWeight = 0.0f; // after a silent feature gave its weight away
         int iLargestLag = 0;                            // largest combined periodicity
         float fHalfLargest = 0.0f;
         float fSmallestEnhanced = 0.0f;
-        int iLow = 0, iSpan = 0;                        // main peak and partner: the lower one, their distance
+        int iLow = 0, iSpan = 0; // main peak and partner: the lower one, their distance
         int iBarLagIdx = 0;
-        int iBarLag = 0;                                // slots, as the phase comb uses it
-        int iBarPeriod = 0, iMainPeriod = 0;            // samples
+        int iBarLag = 0;                     // slots, as the phase comb uses it
+        int iBarPeriod = 0, iMainPeriod = 0; // samples
         float fPeriodScore = 0.0f;
         int iMeter = 1;
     };
     // The steps of Process, in order (results in m_afPeriodicity, m_afEnhanced and bar).
-    bool featurePeriodicities(stBarAnalysis& bar);  // false when both features are silent
+    bool featurePeriodicities(stBarAnalysis& bar); // false when both features are silent
     void combinePeriodicities(stBarAnalysis& bar);
     void enhancePeriodicity(stBarAnalysis& bar);
     void findBarLag(stBarAnalysis& bar);
@@ -131,8 +131,8 @@ private:
     int m_iLength = 0;
     int m_iFirstIdx = 0;
     int m_iLastIdx = 0;
-    int m_iSegment = 0;   // index of the onset that starts the current segment
-    int m_iFedUntil = 0;  // absolute position of the next sample expected
+    int m_iSegment = 0;  // index of the onset that starts the current segment
+    int m_iFedUntil = 0; // absolute position of the next sample expected
     float m_fStep = 0.0f;
     int m_iGridLength = 0;
     int m_iMinLag = 0;

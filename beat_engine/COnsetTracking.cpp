@@ -25,7 +25,8 @@ int COnsetTracking::CreateInstance(COnsetTracking*& out, float sampleRate, int n
     out = nullptr;
     if (! (sampleRate >= (float) kaDENZ::kMinSampleRate) || numChannels < 1)
         return kaDENZ::kInvalidParamError;
-    const int result = COnsetTrackingIntern::CreateInstance(out, (int) (sampleRate + 0.1f), numChannels, 0, 1, nullptr, 0);
+    const int result =
+        COnsetTrackingIntern::CreateInstance(out, (int) (sampleRate + 0.1f), numChannels, 0, 1, nullptr, 0);
     return result == kaDENZ::kNoError ? result : kaDENZ::kMemError;
 }
 

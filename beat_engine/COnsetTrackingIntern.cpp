@@ -36,15 +36,16 @@ float sineSquared(int i, int n)
 }
 }
 
-int COnsetTrackingIntern::CreateInstance(COnsetTracking*& out, int sampleRate, int numChannels, int mode,
-                                         int numBands, const int* edgesHz, int periodMs)
+int COnsetTrackingIntern::CreateInstance(COnsetTracking*& out, int sampleRate, int numChannels, int mode, int numBands,
+                                         const int* edgesHz, int periodMs)
 {
     return kaDENZ::createForStream(out, sampleRate, numChannels, [&] {
         // Band count 0 (an automatic split) is not offered.
         if ((mode != 0 && mode != 1) || numBands < 1 || numBands > 10 || (numBands > 1 && edgesHz == nullptr)
             || periodMs < 0)
             throw std::invalid_argument("mode, numBands, edgesHz or periodMs");
-        std::unique_ptr<COnsetTrackingIntern> tracker(new COnsetTrackingIntern(sampleRate, numChannels, mode, numBands));
+        std::unique_ptr<COnsetTrackingIntern> tracker(
+            new COnsetTrackingIntern(sampleRate, numChannels, mode, numBands));
         tracker->create(edgesHz, periodMs);
         return tracker;
     });
@@ -170,7 +171,8 @@ float COnsetTrackingIntern::getGotoDistance(int firstBin, int lastBin) const
         rises[k] = riseAbove(neighbourhood, previous[k], current[k]);
     }
     // At the ends only the neighbour inside the range counts.
-    const float firstNeighbourhood = firstBin < lastBin ? std::max(twoAgo[firstBin], twoAgo[firstBin + 1]) : twoAgo[firstBin];
+    const float firstNeighbourhood =
+        firstBin < lastBin ? std::max(twoAgo[firstBin], twoAgo[firstBin + 1]) : twoAgo[firstBin];
     rises[firstBin] = riseAbove(firstNeighbourhood, previous[firstBin], current[firstBin]);
     if (lastBin > firstBin)
         rises[lastBin] = riseAbove(std::max(twoAgo[lastBin - 1], twoAgo[lastBin]), previous[lastBin], current[lastBin]);
@@ -244,7 +246,8 @@ void COnsetTrackingIntern::takeFrame()
 
     const int historyLength = m_afAmplitudes.size();
     std::memmove(m_afAmplitudes.data(), m_afAmplitudes.data() + 1, sizeof(float) * (size_t) (historyLength - 1));
-    std::memmove(m_aiAmplitudePositions.data(), m_aiAmplitudePositions.data() + 1, sizeof(int) * (size_t) (historyLength - 1));
+    std::memmove(m_aiAmplitudePositions.data(), m_aiAmplitudePositions.data() + 1,
+                 sizeof(int) * (size_t) (historyLength - 1));
     m_afAmplitudes[historyLength - 1] = peak;
     m_aiAmplitudePositions[historyLength - 1] = peakIndex + frameStart;
 }
@@ -292,7 +295,8 @@ COnsetTrackingIntern::FrameOnset COnsetTrackingIntern::detectInBands()
         if (strength != 0.0f)
         {
             onset.totalStrength += strength;
-            onset.totalRate += (band.fAcceptedCount + band.fRejectedCount) / (band.fAcceptedSum + 1.0f + band.fRejectedSum);
+            onset.totalRate +=
+                (band.fAcceptedCount + band.fRejectedCount) / (band.fAcceptedSum + 1.0f + band.fRejectedSum);
             if (strongest == 0.0f || strength > strongest)
             {
                 strongest = strength;
@@ -392,8 +396,8 @@ float COnsetTrackingIntern::pickPeak(Band& band, int& onsetPosition, float& peak
         }
     }
 
-    const bool accept = (value > threshold && rise > rejectedMean && ratioAllows)
-                        || (height > 0.8f && rise > 0.7f * acceptedMean);
+    const bool accept =
+        (value > threshold && rise > rejectedMean && ratioAllows) || (height > 0.8f && rise > 0.7f * acceptedMean);
     if (! accept)
     {
         band.fRejectedSum += rise;
@@ -446,7 +450,12 @@ void COnsetTrackingIntern::suppressNonMaxima()
     if (count == 0)
         return;
     stBeatInfoEntry* marks = GetMarkBuffer();
-    enum State : char { undecided, kept, discarded };
+    enum State : char
+    {
+        undecided,
+        kept,
+        discarded
+    };
     std::vector<char> state((size_t) count, undecided);
     std::vector<float> energy((size_t) count);
     for (int i = 0; i < count; ++i)

@@ -37,9 +37,9 @@ private:
     struct Band
     {
         int firstBin = 0;
-        int endBin = 0;  // one past the last bin
+        int endBin = 0; // one past the last bin
         tezHandle<tezOnsetTracking::CFIRFilter> pSmoother;
-        Vector<float> afHistory;  // detection values, oldest first
+        Vector<float> afHistory; // detection values, oldest first
         float fMean = 0.0f;
         float fValley = 0.0f;
         float fLastStrength = 0.0f;
@@ -52,7 +52,7 @@ private:
     };
 
     COnsetTrackingIntern(int sampleRate, int numChannels, int mode, int numBands);
-    void create(const int* edgesHz, int periodMs);  // throws std::bad_alloc
+    void create(const int* edgesHz, int periodMs); // throws std::bad_alloc
     void appendMono(const float* const* channels, int offset, int numFrames);
     // Moves the buffered samples to the front when numSamples more would not fit.
     void makeRoom(int numSamples);
@@ -60,8 +60,8 @@ private:
     struct FrameOnset
     {
         float totalStrength = 0.0f;
-        float totalRate = 0.0f;  // acceptance rate summed over the bands that found one
-        int position = 0;        // steepest rise of the peak amplitude
+        float totalRate = 0.0f; // acceptance rate summed over the bands that found one
+        int position = 0;       // steepest rise of the peak amplitude
         float peak = 0.0f;
     };
 
@@ -86,24 +86,24 @@ private:
     int m_iNumBands;
     int m_iFrameLength;
     int m_iHopSize;
-    int m_iAmplitudeWindow;      // A, frames (50 ms)
-    int m_iMergeDistance;        // 50 ms in samples
-    int m_iMeanLength;           // O, frames (about 384 ms)
-    int m_iSmoothingTaps;        // S (about 96 ms)
-    int m_iSuppressionWindow;    // W, frames (about 120 ms)
+    int m_iAmplitudeWindow;   // A, frames (50 ms)
+    int m_iMergeDistance;     // 50 ms in samples
+    int m_iMeanLength;        // O, frames (about 384 ms)
+    int m_iSmoothingTaps;     // S (about 96 ms)
+    int m_iSuppressionWindow; // W, frames (about 120 ms)
     int m_iRenormalisationSamples = 0;
 
     Vector<float> m_afInput;     // mono, N + 32768
-    int m_iFill = 0;       // samples buffered from m_iReadPos on
-    int m_iReadPos = 0;    // start of the next frame in m_afInput
-    float m_afBlockSums[8] = {};  // sums of the current frame's hop-sized blocks
+    int m_iFill = 0;             // samples buffered from m_iReadPos on
+    int m_iReadPos = 0;          // start of the next frame in m_afInput
+    float m_afBlockSums[8] = {}; // sums of the current frame's hop-sized blocks
     int m_iKnownBlocks = 0;
     int m_iFrameCount = 0;
     int m_iSamplesSinceRenormalisation = 0;
     Vector<float> m_afFrame;
     Vector<float> m_afSpectrumTwoAgo, m_afSpectrumPrevious, m_afSpectrumCurrent;
-    mutable Vector<float> m_afRises;  // scratch of getGotoDistance
-    Vector<float> m_afAmplitudes;  // peak amplitude per frame, oldest first
+    mutable Vector<float> m_afRises; // scratch of getGotoDistance
+    Vector<float> m_afAmplitudes;    // peak amplitude per frame, oldest first
     Vector<int> m_aiAmplitudePositions;
     Vector<float> m_afSuppression;
     Band m_aBands[10];

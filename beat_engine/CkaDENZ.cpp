@@ -290,7 +290,8 @@ int CkaDENZ::GetFirstDownBeatEstimate(int beatsPerBar, eTempoModes_t) const
 {
     if (! m_bFinished || m_Tracker.tracker() == nullptr)
         return -1;
-    return m_Tracker.tracker()->GetOnsetOffset(beatsPerBar == 0 ? GetTimeSignatureIdx(kTempoModeVariable) : beatsPerBar);
+    return m_Tracker.tracker()->GetOnsetOffset(beatsPerBar == 0 ? GetTimeSignatureIdx(kTempoModeVariable)
+                                                                : beatsPerBar);
 }
 
 int CkaDENZ::GetBeatMark(stBeatInfo* out, int i, eTempoModes_t mode) const
@@ -305,9 +306,7 @@ int CkaDENZ::GetBeatMark(stBeatInfo* out, int i, eTempoModes_t mode) const
     return kaDENZ::kNoError;
 }
 
-void CkaDENZ::SetBeatMusicOpt(bool)
-{
-}
+void CkaDENZ::SetBeatMusicOpt(bool) {}
 
 int CkaDENZ::GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const
 {

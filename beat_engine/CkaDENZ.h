@@ -14,7 +14,8 @@ class CkaDENZ : public CkaDENZ_If
 public:
     // An onset tracker given here stays the caller's. kSampleRateError /
     // kChannelCountError for bad arguments, kMemError when out of memory.
-    static int CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, COnsetTracking* onsetTracker = nullptr);
+    static int CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels,
+                              COnsetTracking* onsetTracker = nullptr);
 
     ~CkaDENZ() override;
 
@@ -44,12 +45,12 @@ public:
 
 private:
     CkaDENZ(int sampleRate, int numChannels);
-    void create(COnsetTracking* onsetTracker);  // throws std::bad_alloc
+    void create(COnsetTracking* onsetTracker); // throws std::bad_alloc
     void preAnalysePart(const float* const* channels, int offset, int numFrames);
 
     int m_iSampleRate;
     int m_iNumChannels;
-    int m_iBufferLength;  // 24 seconds
+    int m_iBufferLength; // 24 seconds
 
     float m_fInitialTempo = 0.0f;
     Vector<float> m_afAudio;
@@ -58,7 +59,7 @@ private:
     bool m_bProcessed = false;
     bool m_bAligned = false;
     int m_iFill = 0;
-    int m_iDropped = 0;  // samples dropped before the buffer was aligned to the first onset
+    int m_iDropped = 0; // samples dropped before the buffer was aligned to the first onset
     mutable CBeatMarks m_Beats;
-    CkaDENZTracker m_Tracker;  // tracks into m_Beats
+    CkaDENZTracker m_Tracker; // tracks into m_Beats
 };

@@ -47,10 +47,9 @@ int nearestMark(const stBeatInfoEntry* marks, int count, int position)
 int CkaDENZ3::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
                              COnsetTracking* onsetTracker)
 {
-    return createVariant(out, sampleRate, numChannels, windowSeconds, onsetTracker,
-                         [](int rate, int channels, float seconds) -> CkaDENZ3* {
-                             return new CkaDENZ3(rate, channels, seconds);
-                         });
+    return createVariant(
+        out, sampleRate, numChannels, windowSeconds, onsetTracker,
+        [](int rate, int channels, float seconds) -> CkaDENZ3* { return new CkaDENZ3(rate, channels, seconds); });
 }
 
 int CkaDENZ3::createVariant(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
@@ -66,11 +65,8 @@ int CkaDENZ3::createVariant(CkaDENZ_If*& out, int sampleRate, int numChannels, f
 }
 
 CkaDENZ3::CkaDENZ3(int sampleRate, int numChannels, float windowSeconds, int downbeatMode)
-    : m_iDownbeatMode(downbeatMode),
-      m_iSampleRate(sampleRate),
-      m_iNumChannels(numChannels),
-      m_fWindowSeconds(windowSeconds),
-      m_fOverlapSeconds(0.01f * windowSeconds),
+    : m_iDownbeatMode(downbeatMode), m_iSampleRate(sampleRate), m_iNumChannels(numChannels),
+      m_fWindowSeconds(windowSeconds), m_fOverlapSeconds(0.01f * windowSeconds),
       m_iWindowLength((int) ((float) sampleRate * windowSeconds)),
       m_iWindowShift((int) ((float) sampleRate * (windowSeconds - 0.01f * windowSeconds)))
 {
@@ -217,7 +213,8 @@ float CkaDENZ3::startingTempo(bool useDownbeatTempo) const
     float tempo = 0.0f;
     if (m_BestResult.iBarPeriod > 0 && useDownbeatTempo)
     {
-        const float barTempo = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
+        const float barTempo =
+            (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
         tempo = CDaLoopa::FoldTempo(barTempo, kInitialTempoLowest, kBarTempoHighest);
     }
     return tempo;
@@ -325,7 +322,9 @@ int CkaDENZ3::SearchBarLength(const stBeatInfoEntry* marks, int count, float tat
         }
         if (low == count)
             return count - 1;
-        if (low > 0 && std::fabs((float) marks[low - 1].iPosition - position) <= std::fabs((float) marks[low].iPosition - position))
+        if (low > 0
+            && std::fabs((float) marks[low - 1].iPosition - position)
+                   <= std::fabs((float) marks[low].iPosition - position))
             return low - 1;
         return low;
     };

@@ -59,10 +59,10 @@ public:
 
 protected:
     CkaDENZ3(int sampleRate, int numChannels, float windowSeconds, int downbeatMode = CDownbeat::kModeClassic);
-    void create(COnsetTracking* onsetTracker);  // throws std::bad_alloc
+    void create(COnsetTracking* onsetTracker); // throws std::bad_alloc
     // CreateInstance of this variant and the ones built on it: the arguments checked,
     // construct makes the bare engine, create the rest.
-    using Construct = CkaDENZ3* (*)(int sampleRate, int numChannels, float windowSeconds);
+    using Construct = CkaDENZ3* (*) (int sampleRate, int numChannels, float windowSeconds);
     static int createVariant(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
                              COnsetTracking* onsetTracker, Construct construct);
     // The tempo the tracker starts from, once the onsets are final (0: the tracker finds one).
@@ -83,8 +83,8 @@ protected:
     int m_iNumChannels;
     float m_fWindowSeconds;
     float m_fOverlapSeconds;
-    int m_iWindowLength;  // samples
-    int m_iWindowShift;   // samples between window starts
+    int m_iWindowLength; // samples
+    int m_iWindowShift;  // samples between window starts
 
     float m_fInitialTempo = 0.0f;
     Vector<float> m_afAudio;
@@ -99,7 +99,7 @@ protected:
     float m_fBestWindowScore = 0.0f;
     float m_fStaticTempo = 0.0f;
     mutable CBeatMarks m_aBeats[2];
-    CkaDENZTracker m_Tracker;  // tracks into m_aBeats[0]
+    CkaDENZTracker m_Tracker; // tracks into m_aBeats[0]
     bool m_bBeatMusic = false;
     std::vector<int> m_aiWindowStarts;
 };

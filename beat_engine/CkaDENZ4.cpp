@@ -24,10 +24,9 @@ constexpr int kCombTeeth = 4;
 int CkaDENZ4::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
                              COnsetTracking* onsetTracker)
 {
-    return createVariant(out, sampleRate, numChannels, windowSeconds, onsetTracker,
-                         [](int rate, int channels, float seconds) -> CkaDENZ3* {
-                             return new CkaDENZ4(rate, channels, seconds);
-                         });
+    return createVariant(
+        out, sampleRate, numChannels, windowSeconds, onsetTracker,
+        [](int rate, int channels, float seconds) -> CkaDENZ3* { return new CkaDENZ4(rate, channels, seconds); });
 }
 
 CkaDENZ4::CkaDENZ4(int sampleRate, int numChannels, float windowSeconds)

@@ -10,7 +10,7 @@ public:
     // The beats: numBeats triples in the order of BeatParam_t, from the aligned allocator.
     struct BeatArray
     {
-        explicit BeatArray(int numBeats);  // throws std::bad_alloc
+        explicit BeatArray(int numBeats); // throws std::bad_alloc
         ~BeatArray();
         BeatArray(const BeatArray&) = delete;
         BeatArray& operator=(const BeatArray&) = delete;

@@ -91,7 +91,8 @@ void CkaDENZTracker::savedState(stBeatInfoEntry*& onsets, int* numOnsets, stBeat
 int CkaDENZTracker::restore(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
                             float exponent, float tempo)
 {
-    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != CBeatTrackIf::kNumHypotheses || ! std::isfinite(exponent) || exponent <= 0.0f)
+    if (onsets == nullptr || numOnsets < 0 || grid == nullptr || numGrid != CBeatTrackIf::kNumHypotheses
+        || ! std::isfinite(exponent) || exponent <= 0.0f)
         return kaDENZ::kInvalidParamError;
     const int status = m_pOnsetTracker->GetMarks().PutBuffers(onsets, numOnsets);
     if (status != kaDENZ::kNoError)

@@ -37,8 +37,8 @@ public:
     void savedState(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid, int* numGrid, float* exponent) const;
     // Onsets and saved state from an earlier analysis; the tracker (made at tempo if there
     // is none) restarts from them. kInvalidParamError for a bad set.
-    int restore(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
-                float exponent, float tempo);
+    int restore(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid, float exponent,
+                float tempo);
     // The tracker restarts from the saved state at bpm (made at creationTempo if there is none).
     int restart(float creationTempo, float bpm);
     // Backward pass from start, then the forward pass: reseeded first, or continuing from
@@ -56,6 +56,6 @@ private:
     stBeatGrid m_aSavedState[CBeatTrackIf::kNumHypotheses] {};
     float m_fSavedExponent = 1.0f;
     tezHandle<CBeatTrackIf> m_pTracker;
-    tezHandle<COnsetTracking> m_pOwnOnsetTracker;  // empty when the caller lent one
-    COnsetTracking* m_pOnsetTracker = nullptr;     // the lent one or the own one
+    tezHandle<COnsetTracking> m_pOwnOnsetTracker; // empty when the caller lent one
+    COnsetTracking* m_pOnsetTracker = nullptr;    // the lent one or the own one
 };

@@ -27,8 +27,8 @@ const char* CkaDENZ_If::GetBuildDate()
     return "Dec 16 2021";
 }
 
-int CkaDENZ_If::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels,
-                               ekaDENZVersion_t variant, float windowLengthSeconds)
+int CkaDENZ_If::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, ekaDENZVersion_t variant,
+                               float windowLengthSeconds)
 {
     out = nullptr;
     if (variant != kEngineClassic && variant != kEngineV3 && variant != kEngineV4)

@@ -11,9 +11,9 @@ class CkaDENZ_If
 public:
     enum ekaDENZVersion_t : int
     {
-        kEngineClassic = 0,  // CkaDENZ
-        kEngineV3 = 1,       // CkaDENZ3
-        kEngineV4 = 2        // CkaDENZ4, the one the application uses
+        kEngineClassic = 0, // CkaDENZ
+        kEngineV3 = 1,      // CkaDENZ3
+        kEngineV4 = 2       // CkaDENZ4, the one the application uses
     };
 
     enum Version_t : int
@@ -44,8 +44,8 @@ public:
     // Sets out to null first. Window length: seconds per downbeat analysis window
     // (kMinWindowSeconds..kMaxWindowSeconds; the classic engine ignores it). Refuses an unknown variant or a bad
     // window length with kInvalidParamError, a failed creation with kMemError.
-    static int CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels,
-                              ekaDENZVersion_t variant, float windowLengthSeconds);
+    static int CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, ekaDENZVersion_t variant,
+                              float windowLengthSeconds);
     // kInvalidParamError for null; otherwise destroys and nulls.
     static int DestroyInstance(CkaDENZ_If*& engine);
 
@@ -59,14 +59,12 @@ public:
     // The initial tempo folded into kInitialTempoLowest..kInitialTempoHighest (0 stays 0).
     virtual float CalculateInitialBPMEstimate() = 0;
     // Hands out the finished pre-analysis for storage; kNotReadyError before it finished.
-    virtual int GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid,
-                                     int* numGrid, float* trackerState, int* downbeatPos,
-                                     int* barPeriod) const = 0;
+    virtual int GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid, int* numGrid,
+                                     float* trackerState, int* downbeatPos, int* barPeriod) const = 0;
     // Restores a stored pre-analysis instead of feeding audio; kInvalidParamError for null
     // buffers, a grid count other than CBeatTrackIf::kNumHypotheses (7) or a tracker state that is not a positive number.
-    virtual int SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets,
-                                     const stBeatGrid* grid, int numGrid, float trackerState,
-                                     int downbeatPos, int barPeriod) = 0;
+    virtual int SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
+                                     float trackerState, int downbeatPos, int barPeriod) = 0;
     virtual float GetInitialBPMEstimate() const = 0;
     virtual int SetInitialBPMEstimate(float bpm) = 0;
     // Tracks the beats. tempoHint 0: no hint; startPos 0: start at the downbeat found.
@@ -82,7 +80,11 @@ public:
     // Favours meters with a multiple of 4 marks per bar (version-3 engine only).
     virtual void SetBeatMusicOpt(bool on) = 0;
     // Which half of the marks are beats (0 or 1); -1 when the variant does not say.
-    virtual int GetBeatPhase(eTempoModes_t mode) const { (void) mode; return -1; }
+    virtual int GetBeatPhase(eTempoModes_t mode) const
+    {
+        (void) mode;
+        return -1;
+    }
     // Empties the result, then fills it with the beats of the chosen set.
     virtual int GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const = 0;
 

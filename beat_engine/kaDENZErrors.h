@@ -7,13 +7,13 @@
 namespace kaDENZ
 {
 using tezError::Error_t;
-using tezError::kNoError;
-using tezError::kMemError;
-using tezError::kNotReadyError;
-using tezError::kInvalidParamError;
-using tezError::kSampleRateError;
 using tezError::kChannelCountError;
+using tezError::kInvalidParamError;
+using tezError::kMemError;
+using tezError::kNoError;
 using tezError::kNoMeterFoundError;
+using tezError::kNotReadyError;
+using tezError::kSampleRateError;
 
 // Lowest sample rate, Hz, that the engines and their analysis parts accept.
 constexpr int kMinSampleRate = 11025;

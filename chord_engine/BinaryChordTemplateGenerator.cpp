@@ -2,7 +2,8 @@
 
 namespace Lumo
 {
-void BinaryChordTemplateGenerator::generateTrebleChroma(const mireo::MusicTheory::ChordType& type, Vector<float>& out) const
+void BinaryChordTemplateGenerator::generateTrebleChroma(const mireo::MusicTheory::ChordType& type,
+                                                        Vector<float>& out) const
 {
     if (type.getNumIntervals() == 0)
         uniformChroma(out);
@@ -10,7 +11,8 @@ void BinaryChordTemplateGenerator::generateTrebleChroma(const mireo::MusicTheory
         binaryTrebleChroma(type, out);
 }
 
-void BinaryChordTemplateGenerator::generateBassChroma(const mireo::MusicTheory::ChordType& type, Vector<float>& out) const
+void BinaryChordTemplateGenerator::generateBassChroma(const mireo::MusicTheory::ChordType& type,
+                                                      Vector<float>& out) const
 {
     if (type.getNumIntervals() == 0)
         uniformChroma(out);

@@ -17,67 +17,66 @@
 
 namespace
 {
-    // "tez" with its terminating NUL, read as a little-endian int and written big-endian.
-    const std::uint8_t kMagicBytes[4] = { 0x00, 0x7A, 0x65, 0x74 };
+// "tez" with its terminating NUL, read as a little-endian int and written big-endian.
+const std::uint8_t kMagicBytes[4] = { 0x00, 0x7A, 0x65, 0x74 };
 
-    // Far above any pitch axis the engine uses; keeps a forged header from
-    // describing frames of absurd width.
-    constexpr int kMaxPitchesPerFrame = 65536;
+// Far above any pitch axis the engine uses; keeps a forged header from
+// describing frames of absurd width.
+constexpr int kMaxPitchesPerFrame = 65536;
 
-    void writeUInt32 (std::uint8_t*& out, std::uint32_t value)
-    {
-        out[0] = std::uint8_t (value >> 24);
-        out[1] = std::uint8_t (value >> 16);
-        out[2] = std::uint8_t (value >> 8);
-        out[3] = std::uint8_t (value);
-        out += 4;
-    }
+void writeUInt32(std::uint8_t*& out, std::uint32_t value)
+{
+    out[0] = std::uint8_t(value >> 24);
+    out[1] = std::uint8_t(value >> 16);
+    out[2] = std::uint8_t(value >> 8);
+    out[3] = std::uint8_t(value);
+    out += 4;
+}
 
-    void writeFloat (std::uint8_t*& out, float value)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &value, sizeof bits);
-        writeUInt32 (out, bits);
-    }
+void writeFloat(std::uint8_t*& out, float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    writeUInt32(out, bits);
+}
 
-    std::uint32_t readUInt32 (const std::uint8_t*& in)
-    {
-        const std::uint32_t value = (std::uint32_t (in[0]) << 24) | (std::uint32_t (in[1]) << 16)
-                                  | (std::uint32_t (in[2]) << 8) | std::uint32_t (in[3]);
-        in += 4;
-        return value;
-    }
+std::uint32_t readUInt32(const std::uint8_t*& in)
+{
+    const std::uint32_t value = (std::uint32_t(in[0]) << 24) | (std::uint32_t(in[1]) << 16)
+                                | (std::uint32_t(in[2]) << 8) | std::uint32_t(in[3]);
+    in += 4;
+    return value;
+}
 
-    int readInt (const std::uint8_t*& in)
-    {
-        const std::uint32_t bits = readUInt32 (in);
-        std::int32_t value;
-        std::memcpy (&value, &bits, sizeof value);
-        return value;
-    }
+int readInt(const std::uint8_t*& in)
+{
+    const std::uint32_t bits = readUInt32(in);
+    std::int32_t value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
-    float readFloat (const std::uint8_t*& in)
-    {
-        const std::uint32_t bits = readUInt32 (in);
-        float value;
-        std::memcpy (&value, &bits, sizeof value);
-        return value;
-    }
+float readFloat(const std::uint8_t*& in)
+{
+    const std::uint32_t bits = readUInt32(in);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
-    std::int64_t computeDataChunkSize (std::int64_t numObservations, std::int64_t numTreble, std::int64_t numBass)
-    {
-        return CLumo::kDataChunkHeaderBytes
-             + 4 * (numObservations * (1 + numTreble + numBass) + numTreble + numBass);
-    }
+std::int64_t computeDataChunkSize(std::int64_t numObservations, std::int64_t numTreble, std::int64_t numBass)
+{
+    return CLumo::kDataChunkHeaderBytes + 4 * (numObservations * (1 + numTreble + numBass) + numTreble + numBass);
+}
 
-    bool isPlausibleCount (int count, int maximum)
-    {
-        return count >= 1 && count <= maximum;
-    }
+bool isPlausibleCount(int count, int maximum)
+{
+    return count >= 1 && count <= maximum;
+}
 }
 
 //==============================================================================
-int LumoIf::GetVersion (VersionType part)
+int LumoIf::GetVersion(VersionType part)
 {
     switch (part)
     {
@@ -94,37 +93,37 @@ const char* LumoIf::GetBuildDate()
     return "Dec 16 2021";
 }
 
-int LumoIf::CreateInstance (LumoIf*& out, float sampleRate, int fileSizeInFrames, int numChannels)
+int LumoIf::CreateInstance(LumoIf*& out, float sampleRate, int fileSizeInFrames, int numChannels)
 {
     // Rates outside the range make no sense for audio and would size the
     // resampler's buffers absurdly.
-    if (! std::isfinite (sampleRate) || sampleRate < 1000.0f || sampleRate > 768000.0f)
+    if (! std::isfinite(sampleRate) || sampleRate < 1000.0f || sampleRate > 768000.0f)
         return kInvalidParam;
-    return tezCreateInstance (out, { kMemError, kInvalidParam, kInvalidParam },
-                              [&] { return new CLumo (sampleRate, fileSizeInFrames, numChannels); });
+    return tezCreateInstance(out, { kMemError, kInvalidParam, kInvalidParam },
+                             [&] { return new CLumo(sampleRate, fileSizeInFrames, numChannels); });
 }
 
-void LumoIf::DestroyInstance (LumoIf*& instance)
+void LumoIf::DestroyInstance(LumoIf*& instance)
 {
-    tezDestroyInstance (instance, kNoError);
+    tezDestroyInstance(instance, kNoError);
 }
 
 //==============================================================================
-void* CLumo::operator new (size_t numBytes)
+void* CLumo::operator new(size_t numBytes)
 {
-    if (numBytes > size_t (INT_MAX))
+    if (numBytes > size_t(INT_MAX))
         throw std::bad_alloc();
-    return tezAllocator::malloc (int (numBytes), 8);
+    return tezAllocator::malloc(int(numBytes), 8);
 }
 
-void CLumo::operator delete (void* p)
+void CLumo::operator delete(void* p)
 {
     if (p != nullptr)
-        tezAllocator::free (p);
+        tezAllocator::free(p);
 }
 
-CLumo::CLumo (float sampleRate, int fileSizeInFrames, int numChannels)
-    : extraction (sampleRate, fileSizeInFrames, numChannels)
+CLumo::CLumo(float sampleRate, int fileSizeInFrames, int numChannels)
+    : extraction(sampleRate, fileSizeInFrames, numChannels)
 {
 }
 
@@ -140,12 +139,12 @@ void CLumo::deleteMapper()
     mapper = nullptr;
 }
 
-int CLumo::SetTuningFrequency (float hz)
+int CLumo::SetTuningFrequency(float hz)
 {
-    return extraction.setTuningFrequency (hz) ? kNoError : kInvalidParam;
+    return extraction.setTuningFrequency(hz) ? kNoError : kInvalidParam;
 }
 
-int CLumo::SetKey (LumoGlobals::Key newKey, float weight)
+int CLumo::SetKey(LumoGlobals::Key newKey, float weight)
 {
     if (! (weight >= 0.0f && weight <= 1.0f))
         return kInvalidParam;
@@ -157,7 +156,7 @@ int CLumo::SetKey (LumoGlobals::Key newKey, float weight)
     return kNoError;
 }
 
-int CLumo::SetBassWeight (float weight)
+int CLumo::SetBassWeight(float weight)
 {
     if (! (weight >= 0.0f && weight <= 1.0f))
         return kInvalidParam;
@@ -165,7 +164,7 @@ int CLumo::SetBassWeight (float weight)
     return kNoError;
 }
 
-int CLumo::SetChordDictionaryType (ChordDictionaryType type)
+int CLumo::SetChordDictionaryType(ChordDictionaryType type)
 {
     if (type != kMajorMinor && type != kExtended && type != kExtendedWithInversions)
         return kInvalidParam;
@@ -178,16 +177,16 @@ LumoIf::ChordDictionaryType CLumo::GetChordDictionaryType() const
     return dictionaryType;
 }
 
-int CLumo::SetCustomChordDictionary (const LumoDictionaryIf* dictionary)
+int CLumo::SetCustomChordDictionary(const LumoDictionaryIf* dictionary)
 {
     if (dictionary == nullptr)
         return kInvalidParam;
     try
     {
-        auto copy = std::make_unique<LumoDictionary> (*dictionary);
-        const LumoGlobals::Chord noChord (LumoGlobals::kPitchClassNone, LumoGlobals::kChordTypeNone);
-        if (! copy->contains (noChord))
-            copy->AddChord (noChord, 0.5f);
+        auto copy = std::make_unique<LumoDictionary>(*dictionary);
+        const LumoGlobals::Chord noChord(LumoGlobals::kPitchClassNone, LumoGlobals::kChordTypeNone);
+        if (! copy->contains(noChord))
+            copy->AddChord(noChord, 0.5f);
         delete customDictionary;
         customDictionary = copy.release();
         dictionaryType = kCustom;
@@ -199,7 +198,7 @@ int CLumo::SetCustomChordDictionary (const LumoDictionaryIf* dictionary)
     }
 }
 
-int CLumo::PreProcess (const float* const* data, int numFrames)
+int CLumo::PreProcess(const float* const* data, int numFrames)
 {
     if (state != kCollecting)
         return kFunctionNotAllowed;
@@ -212,7 +211,7 @@ int CLumo::PreProcess (const float* const* data, int numFrames)
             return kInvalidParam;
     try
     {
-        return extraction.process (data, numFrames) ? kNoError : kInvalidParam;
+        return extraction.process(data, numFrames) ? kNoError : kInvalidParam;
     }
     catch (const std::bad_alloc&)
     {
@@ -236,7 +235,7 @@ int CLumo::FinishPreProcess()
     }
 }
 
-int CLumo::Process (const CkaDENZResultIf* beats)
+int CLumo::Process(const CkaDENZResultIf* beats)
 {
     if (state < kPreProcessed)
         return kNotPreProcessed;
@@ -247,10 +246,10 @@ int CLumo::Process (const CkaDENZResultIf* beats)
     state = kPreProcessed;
     try
     {
-        std::unique_ptr<CTimeSeries<float>> chroma (extraction.getStackedTrebleAndBassChroma());
-        auto newMapper = std::make_unique<Chromagram2ChordSequenceMapper> (chroma->getNumFrames(), dictionaryType,
-                                                                            customDictionary, std::move (decoder));
-        if (! newMapper->process (*chroma, 0, 12, bassFactor, beats, key, keyWeight))
+        std::unique_ptr<CTimeSeries<float>> chroma(extraction.getStackedTrebleAndBassChroma());
+        auto newMapper = std::make_unique<Chromagram2ChordSequenceMapper>(chroma->getNumFrames(), dictionaryType,
+                                                                          customDictionary, std::move(decoder));
+        if (! newMapper->process(*chroma, 0, 12, bassFactor, beats, key, keyWeight))
             return kInvalidParam;
         mapper = newMapper.release();
         state = kProcessed;
@@ -268,7 +267,7 @@ int CLumo::Process (const CkaDENZResultIf* beats)
     }
 }
 
-int CLumo::GetResult (LumoResultIf* result, bool merge) const
+int CLumo::GetResult(LumoResultIf* result, bool merge) const
 {
     if (state < kProcessed || mapper == nullptr)
         return kNotProcessed;
@@ -276,7 +275,7 @@ int CLumo::GetResult (LumoResultIf* result, bool merge) const
         return kInvalidParam;
     try
     {
-        mapper->getResult (result, merge);
+        mapper->getResult(result, merge);
         return kNoError;
     }
     catch (const std::bad_alloc&)
@@ -289,7 +288,7 @@ int CLumo::GetResult (LumoResultIf* result, bool merge) const
     }
 }
 
-int CLumo::GetTuningFrequency (float& hz) const
+int CLumo::GetTuningFrequency(float& hz) const
 {
     if (state < kPreProcessed)
         return kNotPreProcessed;
@@ -301,78 +300,80 @@ int CLumo::GetDataChunkSizeInBytes() const
 {
     if (state < kPreProcessed)
         return 0;
-    const std::int64_t size = computeDataChunkSize (extraction.getNumObservations(), extraction.getNumTreblePitches(),
-                                                    extraction.getNumBassPitches());
+    const std::int64_t size = computeDataChunkSize(extraction.getNumObservations(), extraction.getNumTreblePitches(),
+                                                   extraction.getNumBassPitches());
     // An analysis too long for an int-sized chunk cannot be exported.
-    return size <= INT_MAX ? int (size) : 0;
+    return size <= INT_MAX ? int(size) : 0;
 }
 
-void CLumo::GetDataChunk (void* buffer) const
+void CLumo::GetDataChunk(void* buffer) const
 {
     if (state < kPreProcessed || buffer == nullptr || GetDataChunkSizeInBytes() == 0)
         return;
 
     const auto& treble = extraction.getTrebleSeries();
     const auto& bass = extraction.getBassSeries();
-    std::memcpy (header.magic, "tez", 4);
+    std::memcpy(header.magic, "tez", 4);
     header.version = kDataChunkVersion;
     header.numTreblePitches = treble.getDimension();
     header.numBassPitches = bass.getDimension();
     header.numObservations = treble.getNumFrames();
 
-    auto* out = static_cast<std::uint8_t*> (buffer);
-    std::memcpy (out, kMagicBytes, 4);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::memcpy(out, kMagicBytes, 4);
     out += 4;
-    writeUInt32 (out, std::uint32_t (header.version));
-    writeUInt32 (out, std::uint32_t (header.numTreblePitches));
-    writeUInt32 (out, std::uint32_t (header.numBassPitches));
-    writeUInt32 (out, std::uint32_t (header.numObservations));
-    writeFloat (out, extraction.getTuningFrequency());
+    writeUInt32(out, std::uint32_t(header.version));
+    writeUInt32(out, std::uint32_t(header.numTreblePitches));
+    writeUInt32(out, std::uint32_t(header.numBassPitches));
+    writeUInt32(out, std::uint32_t(header.numObservations));
+    writeFloat(out, extraction.getTuningFrequency());
 
     for (int frame = 0; frame < header.numObservations; ++frame)
     {
-        writeFloat (out, treble.getTimeStamp (frame));
+        writeFloat(out, treble.getTimeStamp(frame));
         for (int i = 0; i < header.numTreblePitches; ++i)
-            writeFloat (out, treble.getFrame (frame)[i]);
+            writeFloat(out, treble.getFrame(frame)[i]);
         for (int i = 0; i < header.numBassPitches; ++i)
-            writeFloat (out, bass.getFrame (frame)[i]);
+            writeFloat(out, bass.getFrame(frame)[i]);
     }
 
-    const auto* trebleInfo = dynamic_cast<const PitchResultInfo*> (treble.getInfo());
-    const auto* bassInfo = dynamic_cast<const PitchResultInfo*> (bass.getInfo());
+    const auto* trebleInfo = dynamic_cast<const PitchResultInfo*>(treble.getInfo());
+    const auto* bassInfo = dynamic_cast<const PitchResultInfo*>(bass.getInfo());
     for (int i = 0; i < header.numTreblePitches; ++i)
-        writeFloat (out, trebleInfo != nullptr && i < trebleInfo->getNumPitches() ? trebleInfo->getPitchFrequencies()[i] : 0.0f);
+        writeFloat(out, trebleInfo != nullptr && i < trebleInfo->getNumPitches() ? trebleInfo->getPitchFrequencies()[i]
+                                                                                 : 0.0f);
     for (int i = 0; i < header.numBassPitches; ++i)
-        writeFloat (out, bassInfo != nullptr && i < bassInfo->getNumPitches() ? bassInfo->getPitchFrequencies()[i] : 0.0f);
+        writeFloat(out,
+                   bassInfo != nullptr && i < bassInfo->getNumPitches() ? bassInfo->getPitchFrequencies()[i] : 0.0f);
 }
 
-int CLumo::SetDataChunk (const void* buffer, int sizeInBytes)
+int CLumo::SetDataChunk(const void* buffer, int sizeInBytes)
 {
     // The chunk may come from a file: check every count and value before
     // anything is read beyond it or stored.
     if (buffer == nullptr || sizeInBytes < kDataChunkHeaderBytes)
         return kInvalidDataChunk;
 
-    const auto* in = static_cast<const std::uint8_t*> (buffer);
-    if (std::memcmp (in, kMagicBytes, 4) != 0)
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    if (std::memcmp(in, kMagicBytes, 4) != 0)
         return kInvalidDataChunk;
     in += 4;
 
     DataChunkHeader read;
-    std::memcpy (read.magic, "tez", 4);
-    read.version = readInt (in);
-    read.numTreblePitches = readInt (in);
-    read.numBassPitches = readInt (in);
-    read.numObservations = readInt (in);
-    const float tuningHz = readFloat (in);
+    std::memcpy(read.magic, "tez", 4);
+    read.version = readInt(in);
+    read.numTreblePitches = readInt(in);
+    read.numBassPitches = readInt(in);
+    read.numObservations = readInt(in);
+    const float tuningHz = readFloat(in);
 
-    if (! isPlausibleCount (read.numTreblePitches, kMaxPitchesPerFrame)
-        || ! isPlausibleCount (read.numBassPitches, kMaxPitchesPerFrame)
-        || ! isPlausibleCount (read.numObservations, INT_MAX))
+    if (! isPlausibleCount(read.numTreblePitches, kMaxPitchesPerFrame)
+        || ! isPlausibleCount(read.numBassPitches, kMaxPitchesPerFrame)
+        || ! isPlausibleCount(read.numObservations, INT_MAX))
         return kInvalidDataChunk;
-    if (computeDataChunkSize (read.numObservations, read.numTreblePitches, read.numBassPitches) != sizeInBytes)
+    if (computeDataChunkSize(read.numObservations, read.numTreblePitches, read.numBassPitches) != sizeInBytes)
         return kInvalidDataChunk;
-    if (! ChromagramExtraction::isAcceptedTuningFrequency (tuningHz))
+    if (! ChromagramExtraction::isAcceptedTuningFrequency(tuningHz))
         return kInvalidDataChunk;
 
     try
@@ -380,45 +381,45 @@ int CLumo::SetDataChunk (const void* buffer, int sizeInBytes)
         const int numFrames = read.numObservations;
         auto treble = std::make_unique<CTimeSeries<float>>();
         auto bass = std::make_unique<CTimeSeries<float>>();
-        treble->init (numFrames, read.numTreblePitches, 1);
-        bass->init (numFrames, read.numBassPitches, 1);
-        Vector<float> trebleFrame (read.numTreblePitches), bassFrame (read.numBassPitches);
+        treble->init(numFrames, read.numTreblePitches, 1);
+        bass->init(numFrames, read.numBassPitches, 1);
+        Vector<float> trebleFrame(read.numTreblePitches), bassFrame(read.numBassPitches);
 
         for (int frame = 0; frame < numFrames; ++frame)
         {
-            const float timeStamp = readFloat (in);
-            if (! std::isfinite (timeStamp))
+            const float timeStamp = readFloat(in);
+            if (! std::isfinite(timeStamp))
                 return kInvalidDataChunk;
             for (auto& value : trebleFrame)
-                if (! std::isfinite (value = readFloat (in)))
+                if (! std::isfinite(value = readFloat(in)))
                     return kInvalidDataChunk;
             for (auto& value : bassFrame)
-                if (! std::isfinite (value = readFloat (in)))
+                if (! std::isfinite(value = readFloat(in)))
                     return kInvalidDataChunk;
-            treble->append (trebleFrame.data(), timeStamp);
-            bass->append (bassFrame.data(), timeStamp);
+            treble->append(trebleFrame.data(), timeStamp);
+            bass->append(bassFrame.data(), timeStamp);
         }
 
         // Pitch centre frequencies must be positive and finite for the chroma folding.
-        Vector<float> trebleFreqs (read.numTreblePitches), bassFreqs (read.numBassPitches);
+        Vector<float> trebleFreqs(read.numTreblePitches), bassFreqs(read.numBassPitches);
         for (auto* freqs : { &trebleFreqs, &bassFreqs })
             for (auto& value : *freqs)
             {
-                value = readFloat (in);
-                if (! (std::isfinite (value) && value > 0.0f))
+                value = readFloat(in);
+                if (! (std::isfinite(value) && value > 0.0f))
                     return kInvalidDataChunk;
             }
-        treble->setInfo (new PitchResultInfo (trebleFreqs));
-        bass->setInfo (new PitchResultInfo (bassFreqs));
+        treble->setInfo(new PitchResultInfo(trebleFreqs));
+        bass->setInfo(new PitchResultInfo(bassFreqs));
 
-        extraction.adoptPitchSeries (std::move (treble), std::move (bass));
+        extraction.adoptPitchSeries(std::move(treble), std::move(bass));
     }
     catch (const std::bad_alloc&)
     {
         return kMemError;
     }
 
-    extraction.setTuningFrequency (tuningHz);
+    extraction.setTuningFrequency(tuningHz);
     header = read;
     state = kPreProcessed;
     return kNoError;
@@ -434,13 +435,13 @@ int CLumo::GetNumViterbiStates() const
     return mapper != nullptr ? mapper->getNumViterbiStates() : 0;
 }
 
-void CLumo::GetProbabilityMatrix (float** rows) const
+void CLumo::GetProbabilityMatrix(float** rows) const
 {
     if (mapper != nullptr && rows != nullptr)
-        mapper->getProbabilityMatrix (rows);
+        mapper->getProbabilityMatrix(rows);
 }
 
-int CLumo::GetChroma (std::vector<float>& timesInS, std::vector<float>& values) const
+int CLumo::GetChroma(std::vector<float>& timesInS, std::vector<float>& values) const
 {
     timesInS.clear();
     values.clear();
@@ -448,15 +449,16 @@ int CLumo::GetChroma (std::vector<float>& timesInS, std::vector<float>& values) 
         return kNotPreProcessed;
     try
     {
-        std::unique_ptr<CTimeSeries<float>> chroma (extraction.getStackedTrebleAndBassChroma());
+        std::unique_ptr<CTimeSeries<float>> chroma(extraction.getStackedTrebleAndBassChroma());
         const int numFrames = chroma->getNumFrames();
         const int dimension = chroma->getDimension();
-        timesInS.resize ((size_t) numFrames);
-        values.resize ((size_t) numFrames * (size_t) dimension);
+        timesInS.resize((size_t) numFrames);
+        values.resize((size_t) numFrames * (size_t) dimension);
         for (int i = 0; i < numFrames; ++i)
         {
-            timesInS[(size_t) i] = chroma->getTimeStamp (i);
-            std::copy (chroma->getFrame (i), chroma->getFrame (i) + dimension, values.begin() + (std::ptrdiff_t) i * dimension);
+            timesInS[(size_t) i] = chroma->getTimeStamp(i);
+            std::copy(chroma->getFrame(i), chroma->getFrame(i) + dimension,
+                      values.begin() + (std::ptrdiff_t) i * dimension);
         }
         return kNoError;
     }

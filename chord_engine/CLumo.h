@@ -16,42 +16,42 @@ class CLumo : public LumoIf
 {
 public:
     // Throws what the extraction throws (std::invalid_argument, std::bad_alloc).
-    CLumo (float sampleRate, int fileSizeInFrames, int numChannels);
+    CLumo(float sampleRate, int fileSizeInFrames, int numChannels);
     ~CLumo() override;
-    CLumo (const CLumo&) = delete;
-    CLumo& operator= (const CLumo&) = delete;
+    CLumo(const CLumo&) = delete;
+    CLumo& operator=(const CLumo&) = delete;
 
     // The whole object lives in memory from the aligned allocator.
-    static void* operator new (size_t numBytes);
-    static void operator delete (void* p);
+    static void* operator new(size_t numBytes);
+    static void operator delete(void* p);
 
-    int SetTuningFrequency (float hz) override;
-    int SetKey (LumoGlobals::Key key, float weight) override;
-    int SetBassWeight (float weight) override;
-    int SetChordDictionaryType (ChordDictionaryType type) override;
+    int SetTuningFrequency(float hz) override;
+    int SetKey(LumoGlobals::Key key, float weight) override;
+    int SetBassWeight(float weight) override;
+    int SetChordDictionaryType(ChordDictionaryType type) override;
     ChordDictionaryType GetChordDictionaryType() const override;
-    int SetCustomChordDictionary (const LumoDictionaryIf* dictionary) override;
-    int PreProcess (const float* const* data, int numFrames) override;
+    int SetCustomChordDictionary(const LumoDictionaryIf* dictionary) override;
+    int PreProcess(const float* const* data, int numFrames) override;
     int FinishPreProcess() override;
-    int Process (const CkaDENZResultIf* beats) override;
-    int GetResult (LumoResultIf* result, bool merge) const override;
-    int GetTuningFrequency (float& hz) const override;
-    void GetDataChunk (void* buffer) const override;
+    int Process(const CkaDENZResultIf* beats) override;
+    int GetResult(LumoResultIf* result, bool merge) const override;
+    int GetTuningFrequency(float& hz) const override;
+    void GetDataChunk(void* buffer) const override;
     int GetDataChunkSizeInBytes() const override;
-    int SetDataChunk (const void* buffer, int sizeInBytes) override;
+    int SetDataChunk(const void* buffer, int sizeInBytes) override;
 
     // Diagnostics, valid after a successful Process (0 / nothing before).
     int GetNumAnalysisBlocks() const;
     int GetNumViterbiStates() const;
     // rows: GetNumAnalysisBlocks() rows of GetNumViterbiStates() floats.
-    void GetProbabilityMatrix (float** rows) const;
+    void GetProbabilityMatrix(float** rows) const;
     // The chroma the decoder reads, valid once the stream is closed or a chunk loaded:
     // per frame its time stamp in seconds and 24 values, treble 0-11 and bass 12-23
     // (0 = C .. 11 = B, each half summing to 1). kNotPreProcessed before, kMemError
     // when memory runs out (both vectors then empty).
-    int GetChroma (std::vector<float>& timesInS, std::vector<float>& values) const;
+    int GetChroma(std::vector<float>& timesInS, std::vector<float>& values) const;
 
-    static constexpr int kDataChunkVersion = 10402;   // 1.4.2
+    static constexpr int kDataChunkVersion = 10402; // 1.4.2
     static constexpr int kDataChunkHeaderBytes = 24;
 
 private:
@@ -78,7 +78,7 @@ private:
     Chromagram2ChordSequenceMapper* mapper = nullptr;
     ChordDictionaryType dictionaryType = kExtended;
     LumoDictionary* customDictionary = nullptr;
-    float bassFactor = 0.65f;   // 1 - bass weight
+    float bassFactor = 0.65f; // 1 - bass weight
     float keyWeight = 0.0f;
     LumoGlobals::Key key;
     int state = kCollecting;

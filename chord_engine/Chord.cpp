@@ -23,9 +23,7 @@ void rotateRight(Vector<float>& values, int steps)
 
 Chord::Chord(mt::PitchClass rootPitchClass, const mt::ChordType& chordType, const ChordTemplateGenerator& generator,
              float likelihood, int bassSemitones)
-    : mt::Chord(rootPitchClass, chordType),
-      m_TrebleTemplate(kNumChroma),
-      m_BassTemplate(kNumChroma),
+    : mt::Chord(rootPitchClass, chordType), m_TrebleTemplate(kNumChroma), m_BassTemplate(kNumChroma),
       m_fLikelihood(likelihood),
       m_iBassSemitones(chordType.getNumIntervals() > 0 ? ((bassSemitones % kNumChroma) + kNumChroma) % kNumChroma : 0)
 {

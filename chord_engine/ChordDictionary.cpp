@@ -23,13 +23,15 @@ void ChordDictionary::init(DictionaryType dictionaryType, ChromaType chromaType)
 
 namespace
 {
-const mt::PitchClass* const kRoots[] = {
-    &mt::PitchClass::C, &mt::PitchClass::CSharp, &mt::PitchClass::D, &mt::PitchClass::DSharp,
-    &mt::PitchClass::E, &mt::PitchClass::F, &mt::PitchClass::FSharp, &mt::PitchClass::G,
-    &mt::PitchClass::GSharp, &mt::PitchClass::A, &mt::PitchClass::ASharp, &mt::PitchClass::B
-};
+const mt::PitchClass* const kRoots[] = { &mt::PitchClass::C,      &mt::PitchClass::CSharp, &mt::PitchClass::D,
+                                         &mt::PitchClass::DSharp, &mt::PitchClass::E,      &mt::PitchClass::F,
+                                         &mt::PitchClass::FSharp, &mt::PitchClass::G,      &mt::PitchClass::GSharp,
+                                         &mt::PitchClass::A,      &mt::PitchClass::ASharp, &mt::PitchClass::B };
 
-int wrap12(int semitones) { return ((semitones % 12) + 12) % 12; }
+int wrap12(int semitones)
+{
+    return ((semitones % 12) + 12) % 12;
+}
 
 // True when the type's tones, heard from the tone `semitones` above the root, are the
 // type itself: that inversion is the same type on another root.
@@ -39,7 +41,7 @@ bool isSymmetricAt(const mt::ChordType& type, int semitones)
     for (const mt::Interval& interval : type.getIntervals())
         tones[static_cast<size_t>(wrap12(interval.getNumSemitones()))] = true;
     for (const mt::Interval& interval : type.getIntervals())
-        if (!tones[static_cast<size_t>(wrap12(interval.getNumSemitones() - semitones))])
+        if (! tones[static_cast<size_t>(wrap12(interval.getNumSemitones() - semitones))])
             return false;
     return true;
 }
@@ -81,7 +83,8 @@ void ChordDictionary::initWithInversions(SelectFunction select, SelectFunction i
                 if (semitones == 0 || isSymmetricAt(*type, semitones))
                     continue;
                 for (const mt::PitchClass* root : kRoots)
-                    m_Chords.push_back(std::make_unique<Chord>(*root, *type, generator, inversionLikelihood, semitones));
+                    m_Chords.push_back(
+                        std::make_unique<Chord>(*root, *type, generator, inversionLikelihood, semitones));
             }
     addNoChord(generator);
 }
@@ -97,10 +100,10 @@ void ChordDictionary::init(const LumoDictionary& dictionary, ChromaType chromaTy
     for (int i = 0; i < dictionary.GetNumChords(); ++i)
     {
         const LumoGlobals::Chord chord = dictionary.GetChord(i);
-        m_Chords.push_back(std::make_unique<Chord>(LumoGlobals::Chord::Impl::getMusicTheoryPitchClass(chord.GetRootPitch()),
-                                                   LumoGlobals::Chord::Impl::getMusicTheoryChordType(chord.GetChordType()),
-                                                   *generator, dictionary.GetLikelihood(i),
-                                                   chord.GetImpl().GetBassSemitones()));
+        m_Chords.push_back(
+            std::make_unique<Chord>(LumoGlobals::Chord::Impl::getMusicTheoryPitchClass(chord.GetRootPitch()),
+                                    LumoGlobals::Chord::Impl::getMusicTheoryChordType(chord.GetChordType()), *generator,
+                                    dictionary.GetLikelihood(i), chord.GetImpl().GetBassSemitones()));
     }
     m_iIndexOfEmptyChord = dictionary.find(LumoGlobals::Chord());
 }

@@ -22,8 +22,8 @@ public:
     // Which catalogue chord types to take; other values select nothing.
     enum DictionaryType : int
     {
-        kMajorMinor = 0,           // major, minor
-        kTriads = 1,               // maj, min, dim, aug
+        kMajorMinor = 0, // major, minor
+        kTriads = 1,     // maj, min, dim, aug
         kTriadsOrSevenths = 2,
         kTriadsSixthsOrSevenths = 3,
         kTriadsSeventhsOrNinths = 4,

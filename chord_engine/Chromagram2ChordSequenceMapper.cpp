@@ -44,7 +44,7 @@ const int kDotBlock = 8 * kLanesPerBlock;
 // for AVX2 and picks that at load time when the processor has it: wider vectors of the
 // same float operations (no fused ones), so the results are identical. Not under the
 // thread sanitizer: its instrumented load-time resolver would run before its runtime.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_THREAD__)
 #define SCORING_TARGET_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define SCORING_TARGET_CLONES
@@ -111,15 +111,12 @@ SCORING_TARGET_CLONES void sumTemplateDots(const float* treble, const float* bas
 // parts over the state's norm, times likelihood and no-chord factor (and key prior when
 // given), never below 0. Subtracting +0 leaves a value as it is, so uncleaned states take
 // the same steps.
-SCORING_TARGET_CLONES void scoreCleanedStates(int numStates, const float* __restrict trebleDots,
-                                              const float* __restrict bassDots, const float* __restrict firstRemoved,
-                                              const float* __restrict firstTemplateValues,
-                                              const float* __restrict secondRemoved,
-                                              const float* __restrict secondTemplateValues,
-                                              const float* __restrict norms, float trebleWeight, float bassWeight,
-                                              const float* __restrict likelihoods,
-                                              const float* __restrict noChordFactors, const float* __restrict prior,
-                                              float* __restrict out)
+SCORING_TARGET_CLONES void scoreCleanedStates(
+    int numStates, const float* __restrict trebleDots, const float* __restrict bassDots,
+    const float* __restrict firstRemoved, const float* __restrict firstTemplateValues,
+    const float* __restrict secondRemoved, const float* __restrict secondTemplateValues, const float* __restrict norms,
+    float trebleWeight, float bassWeight, const float* __restrict likelihoods, const float* __restrict noChordFactors,
+    const float* __restrict prior, float* __restrict out)
 {
     for (int state = 0; state < numStates; ++state)
     {
@@ -171,29 +168,19 @@ bool isNoChordType(const mt::Chord& chord)
 // ---- Obs2Emission -------------------------------------------------------------------
 
 Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const Lumo::ChordDictionary& dictionary, int trebleOffset,
-                                                           int bassOffset, float trebleWeight, const LumoGlobals::Key& key,
-                                                           float keyWeight, float bassHarmonicRemoval)
-    : m_pDictionary(&dictionary),
-      m_iTrebleOffset(trebleOffset),
-      m_iBassOffset(bassOffset),
-      m_fTrebleWeight(trebleWeight),
-      m_Key(key),
-      m_fKeyWeight(keyWeight),
-      m_KeyPrior(dictionary.getNumChords()),
+                                                           int bassOffset, float trebleWeight,
+                                                           const LumoGlobals::Key& key, float keyWeight,
+                                                           float bassHarmonicRemoval)
+    : m_pDictionary(&dictionary), m_iTrebleOffset(trebleOffset), m_iBassOffset(bassOffset),
+      m_fTrebleWeight(trebleWeight), m_Key(key), m_fKeyWeight(keyWeight), m_KeyPrior(dictionary.getNumChords()),
       m_TrebleTemplates(kNumChroma * dictionary.getNumChords()),
-      m_BassTemplates(kNumChroma * dictionary.getNumChords()),
-      m_Likelihoods(dictionary.getNumChords()),
-      m_NoChordFactors(dictionary.getNumChords()),
-      m_TrebleDots(dictionary.getNumChords()),
-      m_BassDots(dictionary.getNumChords()),
-      m_FrameEmissions(dictionary.getNumChords()),
-      m_fBassHarmonicRemoval(bassHarmonicRemoval),
-      m_BassChromaOrUncleaned(dictionary.getNumChords()),
+      m_BassTemplates(kNumChroma * dictionary.getNumChords()), m_Likelihoods(dictionary.getNumChords()),
+      m_NoChordFactors(dictionary.getNumChords()), m_TrebleDots(dictionary.getNumChords()),
+      m_BassDots(dictionary.getNumChords()), m_FrameEmissions(dictionary.getNumChords()),
+      m_fBassHarmonicRemoval(bassHarmonicRemoval), m_BassChromaOrUncleaned(dictionary.getNumChords()),
       m_FirstHarmonicTemplateValues(dictionary.getNumChords()),
-      m_SecondHarmonicTemplateValues(dictionary.getNumChords()),
-      m_FirstRemoved(dictionary.getNumChords()),
-      m_SecondRemoved(dictionary.getNumChords()),
-      m_StateNorms(dictionary.getNumChords())
+      m_SecondHarmonicTemplateValues(dictionary.getNumChords()), m_FirstRemoved(dictionary.getNumChords()),
+      m_SecondRemoved(dictionary.getNumChords()), m_StateNorms(dictionary.getNumChords())
 {
     const int numStates = dictionary.getNumChords();
     for (int state = 0; state < numStates; ++state)
@@ -220,7 +207,7 @@ Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const Lumo::ChordDict
     }
 
     m_KeyPrior.fill(1.0f);
-    if (!(keyWeight > kSmallestKeyWeight))
+    if (! (keyWeight > kSmallestKeyWeight))
         return;
 
     // A key without a root has no degrees: decode without a key prior.
@@ -243,7 +230,7 @@ Chromagram2ChordSequenceMapper::Obs2Emission::Obs2Emission(const Lumo::ChordDict
 
     for (int d = 0; d < dictionary.getNumChords(); ++d)
         if (d != dictionary.getIndexOfEmptyChord() && dictionary[d].getNumPitchClasses() >= 1
-            && !fitsADegreeOf(dictionary[d], tetrads))
+            && ! fitsADegreeOf(dictionary[d], tetrads))
             m_KeyPrior[d] = 1.0f - keyWeight;
 }
 
@@ -298,8 +285,9 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::analyseFrame(int frame, const
     float* __restrict out = emissions;
     for (int state = 0; state < numStates; ++state)
     {
-        const float p = (trebleDotValues[state] * trebleWeight / trebleNorm + bassDotValues[state] * bassWeight / trebleNorm)
-                        * likelihoods[state];
+        const float p =
+            (trebleDotValues[state] * trebleWeight / trebleNorm + bassDotValues[state] * bassWeight / trebleNorm)
+            * likelihoods[state];
         out[state] = p * noChordFactors[state];
     }
     if (m_fKeyWeight > kSmallestKeyWeight)
@@ -365,20 +353,22 @@ void Chromagram2ChordSequenceMapper::Obs2Emission::scoreAgainstTrebleWithoutBass
     }
 
     const float* prior = m_fKeyWeight > kSmallestKeyWeight ? m_KeyPrior.data() : nullptr;
-    scoreCleanedStates(numStates, m_TrebleDots.data(), m_BassDots.data(), firstRemoved, m_FirstHarmonicTemplateValues.data(),
-                       secondRemoved, m_SecondHarmonicTemplateValues.data(), stateNorms, m_fTrebleWeight,
-                       1.0f - m_fTrebleWeight, m_Likelihoods.data(), m_NoChordFactors.data(), prior,
-                       m_FrameEmissions.data());
+    scoreCleanedStates(numStates, m_TrebleDots.data(), m_BassDots.data(), firstRemoved,
+                       m_FirstHarmonicTemplateValues.data(), secondRemoved, m_SecondHarmonicTemplateValues.data(),
+                       stateNorms, m_fTrebleWeight, 1.0f - m_fTrebleWeight, m_Likelihoods.data(),
+                       m_NoChordFactors.data(), prior, m_FrameEmissions.data());
 }
 
-float Chromagram2ChordSequenceMapper::Obs2Emission::getProbability(int state, int frame, const Vector<float>& observation)
+float Chromagram2ChordSequenceMapper::Obs2Emission::getProbability(int state, int frame,
+                                                                   const Vector<float>& observation)
 {
     if (frame != m_iAnalysedFrame)
         analyseFrame(frame, observation);
     return m_FrameEmissions[state];
 }
 
-void Chromagram2ChordSequenceMapper::Obs2Emission::getProbabilities(int frame, const Vector<float>& observation, float* out)
+void Chromagram2ChordSequenceMapper::Obs2Emission::getProbabilities(int frame, const Vector<float>& observation,
+                                                                    float* out)
 {
     if (frame != m_iAnalysedFrame)
         analyseFrame(frame, observation);
@@ -416,12 +406,12 @@ float Chromagram2ChordSequenceMapper::StateTransition::getProbability(int fromSt
     return fromState == toState ? 1.0f : 0.0f;
 }
 
-Viterbi::UniformFrameTransitions::FrameKind_t
-Chromagram2ChordSequenceMapper::StateTransition::describeFrame(int frame, float& stayProbability, float& changeProbability)
+Viterbi::UniformFrameTransitions::FrameKind_t Chromagram2ChordSequenceMapper::StateTransition::describeFrame(
+    int frame, float& stayProbability, float& changeProbability)
 {
     if (m_iNumStates < 2)
         return kGeneral;
-    if (m_pBeatToFrame->size() > 0 && !isChangeAllowedAt(frame))
+    if (m_pBeatToFrame->size() > 0 && ! isChangeAllowedAt(frame))
     {
         stayProbability = 1.0f;
         changeProbability = 0.0f;
@@ -493,7 +483,7 @@ void Chromagram2ChordSequenceMapper::mapBeatsToFrames()
 {
     const int numFrames = m_TimeStamps.size();
     float framePeriod = numFrames >= 2 ? m_TimeStamps[1] - m_TimeStamps[0] : kNominalFramePeriodInS;
-    if (!(framePeriod > 0.0f) || std::isinf(framePeriod))
+    if (! (framePeriod > 0.0f) || std::isinf(framePeriod))
         framePeriod = kNominalFramePeriodInS; // time stamps that do not advance give no period
 
     const int numBeats = m_BeatTimes.size();
@@ -504,7 +494,7 @@ void Chromagram2ChordSequenceMapper::mapBeatsToFrames()
     {
         const float q = m_BeatTimes[beat] / framePeriod;
         int frame = -1;
-        if (!std::isnan(q))
+        if (! std::isnan(q))
         {
             // Far outside the frames any value does; keep the conversion defined.
             const float limited = std::fmax(-1.0e9f, std::fmin(q, 1.0e9f));
@@ -516,8 +506,8 @@ void Chromagram2ChordSequenceMapper::mapBeatsToFrames()
     }
 }
 
-std::vector<Viterbi::StateSequenceElement>
-Chromagram2ChordSequenceMapper::mergeSegments(std::vector<Viterbi::StateSequenceElement> segments) const
+std::vector<Viterbi::StateSequenceElement> Chromagram2ChordSequenceMapper::mergeSegments(
+    std::vector<Viterbi::StateSequenceElement> segments) const
 {
     std::vector<Viterbi::StateSequenceElement> merged;
     const size_t n = segments.size();
@@ -536,7 +526,7 @@ Chromagram2ChordSequenceMapper::mergeSegments(std::vector<Viterbi::StateSequence
             continue;
         }
 
-        bool same = !isNoChordType(b) && a.getNumPitchClasses() >= 3 && b.getNumPitchClasses() >= 3;
+        bool same = ! isNoChordType(b) && a.getNumPitchClasses() >= 3 && b.getNumPitchClasses() >= 3;
         for (int tone = 0; tone < 3 && same; ++tone)
             same = a.getPitchClass(tone) == b.getPitchClass(tone);
         if (same && i < n - 1)
@@ -576,7 +566,7 @@ void Chromagram2ChordSequenceMapper::sortDescending(std::vector<float>& values, 
     // it runs when there are any.
     bool comparable = true;
     for (const float value : values)
-        comparable = comparable && !std::isnan(value);
+        comparable = comparable && ! std::isnan(value);
     if (comparable)
     {
         scratch = places;
@@ -632,7 +622,7 @@ void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge)
     for (const auto& segment : segments)
     {
         float startTime = 0.0f;
-        if (!m_bBeatSynchronous)
+        if (! m_bBeatSynchronous)
             startTime = m_TimeStamps[segment.iStartFrame];
         else if (segment.iStartFrame != 0)
         {
@@ -642,7 +632,8 @@ void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge)
             startTime = m_BeatTimes[beat];
         }
 
-        m_pViterbi->getAverageEmissionProbabilities(segment.iStartFrame, segment.iNumFrames, averages.data(), sumsOfLogs.data());
+        m_pViterbi->getAverageEmissionProbabilities(segment.iStartFrame, segment.iNumFrames, averages.data(),
+                                                    sumsOfLogs.data());
         for (int c = 0; c < numStates; ++c)
             places[static_cast<size_t>(c)] = c;
         const auto decoded = static_cast<size_t>(segment.iState);
@@ -655,7 +646,8 @@ void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge)
         for (size_t g = 1; g < places.size(); ++g)
         {
             const int state = places[g] == segment.iState ? places[0] : places[g];
-            alternatives.emplace_back(new Element::Impl(startTime, publicChords[static_cast<size_t>(state)], averages[g]));
+            alternatives.emplace_back(
+                new Element::Impl(startTime, publicChords[static_cast<size_t>(state)], averages[g]));
         }
         lumoResult->AddAlternativeChords(std::move(alternatives));
     }

@@ -11,71 +11,71 @@
 
 namespace
 {
-    constexpr int kNumChromaValues = 12;
+constexpr int kNumChromaValues = 12;
 
-    // Treble then bass chroma of one frame, each divided by its L1 norm.
-    void normaliseChroma (float* chroma)
+// Treble then bass chroma of one frame, each divided by its L1 norm.
+void normaliseChroma(float* chroma)
+{
+    float plainSum = 0.0f;
+    double norm = 0.0;
+    for (int i = 0; i < kNumChromaValues; ++i)
     {
-        float plainSum = 0.0f;
-        double norm = 0.0;
-        for (int i = 0; i < kNumChromaValues; ++i)
-        {
-            plainSum += chroma[i];
-            norm += std::fabs (chroma[i]);
-        }
-        if (plainSum != 0.0f)
-            tezfRealMulC_I (chroma, 1.0f / float (norm), kNumChromaValues);
+        plainSum += chroma[i];
+        norm += std::fabs(chroma[i]);
     }
+    if (plainSum != 0.0f)
+        tezfRealMulC_I(chroma, 1.0f / float(norm), kNumChromaValues);
+}
 }
 
-ChromagramExtraction::ChromagramExtraction (float sampleRate, int fileSizeInFrames, int channels)
-    : inputSampleRate (sampleRate),
-      numChannels (channels),
-      trebleSeries (std::make_unique<CTimeSeries<float>>()),
-      bassSeries (std::make_unique<CTimeSeries<float>>())
+ChromagramExtraction::ChromagramExtraction(float sampleRate, int fileSizeInFrames, int channels)
+    : inputSampleRate(sampleRate), numChannels(channels), trebleSeries(std::make_unique<CTimeSeries<float>>()),
+      bassSeries(std::make_unique<CTimeSeries<float>>())
 {
     if (! (sampleRate > 0.0f))
-        throw std::invalid_argument ("fSampleRate");
+        throw std::invalid_argument("fSampleRate");
     if (fileSizeInFrames < 1)
-        throw std::invalid_argument ("iFileSizeInFrames");
+        throw std::invalid_argument("iFileSizeInFrames");
     if (channels < 1)
-        throw std::invalid_argument ("iNumOfChannels");
+        throw std::invalid_argument("iNumOfChannels");
 
-    monoBuffer.allocate (maxBlockLength, true);
-    if (tezCreateInto (resampler, &ResampleCreateInstance, resamplerHalfLength, maxBlockLength, 1, 0, 0) != 0)
-        throw std::invalid_argument ("fSampleRate");
+    monoBuffer.allocate(maxBlockLength, true);
+    if (tezCreateInto(resampler, &ResampleCreateInstance, resamplerHalfLength, maxBlockLength, 1, 0, 0) != 0)
+        throw std::invalid_argument("fSampleRate");
 
-    resampledLength = int (kAnalysisSampleRate * float (maxBlockLength) / sampleRate) + 256;
-    resampledBuffer.allocate (resampledLength, true);
-    frameBuffer.allocate (frameLength, true);
+    resampledLength = int(kAnalysisSampleRate * float(maxBlockLength) / sampleRate) + 256;
+    resampledBuffer.allocate(resampledLength, true);
+    frameBuffer.allocate(frameLength, true);
 
     // Half a frame of zeros in front: frame i is centred on resampled sample i x hop.
-    blockSource.Init (1, frameLength, frameLength / 2, true);
+    blockSource.Init(1, frameLength, frameLength / 2, true);
 
     pitchExtraction.initialize();
 
-    const double expectedSamples = std::ceil (double (kAnalysisSampleRate) / double (sampleRate) * double (fileSizeInFrames));
-    const int capacity = int (std::min (std::floor (expectedSamples / hopLength) + 1.0, 1.0e7));
-    const int growthStep = int (kAnalysisSampleRate * 5.0f / float (hopLength) + 0.5f);   // about 5 s
-    trebleSeries->init (capacity, Lumo::PitchExtraction::kNumTreblePitches, growthStep);
-    bassSeries->init (capacity, Lumo::PitchExtraction::kNumBassPitches, growthStep);
+    const double expectedSamples =
+        std::ceil(double(kAnalysisSampleRate) / double(sampleRate) * double(fileSizeInFrames));
+    const int capacity = int(std::min(std::floor(expectedSamples / hopLength) + 1.0, 1.0e7));
+    const int growthStep = int(kAnalysisSampleRate * 5.0f / float(hopLength) + 0.5f); // about 5 s
+    trebleSeries->init(capacity, Lumo::PitchExtraction::kNumTreblePitches, growthStep);
+    bassSeries->init(capacity, Lumo::PitchExtraction::kNumBassPitches, growthStep);
 
-    Vector<float> treblePitchFreqs (Lumo::PitchExtraction::kNumTreblePitches), bassPitchFreqs (Lumo::PitchExtraction::kNumBassPitches);
-    pitchExtraction.getTreblePitchFreqs (treblePitchFreqs);
-    pitchExtraction.getBassPitchFreqs (bassPitchFreqs);
-    trebleSeries->setInfo (new PitchResultInfo (treblePitchFreqs));
-    bassSeries->setInfo (new PitchResultInfo (bassPitchFreqs));
+    Vector<float> treblePitchFreqs(Lumo::PitchExtraction::kNumTreblePitches),
+        bassPitchFreqs(Lumo::PitchExtraction::kNumBassPitches);
+    pitchExtraction.getTreblePitchFreqs(treblePitchFreqs);
+    pitchExtraction.getBassPitchFreqs(bassPitchFreqs);
+    trebleSeries->setInfo(new PitchResultInfo(treblePitchFreqs));
+    bassSeries->setInfo(new PitchResultInfo(bassPitchFreqs));
 
-    trebleFrame.allocate (Lumo::PitchExtraction::kNumTreblePitches, true);
-    bassFrame.allocate (Lumo::PitchExtraction::kNumBassPitches, true);
+    trebleFrame.allocate(Lumo::PitchExtraction::kNumTreblePitches, true);
+    bassFrame.allocate(Lumo::PitchExtraction::kNumBassPitches, true);
 
-    tuningEstimation.initialize (pitchExtraction.getTreblePitchFreq (0), pitchExtraction.getNumBinsPerSemitone(),
-                                 Lumo::PitchExtraction::kNumTreblePitches);
+    tuningEstimation.initialize(pitchExtraction.getTreblePitchFreq(0), pitchExtraction.getNumBinsPerSemitone(),
+                                Lumo::PitchExtraction::kNumTreblePitches);
 }
 
 ChromagramExtraction::~ChromagramExtraction() = default;
 
-bool ChromagramExtraction::process (const float* const* data, int numFrames)
+bool ChromagramExtraction::process(const float* const* data, int numFrames)
 {
     if (numFrames > maxBlockLength)
         return false;
@@ -84,72 +84,72 @@ bool ChromagramExtraction::process (const float* const* data, int numFrames)
 
     // Sum, not average: inverted channels cancel.
     float* mono = monoBuffer.data();
-    std::copy (data[0], data[0] + numFrames, mono);
+    std::copy(data[0], data[0] + numFrames, mono);
     for (int channel = 1; channel < numChannels; ++channel)
-        tezfRealAdd_I (mono, data[channel], numFrames);
+        tezfRealAdd_I(mono, data[channel], numFrames);
 
-    const int numResampled = Resample (resampler.get(), mono, resampledBuffer.data(), 1, numFrames,
-                                       inputSampleRate, kAnalysisSampleRate);
+    const int numResampled =
+        Resample(resampler.get(), mono, resampledBuffer.data(), 1, numFrames, inputSampleRate, kAnalysisSampleRate);
     if (numResampled < 1)
         return true;
 
     const float* resampled = resampledBuffer.data();
     float* frame = frameBuffer.data();
-    blockSource.SetDataPtr (&resampled, numResampled);
-    while (blockSource.GetBlock (&frame, frameLength))
+    blockSource.SetDataPtr(&resampled, numResampled);
+    while (blockSource.GetBlock(&frame, frameLength))
     {
-        processFrame (frameBuffer);
-        blockSource.IncrementIndex (hopLength);
+        processFrame(frameBuffer);
+        blockSource.IncrementIndex(hopLength);
     }
     blockSource.ReleaseDataPtr();
     return true;
 }
 
-void ChromagramExtraction::processFrame (const Vector<float>& frame)
+void ChromagramExtraction::processFrame(const Vector<float>& frame)
 {
-    pitchExtraction.process (frame, trebleFrame, bassFrame);
-    const float timeStamp = float (frameCounter * hopLength) / kAnalysisSampleRate;
-    trebleSeries->append (trebleFrame.data(), timeStamp);
-    bassSeries->append (bassFrame.data(), timeStamp);
+    pitchExtraction.process(frame, trebleFrame, bassFrame);
+    const float timeStamp = float(frameCounter * hopLength) / kAnalysisSampleRate;
+    trebleSeries->append(trebleFrame.data(), timeStamp);
+    bassSeries->append(bassFrame.data(), timeStamp);
     ++frameCounter;
 }
 
 void ChromagramExtraction::finishProcess()
 {
     float* frame = frameBuffer.data();
-    tezfSetZero (frame, frameLength);
-    const int numBuffered = blockSource.FlushBuffer (&frame);
+    tezfSetZero(frame, frameLength);
+    const int numBuffered = blockSource.FlushBuffer(&frame);
 
     // Frames centred on buffered samples, at least one so the series never ends empty.
-    const float x = std::floor (float (numBuffered - frameLength / 2) / float (hopLength));
-    const int numTailFrames = std::max (1, int (x) + 1);
+    const float x = std::floor(float(numBuffered - frameLength / 2) / float(hopLength));
+    const int numTailFrames = std::max(1, int(x) + 1);
     for (int i = 1; i <= numTailFrames; ++i)
     {
-        processFrame (frameBuffer);
+        processFrame(frameBuffer);
         if (i == numTailFrames)
             break;
         // Everything after the buffered samples is zero, so a plain shift keeps the rest.
-        std::copy (frame + hopLength, frame + frameLength, frame);
-        std::fill (frame + frameLength - hopLength, frame + frameLength, 0.0f);
+        std::copy(frame + hopLength, frame + frameLength, frame);
+        std::fill(frame + frameLength - hopLength, frame + frameLength, 0.0f);
     }
 
     const int numFrames = trebleSeries->getNumFrames();
-    Vector<float> average (Lumo::PitchExtraction::kNumTreblePitches);
+    Vector<float> average(Lumo::PitchExtraction::kNumTreblePitches);
     for (int i = 0; i < numFrames; ++i)
-        tezfRealAdd_I (average.data(), trebleSeries->getFrame (i), Lumo::PitchExtraction::kNumTreblePitches);
-    tezfRealMulC_I (average.data(), 1.0f / float (numFrames), Lumo::PitchExtraction::kNumTreblePitches);
-    tuningFrequency = tuningEstimation.estimateTuningFrequency (average);
+        tezfRealAdd_I(average.data(), trebleSeries->getFrame(i), Lumo::PitchExtraction::kNumTreblePitches);
+    tezfRealMulC_I(average.data(), 1.0f / float(numFrames), Lumo::PitchExtraction::kNumTreblePitches);
+    tuningFrequency = tuningEstimation.estimateTuningFrequency(average);
 }
 
-bool ChromagramExtraction::isAcceptedTuningFrequency (float hz)
+bool ChromagramExtraction::isAcceptedTuningFrequency(float hz)
 {
     const double value = hz;
     return value >= 427.47405373964904 && value <= 452.89298451295275;
 }
 
-bool ChromagramExtraction::setTuningFrequency (float hz)
+bool ChromagramExtraction::setTuningFrequency(float hz)
 {
-    if (! isAcceptedTuningFrequency (hz))
+    if (! isAcceptedTuningFrequency(hz))
         return false;
     tuningFrequency = hz;
     return true;
@@ -161,29 +161,30 @@ CTimeSeries<float>* ChromagramExtraction::getStackedTrebleAndBassChroma() const
     auto* stacked = new CTimeSeries<float>();
     try
     {
-        stacked->init (numFrames, 2 * kNumChromaValues, trebleSeries->getGrowthStep());
+        stacked->init(numFrames, 2 * kNumChromaValues, trebleSeries->getGrowthStep());
 
-        const auto* trebleInfo = dynamic_cast<const PitchResultInfo*> (trebleSeries->getInfo());
-        const auto* bassInfo = dynamic_cast<const PitchResultInfo*> (bassSeries->getInfo());
-        SimpleChroma trebleFolder (trebleInfo->getPitchFrequencies(), tuningFrequency);
-        SimpleChroma bassFolder (bassInfo->getPitchFrequencies(), tuningFrequency);
+        const auto* trebleInfo = dynamic_cast<const PitchResultInfo*>(trebleSeries->getInfo());
+        const auto* bassInfo = dynamic_cast<const PitchResultInfo*>(bassSeries->getInfo());
+        SimpleChroma trebleFolder(trebleInfo->getPitchFrequencies(), tuningFrequency);
+        SimpleChroma bassFolder(bassInfo->getPitchFrequencies(), tuningFrequency);
 
-        Vector<float> treblePitches (trebleSeries->getDimension()), bassPitches (bassSeries->getDimension());
-        Vector<float> trebleChroma (kNumChromaValues), bassChroma (kNumChromaValues);
+        Vector<float> treblePitches(trebleSeries->getDimension()), bassPitches(bassSeries->getDimension());
+        Vector<float> trebleChroma(kNumChromaValues), bassChroma(kNumChromaValues);
         float stackedFrame[2 * kNumChromaValues];
         for (int i = 0; i < numFrames; ++i)
         {
-            std::copy (trebleSeries->getFrame (i), trebleSeries->getFrame (i) + treblePitches.size(), treblePitches.data());
-            std::copy (bassSeries->getFrame (i), bassSeries->getFrame (i) + bassPitches.size(), bassPitches.data());
-            trebleFolder.process (treblePitches);
-            trebleFolder.getResult (trebleChroma);
-            bassFolder.process (bassPitches);
-            bassFolder.getResult (bassChroma);
-            std::copy (trebleChroma.begin(), trebleChroma.end(), stackedFrame);
-            std::copy (bassChroma.begin(), bassChroma.end(), stackedFrame + kNumChromaValues);
-            normaliseChroma (stackedFrame);
-            normaliseChroma (stackedFrame + kNumChromaValues);
-            stacked->append (stackedFrame, trebleSeries->getTimeStamp (i));
+            std::copy(trebleSeries->getFrame(i), trebleSeries->getFrame(i) + treblePitches.size(),
+                      treblePitches.data());
+            std::copy(bassSeries->getFrame(i), bassSeries->getFrame(i) + bassPitches.size(), bassPitches.data());
+            trebleFolder.process(treblePitches);
+            trebleFolder.getResult(trebleChroma);
+            bassFolder.process(bassPitches);
+            bassFolder.getResult(bassChroma);
+            std::copy(trebleChroma.begin(), trebleChroma.end(), stackedFrame);
+            std::copy(bassChroma.begin(), bassChroma.end(), stackedFrame + kNumChromaValues);
+            normaliseChroma(stackedFrame);
+            normaliseChroma(stackedFrame + kNumChromaValues);
+            stacked->append(stackedFrame, trebleSeries->getTimeStamp(i));
         }
     }
     catch (...)
@@ -194,59 +195,59 @@ CTimeSeries<float>* ChromagramExtraction::getStackedTrebleAndBassChroma() const
     return stacked;
 }
 
-bool ChromagramExtraction::copySeries (const CTimeSeries<float>& from, CTimeSeries<float>& to)
+bool ChromagramExtraction::copySeries(const CTimeSeries<float>& from, CTimeSeries<float>& to)
 {
     if (to.getNumFrames() != 0 || to.getCapacity() != from.getNumFrames() || to.getDimension() != from.getDimension())
         return false;
     for (int i = 0; i < from.getNumFrames(); ++i)
-        to.append (from.getFrame (i), from.getTimeStamp (i));
-    if (const auto* info = dynamic_cast<const PitchResultInfo*> (from.getInfo()))
-        to.setInfo (new PitchResultInfo (info->getPitchFrequencies()));
+        to.append(from.getFrame(i), from.getTimeStamp(i));
+    if (const auto* info = dynamic_cast<const PitchResultInfo*>(from.getInfo()))
+        to.setInfo(new PitchResultInfo(info->getPitchFrequencies()));
     return true;
 }
 
-bool ChromagramExtraction::getTreblePitches (CTimeSeries<float>& out) const
+bool ChromagramExtraction::getTreblePitches(CTimeSeries<float>& out) const
 {
-    return copySeries (*trebleSeries, out);
+    return copySeries(*trebleSeries, out);
 }
 
-bool ChromagramExtraction::getBassPitches (CTimeSeries<float>& out) const
+bool ChromagramExtraction::getBassPitches(CTimeSeries<float>& out) const
 {
-    return copySeries (*bassSeries, out);
+    return copySeries(*bassSeries, out);
 }
 
-void ChromagramExtraction::replaceSeries (CTimeSeries<float>& stored, const CTimeSeries<float>& series)
+void ChromagramExtraction::replaceSeries(CTimeSeries<float>& stored, const CTimeSeries<float>& series)
 {
-    stored.init (series.getNumFrames(), series.getDimension(), 1);
+    stored.init(series.getNumFrames(), series.getDimension(), 1);
     for (int i = 0; i < series.getNumFrames(); ++i)
-        stored.append (series.getFrame (i), series.getTimeStamp (i));
-    if (const auto* info = dynamic_cast<const PitchResultInfo*> (series.getInfo()))
-        stored.setInfo (new PitchResultInfo (info->getPitchFrequencies()));
+        stored.append(series.getFrame(i), series.getTimeStamp(i));
+    if (const auto* info = dynamic_cast<const PitchResultInfo*>(series.getInfo()))
+        stored.setInfo(new PitchResultInfo(info->getPitchFrequencies()));
 }
 
-void ChromagramExtraction::setTreblePitches (const CTimeSeries<float>& series)
+void ChromagramExtraction::setTreblePitches(const CTimeSeries<float>& series)
 {
-    replaceSeries (*trebleSeries, series);
+    replaceSeries(*trebleSeries, series);
 }
 
-void ChromagramExtraction::setBassPitches (const CTimeSeries<float>& series)
+void ChromagramExtraction::setBassPitches(const CTimeSeries<float>& series)
 {
-    replaceSeries (*bassSeries, series);
+    replaceSeries(*bassSeries, series);
 }
 
-void ChromagramExtraction::adoptPitchSeries (std::unique_ptr<CTimeSeries<float>> treble,
-                                             std::unique_ptr<CTimeSeries<float>> bass) noexcept
+void ChromagramExtraction::adoptPitchSeries(std::unique_ptr<CTimeSeries<float>> treble,
+                                            std::unique_ptr<CTimeSeries<float>> bass) noexcept
 {
-    trebleSeries = std::move (treble);
-    bassSeries = std::move (bass);
+    trebleSeries = std::move(treble);
+    bassSeries = std::move(bass);
 }
 
-void ChromagramExtraction::setHopsizeInS (float seconds)
+void ChromagramExtraction::setHopsizeInS(float seconds)
 {
-    hopLength = int (std::lround (kAnalysisSampleRate * seconds));
+    hopLength = int(std::lround(kAnalysisSampleRate * seconds));
 }
 
 float ChromagramExtraction::getCurrentTimeStamp() const
 {
-    return float (frameCounter * hopLength) / kAnalysisSampleRate;
+    return float(frameCounter * hopLength) / kAnalysisSampleRate;
 }

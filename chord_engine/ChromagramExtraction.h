@@ -23,14 +23,14 @@ class ChromagramExtraction
 public:
     // Throws std::invalid_argument ("fSampleRate", "iFileSizeInFrames",
     // "iNumOfChannels") and std::bad_alloc. fileSizeInFrames is only a size hint.
-    ChromagramExtraction (float sampleRate, int fileSizeInFrames, int numChannels);
+    ChromagramExtraction(float sampleRate, int fileSizeInFrames, int numChannels);
     ~ChromagramExtraction();
-    ChromagramExtraction (const ChromagramExtraction&) = delete;
-    ChromagramExtraction& operator= (const ChromagramExtraction&) = delete;
+    ChromagramExtraction(const ChromagramExtraction&) = delete;
+    ChromagramExtraction& operator=(const ChromagramExtraction&) = delete;
 
     // data: numChannels pointers of numFrames samples each. False (nothing
     // consumed) when numFrames exceeds getMaxBlockLength(). Throws std::bad_alloc.
-    bool process (const float* const* data, int numFrames);
+    bool process(const float* const* data, int numFrames);
     // Processes the buffered tail (at least one frame) and estimates the tuning,
     // replacing any tuning set before.
     void finishProcess();
@@ -40,9 +40,9 @@ public:
     CTimeSeries<float>* getStackedTrebleAndBassChroma() const;
 
     // Accepts 440 Hz +- 50 cents; false and unchanged otherwise.
-    bool setTuningFrequency (float hz);
+    bool setTuningFrequency(float hz);
     float getTuningFrequency() const { return tuningFrequency; }
-    static bool isAcceptedTuningFrequency (float hz);
+    static bool isAcceptedTuningFrequency(float hz);
 
     int getNumObservations() const { return trebleSeries->getNumFrames(); }
     // 256 and 112, unless a data chunk brought other pitch axes.
@@ -54,27 +54,28 @@ public:
     // Copy all frames and the pitch frequencies into a series prepared empty for
     // exactly getNumObservations() frames of the matching dimension; false (and
     // nothing copied) otherwise.
-    bool getTreblePitches (CTimeSeries<float>& out) const;
-    bool getBassPitches (CTimeSeries<float>& out) const;
+    bool getTreblePitches(CTimeSeries<float>& out) const;
+    bool getBassPitches(CTimeSeries<float>& out) const;
     // Replace the stored series by copies (with their pitch frequencies).
-    void setTreblePitches (const CTimeSeries<float>& series);
-    void setBassPitches (const CTimeSeries<float>& series);
+    void setTreblePitches(const CTimeSeries<float>& series);
+    void setBassPitches(const CTimeSeries<float>& series);
     // Takes both series (each with a PitchResultInfo) at once; never throws, so a
     // loaded analysis never ends half replaced.
-    void adoptPitchSeries (std::unique_ptr<CTimeSeries<float>> treble, std::unique_ptr<CTimeSeries<float>> bass) noexcept;
+    void adoptPitchSeries(std::unique_ptr<CTimeSeries<float>> treble,
+                          std::unique_ptr<CTimeSeries<float>> bass) noexcept;
 
     const CTimeSeries<float>& getTrebleSeries() const { return *trebleSeries; }
     const CTimeSeries<float>& getBassSeries() const { return *bassSeries; }
 
-    void setHopsizeInS (float seconds);
+    void setHopsizeInS(float seconds);
     float getCurrentTimeStamp() const;
 
     static constexpr float kAnalysisSampleRate = 11025.0f;
 
 private:
-    void processFrame (const Vector<float>& frame);
-    static bool copySeries (const CTimeSeries<float>& from, CTimeSeries<float>& to);
-    static void replaceSeries (CTimeSeries<float>& stored, const CTimeSeries<float>& series);
+    void processFrame(const Vector<float>& frame);
+    static bool copySeries(const CTimeSeries<float>& from, CTimeSeries<float>& to);
+    static void replaceSeries(CTimeSeries<float>& stored, const CTimeSeries<float>& series);
 
     int maxBlockLength = 16384;
     float inputSampleRate = 0.0f;

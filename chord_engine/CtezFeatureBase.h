@@ -10,14 +10,14 @@ class CtezFeatureBase
 public:
     virtual ~CtezFeatureBase() = default;
 
-    virtual int process (float* input, int numValues);
-    virtual int process (const Vector<float>& input);
-    virtual int process (float* first, float* second, int numValues);
-    virtual int process (const Vector<float>& first, const Vector<float>& second);
+    virtual int process(float* input, int numValues);
+    virtual int process(const Vector<float>& input);
+    virtual int process(float* first, float* second, int numValues);
+    virtual int process(const Vector<float>& first, const Vector<float>& second);
 
     virtual int getResultLength() const;
-    virtual int getResult (float* out) const;
-    virtual int getResult (Vector<float>& out) const;
+    virtual int getResult(float* out) const;
+    virtual int getResult(Vector<float>& out) const;
 
     static constexpr int kNotSupported = 6;
 };

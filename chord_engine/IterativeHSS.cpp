@@ -7,7 +7,7 @@
 
 namespace
 {
-    const float kLn2 = 0.6931472f;
+const float kLn2 = 0.6931472f;
 }
 
 // The salience pass is most of the engine's time. On x86-64 GCC also builds it
@@ -16,49 +16,61 @@ namespace
 // results are identical. Not under the thread sanitizer: its instrumented
 // load-time resolver would run before the sanitizer's runtime is up.
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_THREAD__)
- #define SIEVE_TARGET_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#define SIEVE_TARGET_CLONES __attribute__((target_clones("avx2", "default")))
 #else
- #define SIEVE_TARGET_CLONES
+#define SIEVE_TARGET_CLONES
 #endif
 
-IterativeHSS::Config::Config (float minFrequency, int binsPerSemi, int bins)
-    : minFreq (minFrequency), binsPerSemitone (binsPerSemi), numBins (bins)
+IterativeHSS::Config::Config(float minFrequency, int binsPerSemi, int bins)
+    : minFreq(minFrequency), binsPerSemitone(binsPerSemi), numBins(bins)
 {
 }
 
-float IterativeHSS::Config::computeBinFreq (int binIndex) const
+float IterativeHSS::Config::computeBinFreq(int binIndex) const
 {
-    return minFreq * std::pow (2.0f, float (binIndex) / float (12 * binsPerSemitone));
+    return minFreq * std::pow(2.0f, float(binIndex) / float(12 * binsPerSemitone));
 }
 
-float IterativeHSS::Config::freq2Index (float hz) const
+float IterativeHSS::Config::freq2Index(float hz) const
 {
     if (hz == 0.0f)
         return std::numeric_limits<float>::lowest();
-    return std::log (hz / minFreq) * float (12 * binsPerSemitone) / kLn2;
+    return std::log(hz / minFreq) * float(12 * binsPerSemitone) / kLn2;
 }
 
 void IterativeHSS::Config::computeIndexRanges()
 {
-    const float lastBin = float (numBins - 1);
-    lowestFundamentalBin = int (std::ceil (std::max (freq2Index (lowestFundamentalHz), 0.0f)));
-    highestFundamentalBin = int (std::floor (std::min (freq2Index (highestFundamentalHz), lastBin)));
-    highestPartialBin = int (std::floor (std::min (freq2Index (highestPartialHz), lastBin)));
+    const float lastBin = float(numBins - 1);
+    lowestFundamentalBin = int(std::ceil(std::max(freq2Index(lowestFundamentalHz), 0.0f)));
+    highestFundamentalBin = int(std::floor(std::min(freq2Index(highestFundamentalHz), lastBin)));
+    highestPartialBin = int(std::floor(std::min(freq2Index(highestPartialHz), lastBin)));
 }
 
-float IterativeHSS::Config::uniformPartialWeights (int)          { return 1.0f; }
-float IterativeHSS::Config::oneOverPartialIndex (int p)          { return 1.0f / float (p + 1); }
-float IterativeHSS::Config::oneOverSquaredPartialIndex (int p)   { return 1.0f / float ((p + 1) * (p + 1)); }
-float IterativeHSS::Config::uniformReductionByHalf (int)         { return 0.5f; }
-float IterativeHSS::Config::oneOverSquaredPartialIndexReduction (int p)
+float IterativeHSS::Config::uniformPartialWeights(int)
 {
-    return 1.0f - 1.0f / float ((p + 1) * (p + 1));
+    return 1.0f;
+}
+float IterativeHSS::Config::oneOverPartialIndex(int p)
+{
+    return 1.0f / float(p + 1);
+}
+float IterativeHSS::Config::oneOverSquaredPartialIndex(int p)
+{
+    return 1.0f / float((p + 1) * (p + 1));
+}
+float IterativeHSS::Config::uniformReductionByHalf(int)
+{
+    return 0.5f;
+}
+float IterativeHSS::Config::oneOverSquaredPartialIndexReduction(int p)
+{
+    return 1.0f - 1.0f / float((p + 1) * (p + 1));
 }
 
 IterativeHSS::IterativeHSS() = default;
 IterativeHSS::~IterativeHSS() = default;
 
-bool IterativeHSS::checkConfigParams (const Config& c) const
+bool IterativeHSS::checkConfigParams(const Config& c) const
 {
     // Written as negations so that NaN settings are refused too.
     if (! (c.minFreq > 0.0f) || c.binsPerSemitone < 1 || c.numBins < 1)
@@ -71,9 +83,9 @@ bool IterativeHSS::checkConfigParams (const Config& c) const
     return c.numPartials > 0 && c.stopThreshold > 0.0f && c.maxIterations > 0;
 }
 
-int IterativeHSS::init (const Config& newConfig)
+int IterativeHSS::init(const Config& newConfig)
 {
-    if (! checkConfigParams (newConfig))
+    if (! checkConfigParams(newConfig))
         return kInvalidConfig;
 
     Config c = newConfig;
@@ -85,33 +97,33 @@ int IterativeHSS::init (const Config& newConfig)
 
     const int numBins = c.numBins;
     const int numPartials = c.numPartials;
-    residual.allocate (numBins, true);
-    salience.allocate (numBins, true);
-    harmonicResult.allocate (numBins, true);
-    partialWeights.allocate (numPartials, true);
-    partialReductions.allocate (numPartials, true);
-    partialOffsets.allocate (numPartials, true);
-    numPartialsPerBin.allocate (numBins, true);
+    residual.allocate(numBins, true);
+    salience.allocate(numBins, true);
+    harmonicResult.allocate(numBins, true);
+    partialWeights.allocate(numPartials, true);
+    partialReductions.allocate(numPartials, true);
+    partialOffsets.allocate(numPartials, true);
+    numPartialsPerBin.allocate(numBins, true);
 
-    const float binsPerOctave = float (12 * c.binsPerSemitone);
+    const float binsPerOctave = float(12 * c.binsPerSemitone);
     for (int p = 0; p < numPartials; ++p)
     {
-        partialWeights[p] = std::max (0.0f, c.partialWeight (p));
-        partialReductions[p] = std::max (0.0f, c.reduction (p));
-        partialOffsets[p] = int (std::log (float (p + 1)) * binsPerOctave / kLn2 + 0.5f);
+        partialWeights[p] = std::max(0.0f, c.partialWeight(p));
+        partialReductions[p] = std::max(0.0f, c.reduction(p));
+        partialOffsets[p] = int(std::log(float(p + 1)) * binsPerOctave / kLn2 + 0.5f);
     }
 
     for (int k = c.lowestFundamentalBin; k <= c.highestFundamentalBin; ++k)
     {
         const int room = c.highestPartialBin - k;
-        const float d = std::pow (2.0f, float (room) / binsPerOctave) - 1.0f;
-        float e = std::ceil (d);
-        if (int (binsPerOctave * std::log (e + 1.0f) / kLn2 + 0.5f) != room)
-            e = std::floor (d);
-        numPartialsPerBin[k] = std::min (int (e) + 1, numPartials);
+        const float d = std::pow(2.0f, float(room) / binsPerOctave) - 1.0f;
+        float e = std::ceil(d);
+        if (int(binsPerOctave * std::log(e + 1.0f) / kLn2 + 0.5f) != room)
+            e = std::floor(d);
+        numPartialsPerBin[k] = std::min(int(e) + 1, numPartials);
     }
 
-    lastFundamentalOfPartial.allocate (numPartials, true);
+    lastFundamentalOfPartial.allocate(numPartials, true);
     partialsFallWithFundamental = true;
     for (int k = c.lowestFundamentalBin + 1; k <= c.highestFundamentalBin; ++k)
         if (numPartialsPerBin[k] > numPartialsPerBin[k - 1])
@@ -130,7 +142,7 @@ int IterativeHSS::init (const Config& newConfig)
     return 0;
 }
 
-float IterativeHSS::computeSalience (int k) const
+float IterativeHSS::computeSalience(int k) const
 {
     float sum = 0.0f;
     const int count = numPartialsPerBin[k];
@@ -146,7 +158,7 @@ SIEVE_TARGET_CLONES void IterativeHSS::computeAllSaliences()
     if (! partialsFallWithFundamental)
     {
         for (int k = lowest; k <= highest; ++k)
-            salience[k] = computeSalience (k);
+            salience[k] = computeSalience(k);
         return;
     }
 
@@ -163,32 +175,32 @@ SIEVE_TARGET_CLONES void IterativeHSS::computeAllSaliences()
     }
 }
 
-int IterativeHSS::process (const Vector<float>& spectrum)
+int IterativeHSS::process(const Vector<float>& spectrum)
 {
     if (! isInitialised)
         return kInvalidConfig;
 
     const int numBins = config.numBins;
-    const int available = std::min (spectrum.size(), numBins);
+    const int available = std::min(spectrum.size(), numBins);
     float total = 0.0f;
     for (int i = 0; i < available; ++i)
         total += spectrum[i];
 
-    tezfSetZero (harmonicResult.data(), numBins);
+    tezfSetZero(harmonicResult.data(), numBins);
     if (available == 0 || total == 0.0f)
     {
-        tezfSetZero (residual.data(), numBins);
+        tezfSetZero(residual.data(), numBins);
         return 0;
     }
 
-    tezfSetZero (residual.data(), numBins);
-    std::copy (spectrum.data(), spectrum.data() + available, residual.data());
+    tezfSetZero(residual.data(), numBins);
+    std::copy(spectrum.data(), spectrum.data() + available, residual.data());
 
     const float limit = config.stopThreshold * total;
     if (! (total > limit))
         return 0;
 
-    tezfSetZero (salience.data(), numBins);
+    tezfSetZero(salience.data(), numBins);
     computeAllSaliences();
 
     for (int iteration = 0; iteration < config.maxIterations; ++iteration)
@@ -199,10 +211,10 @@ int IterativeHSS::process (const Vector<float>& spectrum)
         const int lowest = config.lowestFundamentalBin;
         float maxSalience = 0.0f;
         int best = 0;
-        tezfRealFindMax (salience.data() + lowest, &maxSalience, &best, config.highestFundamentalBin - lowest + 1);
+        tezfRealFindMax(salience.data() + lowest, &maxSalience, &best, config.highestFundamentalBin - lowest + 1);
         best += lowest;
         if (! (maxSalience > 0.0f))
-            tezfRealFindMax (salience.data(), &maxSalience, &best, numBins);
+            tezfRealFindMax(salience.data(), &maxSalience, &best, numBins);
 
         float removed = 0.0f;
         const int count = numPartialsPerBin[best];
@@ -223,20 +235,20 @@ int IterativeHSS::process (const Vector<float>& spectrum)
     return 0;
 }
 
-void IterativeHSS::copyTo (Vector<float>& out, const Vector<float>& from, int numValues)
+void IterativeHSS::copyTo(Vector<float>& out, const Vector<float>& from, int numValues)
 {
     if (out.size() != numValues)
-        out.allocate (numValues, true);
-    std::copy (from.data(), from.data() + numValues, out.data());
+        out.allocate(numValues, true);
+    std::copy(from.data(), from.data() + numValues, out.data());
 }
 
-int IterativeHSS::getResult (Vector<float>& out) const
+int IterativeHSS::getResult(Vector<float>& out) const
 {
-    copyTo (out, harmonicResult, config.numBins);
+    copyTo(out, harmonicResult, config.numBins);
     return 0;
 }
 
-void IterativeHSS::getResidualSpectrum (Vector<float>& out) const
+void IterativeHSS::getResidualSpectrum(Vector<float>& out) const
 {
-    copyTo (out, residual, config.numBins);
+    copyTo(out, residual, config.numBins);
 }

@@ -13,40 +13,40 @@
 class IterativeHSS : public CtezFeatureBase
 {
 public:
-    using PartialFunction = float (*) (int partialIndex);
+    using PartialFunction = float (*)(int partialIndex);
 
     struct Config
     {
-        Config (float minFreq, int binsPerSemitone, int numBins);
+        Config(float minFreq, int binsPerSemitone, int numBins);
 
-        float minFreq;                  // Hz of bin 0
+        float minFreq; // Hz of bin 0
         int binsPerSemitone;
         int numBins;
         float lowestFundamentalHz = 0.0f;
         float highestFundamentalHz = std::numeric_limits<float>::max();
         float highestPartialHz = std::numeric_limits<float>::max();
         int numPartials = 20;
-        float stopThreshold = 0.01f;    // share of the total energy left when the loop stops
+        float stopThreshold = 0.01f; // share of the total energy left when the loop stops
         int maxIterations = 30;
-        PartialFunction partialWeight = nullptr;   // null: oneOverPartialIndex
-        PartialFunction reduction = nullptr;       // null: uniformReductionByHalf
+        PartialFunction partialWeight = nullptr; // null: oneOverPartialIndex
+        PartialFunction reduction = nullptr;     // null: uniformReductionByHalf
 
         // Set by computeIndexRanges.
         int lowestFundamentalBin = 0;
         int highestFundamentalBin = 0;
         int highestPartialBin = 0;
 
-        float computeBinFreq (int binIndex) const;
-        float freq2Index (float hz) const;     // lowest float for 0 Hz
+        float computeBinFreq(int binIndex) const;
+        float freq2Index(float hz) const; // lowest float for 0 Hz
         void computeIndexRanges();
 
         // p = 0 is the fundamental.
-        static float uniformPartialWeights (int p);
-        static float oneOverPartialIndex (int p);
-        static float oneOverSquaredPartialIndex (int p);
+        static float uniformPartialWeights(int p);
+        static float oneOverPartialIndex(int p);
+        static float oneOverSquaredPartialIndex(int p);
         // Share of a partial's energy that stays in the residual.
-        static float uniformReductionByHalf (int p);
-        static float oneOverSquaredPartialIndexReduction (int p);
+        static float uniformReductionByHalf(int p);
+        static float oneOverSquaredPartialIndexReduction(int p);
     };
 
     IterativeHSS();
@@ -55,24 +55,24 @@ public:
     static constexpr int kInvalidConfig = 3;
 
     // 0 on success, 3 for an invalid config (nothing changed). Throws std::bad_alloc.
-    int init (const Config& config);
-    bool checkConfigParams (const Config& config) const;
+    int init(const Config& config);
+    bool checkConfigParams(const Config& config) const;
 
     // Runs the sieve on the first numBins values of spectrum.
-    int process (const Vector<float>& spectrum) override;
+    int process(const Vector<float>& spectrum) override;
     using CtezFeatureBase::process;
 
     // Both reallocate out (numBins zeros) when it is empty or of another length.
-    int getResult (Vector<float>& out) const override;
+    int getResult(Vector<float>& out) const override;
     using CtezFeatureBase::getResult;
-    void getResidualSpectrum (Vector<float>& out) const;
+    void getResidualSpectrum(Vector<float>& out) const;
 
     const Config& getConfig() const { return config; }
 
 private:
-    float computeSalience (int fundamentalBin) const;
+    float computeSalience(int fundamentalBin) const;
     void computeAllSaliences();
-    static void copyTo (Vector<float>& out, const Vector<float>& from, int numValues);
+    static void copyTo(Vector<float>& out, const Vector<float>& from, int numValues);
 
     Config config { 1.0f, 1, 1 };
     bool isInitialised = false;

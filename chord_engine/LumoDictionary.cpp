@@ -9,7 +9,7 @@ namespace
 enum DictionaryError_t
 {
     kNoError = 0,
-    kOutOfMemory = 1,  // creation only
+    kOutOfMemory = 1, // creation only
     kLikelihoodOutOfRange = 2,
     kInconsistentNoChord = 3,
     kChordNotFound = 4
@@ -24,7 +24,7 @@ LumoDictionary::LumoDictionary(const LumoDictionaryIf& other)
 
 int LumoDictionary::AddChord(const LumoGlobals::Chord& chord, float likelihood)
 {
-    if (!(likelihood >= 0.0f && likelihood <= 1.0f))
+    if (! (likelihood >= 0.0f && likelihood <= 1.0f))
         return kLikelihoodOutOfRange;
     const bool rootIsNone = chord.GetRootPitch() == LumoGlobals::kPitchClassNone;
     const bool typeIsNone = chord.GetChordType() == LumoGlobals::kChordTypeNone;
@@ -39,7 +39,10 @@ int LumoDictionary::AddChord(const LumoGlobals::Chord& chord, float likelihood)
     return kNoError;
 }
 
-int LumoDictionary::GetNumChords() const { return static_cast<int>(m_Items.size()); }
+int LumoDictionary::GetNumChords() const
+{
+    return static_cast<int>(m_Items.size());
+}
 
 LumoGlobals::Chord LumoDictionary::GetChord(int index) const
 {
@@ -55,7 +58,10 @@ float LumoDictionary::GetLikelihood(int index) const
     return m_Items[static_cast<size_t>(index)].getLikelihood();
 }
 
-bool LumoDictionary::contains(const LumoGlobals::Chord& chord) const { return find(chord) >= 0; }
+bool LumoDictionary::contains(const LumoGlobals::Chord& chord) const
+{
+    return find(chord) >= 0;
+}
 
 int LumoDictionary::find(const LumoGlobals::Chord& chord) const
 {

@@ -12,19 +12,25 @@ namespace
 {
 // Public pitch classes -1 .. 11, in table order.
 const mt::PitchClass* const kPitchClasses[] = {
-    &mt::PitchClass::none, &mt::PitchClass::C, &mt::PitchClass::CSharp, &mt::PitchClass::D,
-    &mt::PitchClass::DSharp, &mt::PitchClass::E, &mt::PitchClass::F, &mt::PitchClass::FSharp,
-    &mt::PitchClass::G, &mt::PitchClass::GSharp, &mt::PitchClass::A, &mt::PitchClass::ASharp,
+    &mt::PitchClass::none,   &mt::PitchClass::C,      &mt::PitchClass::CSharp, &mt::PitchClass::D,
+    &mt::PitchClass::DSharp, &mt::PitchClass::E,      &mt::PitchClass::F,      &mt::PitchClass::FSharp,
+    &mt::PitchClass::G,      &mt::PitchClass::GSharp, &mt::PitchClass::A,      &mt::PitchClass::ASharp,
     &mt::PitchClass::B
 };
 
 // Public chord types 0 .. 11, in table order.
-const mt::ChordType* const kChordTypes[] = {
-    &mt::ChordType::none, &mt::ChordType::major, &mt::ChordType::minor, &mt::ChordType::diminished,
-    &mt::ChordType::augmented, &mt::ChordType::majorSeventh, &mt::ChordType::minorSeventh,
-    &mt::ChordType::seventh, &mt::ChordType::diminishedSeventh, &mt::ChordType::halfDiminishedSeventh,
-    &mt::ChordType::majorSixth, &mt::ChordType::minorSixth
-};
+const mt::ChordType* const kChordTypes[] = { &mt::ChordType::none,
+                                             &mt::ChordType::major,
+                                             &mt::ChordType::minor,
+                                             &mt::ChordType::diminished,
+                                             &mt::ChordType::augmented,
+                                             &mt::ChordType::majorSeventh,
+                                             &mt::ChordType::minorSeventh,
+                                             &mt::ChordType::seventh,
+                                             &mt::ChordType::diminishedSeventh,
+                                             &mt::ChordType::halfDiminishedSeventh,
+                                             &mt::ChordType::majorSixth,
+                                             &mt::ChordType::minorSixth };
 
 const char* const kSharpNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
@@ -33,7 +39,10 @@ const char* const kPlainDegrees[] = { "1", "b2", "2", "b3", "3", "4", "b5", "5",
 // Semitones of the major scale's degrees 1..7 above the root.
 const int kNaturalSemitones[] = { 0, 2, 4, 5, 7, 9, 11 };
 
-int wrap12(int semitones) { return ((semitones % 12) + 12) % 12; }
+int wrap12(int semitones)
+{
+    return ((semitones % 12) + 12) % 12;
+}
 } // namespace
 
 // ---- Chord::Impl --------------------------------------------------------------------
@@ -57,8 +66,14 @@ Chord::Impl::Impl(const mt::Chord& chord, int bassSemitones) : m_Chord(chord)
         m_iBassSemitones = wrap12(bassSemitones);
 }
 
-PitchClass Chord::Impl::GetRootPitch() const { return getLumoGlobalsPitchClass(m_Chord.getRoot()); }
-ChordType Chord::Impl::GetChordType() const { return getLumoGlobalsChordType(m_Chord.getChordType()); }
+PitchClass Chord::Impl::GetRootPitch() const
+{
+    return getLumoGlobalsPitchClass(m_Chord.getRoot());
+}
+ChordType Chord::Impl::GetChordType() const
+{
+    return getLumoGlobalsChordType(m_Chord.getChordType());
+}
 
 PitchClass Chord::Impl::GetBassPitch() const
 {
@@ -108,7 +123,8 @@ std::string Chord::Impl::degreeName(const mt::ChordType& type, int semitones)
             accidentals += 12;
         if (accidentals < -2 || accidentals > 2)
             continue;
-        return std::string(static_cast<size_t>(accidentals < 0 ? -accidentals : accidentals), accidentals < 0 ? 'b' : '#')
+        return std::string(static_cast<size_t>(accidentals < 0 ? -accidentals : accidentals),
+                           accidentals < 0 ? 'b' : '#')
                + std::to_string(number);
     }
     return kPlainDegrees[semitones];
@@ -195,10 +211,13 @@ mt::Chord Chord::Impl::parseNameString(const std::string& name, int& bassSemiton
 
 Chord::Chord() : m_pImpl(std::make_shared<const Impl>(kPitchClassNone, kChordTypeNone)) {}
 Chord::Chord(PitchClass root, ChordType type) : m_pImpl(std::make_shared<const Impl>(root, type)) {}
-Chord::Chord(PitchClass root, ChordType type, PitchClass bass) : m_pImpl(std::make_shared<const Impl>(root, type, bass)) {}
+Chord::Chord(PitchClass root, ChordType type, PitchClass bass) : m_pImpl(std::make_shared<const Impl>(root, type, bass))
+{
+}
 Chord::Chord(const Chord& other) = default;
 Chord::Chord(Impl* impl)
-    : m_pImpl(impl != nullptr ? std::shared_ptr<const Impl>(impl) : std::make_shared<const Impl>(kPitchClassNone, kChordTypeNone))
+    : m_pImpl(impl != nullptr ? std::shared_ptr<const Impl>(impl)
+                              : std::make_shared<const Impl>(kPitchClassNone, kChordTypeNone))
 {
 }
 
@@ -206,13 +225,34 @@ Chord& Chord::operator=(const Chord& other) = default;
 
 Chord::~Chord() = default;
 
-bool Chord::operator==(const Chord& other) const { return *m_pImpl == *other.m_pImpl; }
-bool Chord::operator!=(const Chord& other) const { return !(*this == other); }
-PitchClass Chord::GetRootPitch() const { return m_pImpl->GetRootPitch(); }
-ChordType Chord::GetChordType() const { return m_pImpl->GetChordType(); }
-PitchClass Chord::GetBassPitch() const { return m_pImpl->GetBassPitch(); }
-bool Chord::IsInverted() const { return m_pImpl->GetBassSemitones() != 0; }
-std::string Chord::GetName() const { return m_pImpl->GetName(); }
+bool Chord::operator==(const Chord& other) const
+{
+    return *m_pImpl == *other.m_pImpl;
+}
+bool Chord::operator!=(const Chord& other) const
+{
+    return ! (*this == other);
+}
+PitchClass Chord::GetRootPitch() const
+{
+    return m_pImpl->GetRootPitch();
+}
+ChordType Chord::GetChordType() const
+{
+    return m_pImpl->GetChordType();
+}
+PitchClass Chord::GetBassPitch() const
+{
+    return m_pImpl->GetBassPitch();
+}
+bool Chord::IsInverted() const
+{
+    return m_pImpl->GetBassSemitones() != 0;
+}
+std::string Chord::GetName() const
+{
+    return m_pImpl->GetName();
+}
 
 std::vector<int> Chord::GetPitches() const
 {
@@ -228,9 +268,18 @@ std::vector<int> Chord::GetPitches() const
 Key::Impl::Impl(PitchClass root, KeyType type) : m_Key(getMusicTheoryPitchClass(root), getMusicTheoryKeyType(type)) {}
 Key::Impl::Impl(const mt::Key& key) : m_Key(key) {}
 
-PitchClass Key::Impl::GetRootPitch() const { return getLumoGlobalsPitchClass(m_Key.getRoot()); }
-KeyType Key::Impl::GetKeyType() const { return getLumoGlobalsKeyType(m_Key.getKeyType()); }
-std::string Key::Impl::GetName() const { return m_Key.getName(); }
+PitchClass Key::Impl::GetRootPitch() const
+{
+    return getLumoGlobalsPitchClass(m_Key.getRoot());
+}
+KeyType Key::Impl::GetKeyType() const
+{
+    return getLumoGlobalsKeyType(m_Key.getKeyType());
+}
+std::string Key::Impl::GetName() const
+{
+    return m_Key.getName();
+}
 
 mt::PitchClass Key::Impl::getMusicTheoryPitchClass(PitchClass pitchClass)
 {
@@ -279,11 +328,29 @@ Key& Key::operator=(const Key& other)
     return *this;
 }
 
-Key::~Key() { delete m_pImpl; }
+Key::~Key()
+{
+    delete m_pImpl;
+}
 
-bool Key::operator==(const Key& other) const { return *m_pImpl == *other.m_pImpl; }
-bool Key::operator!=(const Key& other) const { return !(*this == other); }
-PitchClass Key::GetRootPitch() const { return m_pImpl->GetRootPitch(); }
-KeyType Key::GetKeyType() const { return m_pImpl->GetKeyType(); }
-std::string Key::GetName() const { return m_pImpl->GetName(); }
+bool Key::operator==(const Key& other) const
+{
+    return *m_pImpl == *other.m_pImpl;
+}
+bool Key::operator!=(const Key& other) const
+{
+    return ! (*this == other);
+}
+PitchClass Key::GetRootPitch() const
+{
+    return m_pImpl->GetRootPitch();
+}
+KeyType Key::GetKeyType() const
+{
+    return m_pImpl->GetKeyType();
+}
+std::string Key::GetName() const
+{
+    return m_pImpl->GetName();
+}
 } // namespace LumoGlobals

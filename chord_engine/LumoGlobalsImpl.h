@@ -39,9 +39,9 @@ public:
     {
         return m_Chord == other.m_Chord && m_iBassSemitones == other.m_iBassSemitones;
     }
-    bool operator!=(const Impl& other) const { return !(*this == other); }
+    bool operator!=(const Impl& other) const { return ! (*this == other); }
     bool operator==(const mireo::MusicTheory::Chord& other) const { return m_Chord == other && m_iBassSemitones == 0; }
-    bool operator!=(const mireo::MusicTheory::Chord& other) const { return !(*this == other); }
+    bool operator!=(const mireo::MusicTheory::Chord& other) const { return ! (*this == other); }
 
     static mireo::MusicTheory::PitchClass getMusicTheoryPitchClass(PitchClass pitchClass);
     static mireo::MusicTheory::ChordType getMusicTheoryChordType(ChordType chordType);
@@ -87,7 +87,7 @@ public:
     std::string GetName() const;
 
     bool operator==(const Impl& other) const { return m_Key == other.m_Key; }
-    bool operator!=(const Impl& other) const { return !(*this == other); }
+    bool operator!=(const Impl& other) const { return ! (*this == other); }
 
     static mireo::MusicTheory::PitchClass getMusicTheoryPitchClass(PitchClass pitchClass);
     // 0 is the library's major key type, 1 its minor; others throw ("keyType").

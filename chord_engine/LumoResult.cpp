@@ -37,7 +37,10 @@ Element& Element::operator=(const ChordSequenceElement& other)
     return *this;
 }
 
-Element::ChordSequenceElement(ChordSequenceElement&& other) noexcept : m_pImpl(other.m_pImpl) { other.m_pImpl = nullptr; }
+Element::ChordSequenceElement(ChordSequenceElement&& other) noexcept : m_pImpl(other.m_pImpl)
+{
+    other.m_pImpl = nullptr;
+}
 
 Element& Element::operator=(ChordSequenceElement&& other) noexcept
 {
@@ -50,14 +53,32 @@ Element& Element::operator=(ChordSequenceElement&& other) noexcept
     return *this;
 }
 
-Element::~ChordSequenceElement() { delete m_pImpl; }
+Element::~ChordSequenceElement()
+{
+    delete m_pImpl;
+}
 
-bool Element::IsValid() const { return m_pImpl != nullptr && m_pImpl->m_bIsValid; }
-float Element::GetStartTimeInS() const { return m_pImpl != nullptr ? m_pImpl->m_fStartTimeInS : -1.0f; }
-LumoGlobals::Chord Element::GetChord() const { return m_pImpl != nullptr ? m_pImpl->m_Chord : LumoGlobals::Chord(); }
-float Element::GetProbability() const { return m_pImpl != nullptr ? m_pImpl->m_fProbability : -1.0f; }
+bool Element::IsValid() const
+{
+    return m_pImpl != nullptr && m_pImpl->m_bIsValid;
+}
+float Element::GetStartTimeInS() const
+{
+    return m_pImpl != nullptr ? m_pImpl->m_fStartTimeInS : -1.0f;
+}
+LumoGlobals::Chord Element::GetChord() const
+{
+    return m_pImpl != nullptr ? m_pImpl->m_Chord : LumoGlobals::Chord();
+}
+float Element::GetProbability() const
+{
+    return m_pImpl != nullptr ? m_pImpl->m_fProbability : -1.0f;
+}
 
-int LumoResult::GetNumEntries() const { return static_cast<int>(m_Entries.size()); }
+int LumoResult::GetNumEntries() const
+{
+    return static_cast<int>(m_Entries.size());
+}
 
 Element LumoResult::GetEntry(int index) const
 {
@@ -73,8 +94,14 @@ std::vector<Element> LumoResult::GetAlternativeChords(int index) const
     return m_Alternatives[static_cast<size_t>(index)];
 }
 
-void LumoResult::AddEntry(const ChordSequenceElement& entry) { m_Entries.push_back(entry); }
-void LumoResult::AddEntry(ChordSequenceElement&& entry) { m_Entries.push_back(std::move(entry)); }
+void LumoResult::AddEntry(const ChordSequenceElement& entry)
+{
+    m_Entries.push_back(entry);
+}
+void LumoResult::AddEntry(ChordSequenceElement&& entry)
+{
+    m_Entries.push_back(std::move(entry));
+}
 
 void LumoResult::AddAlternativeChords(std::vector<ChordSequenceElement>& alternatives)
 {

@@ -10,24 +10,24 @@ class SimpleChroma : public CtezFeatureBase
 public:
     SimpleChroma() = default;
     // binFrequencies: centre frequency in Hz of each input bin. Throws std::bad_alloc.
-    SimpleChroma (const Vector<float>& binFrequencies, float tuningHz);
+    SimpleChroma(const Vector<float>& binFrequencies, float tuningHz);
 
-    void init (const Vector<float>& binFrequencies, float tuningHz);
+    void init(const Vector<float>& binFrequencies, float tuningHz);
 
     // Folds the first getNumInputBins() values of x.
-    int process (const Vector<float>& x) override;
+    int process(const Vector<float>& x) override;
     using CtezFeatureBase::process;
     // Reallocates out to 12 values if its length differs.
-    int getResult (Vector<float>& out) const override;
+    int getResult(Vector<float>& out) const override;
     using CtezFeatureBase::getResult;
     int getResultLength() const override { return numChromaClasses; }
 
     int getNumInputBins() const { return numInputBins; }
-    int getChromaIndex (int bin) const { return chromaIndex[bin]; }
+    int getChromaIndex(int bin) const { return chromaIndex[bin]; }
 
-    static float freq2MidiPitch (float hz, float tuningHz);
-    static float midiPitch2ChromaIndex (float midiPitch);
-    static float freq2ChromaIndex (float hz, float tuningHz);
+    static float freq2MidiPitch(float hz, float tuningHz);
+    static float midiPitch2ChromaIndex(float midiPitch);
+    static float freq2ChromaIndex(float hz, float tuningHz);
 
 private:
     Vector<int> chromaIndex;

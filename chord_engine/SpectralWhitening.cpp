@@ -7,32 +7,32 @@
 
 namespace
 {
-    const float kTwoPi = 6.2831855f;
-    const float kSmallestNormal = 1.1754944e-38f;
+const float kTwoPi = 6.2831855f;
+const float kSmallestNormal = 1.1754944e-38f;
 }
 
-bool SpectralWhitening::init (int bins, float windowOctaves, int binsPerSemitone)
+bool SpectralWhitening::init(int bins, float windowOctaves, int binsPerSemitone)
 {
     numBins = bins;
-    const float period = float (binsPerSemitone) * (windowOctaves * 12.0f);
-    halfLength = int (period * 0.5f + 0.5f);
+    const float period = float(binsPerSemitone) * (windowOctaves * 12.0f);
+    halfLength = int(period * 0.5f + 0.5f);
     windowLength = 2 * halfLength + 1;
 
-    window.allocate (windowLength, true);
+    window.allocate(windowLength, true);
     windowSum = 0.0f;
     for (int i = 0; i < windowLength; ++i)
     {
-        window[i] = 0.54f + 0.46f * std::cos (kTwoPi * float (i - halfLength) / period);
+        window[i] = 0.54f + 0.46f * std::cos(kTwoPi * float(i - halfLength) / period);
         windowSum += window[i];
     }
 
-    mean.allocate (numBins, true);
-    deviation.allocate (numBins, true);
-    work.allocate (numBins, true);
+    mean.allocate(numBins, true);
+    deviation.allocate(numBins, true);
+    work.allocate(numBins, true);
     return true;
 }
 
-void SpectralWhitening::computeSlidingMean (float* y, const float* x) const
+void SpectralWhitening::computeSlidingMean(float* y, const float* x) const
 {
     const int n = numBins;
     const int h = halfLength;
@@ -40,10 +40,10 @@ void SpectralWhitening::computeSlidingMean (float* y, const float* x) const
 
     // Near the edges only part of the window lies inside; the normalisation
     // below still uses the full window's sum.
-    for (int i = 0; i < std::min (h, n); ++i)
+    for (int i = 0; i < std::min(h, n); ++i)
     {
         float sum = 0.0f;
-        for (int j = 0; j <= std::min (h + i, n - 1); ++j)
+        for (int j = 0; j <= std::min(h + i, n - 1); ++j)
             sum += x[j] * w[j - i + h];
         y[i] = sum;
     }
@@ -61,17 +61,17 @@ void SpectralWhitening::computeSlidingMean (float* y, const float* x) const
                 sums[i] += input[i + j] * tap;
         }
     }
-    for (int i = std::max (n - h, h); i < n; ++i)
+    for (int i = std::max(n - h, h); i < n; ++i)
     {
         float sum = 0.0f;
         for (int j = i - h; j < n; ++j)
             sum += x[j] * w[j - i + h];
         y[i] = sum;
     }
-    tezfRealMulC_I (y, 1.0f / windowSum, n);
+    tezfRealMulC_I(y, 1.0f / windowSum, n);
 }
 
-void SpectralWhitening::process (Vector<float>& out, const Vector<float>& in)
+void SpectralWhitening::process(Vector<float>& out, const Vector<float>& in)
 {
     const int n = numBins;
     const int h = halfLength;
@@ -79,17 +79,17 @@ void SpectralWhitening::process (Vector<float>& out, const Vector<float>& in)
     float* s = deviation.data();
     float* v = work.data();
 
-    computeSlidingMean (m, in.data());
+    computeSlidingMean(m, in.data());
 
     for (int i = 0; i < n; ++i)
     {
         const float d = in[i] - m[i];
         v[i] = d * d;
     }
-    computeSlidingMean (s, v);
-    tezfRealLThresh_I (s, n, kSmallestNormal, 0.0f);
-    tezfRealSqrt_I (s, n);
-    tezfRealLThresh_I (s, n, kSmallestNormal, kSmallestNormal);
+    computeSlidingMean(s, v);
+    tezfRealLThresh_I(s, n, kSmallestNormal, 0.0f);
+    tezfRealSqrt_I(s, n);
+    tezfRealLThresh_I(s, n, kSmallestNormal, kSmallestNormal);
 
     // The outer positions take the statistics of the first full window at the
     // start and of position n - h at the end.
@@ -106,5 +106,5 @@ void SpectralWhitening::process (Vector<float>& out, const Vector<float>& in)
 
     float* o = out.data();
     for (int i = 0; i < n; ++i)
-        o[i] = std::max (in[i] - m[i], 0.0f) / s[i];
+        o[i] = std::max(in[i] - m[i], 0.0f) / s[i];
 }

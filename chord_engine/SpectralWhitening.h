@@ -11,17 +11,17 @@ public:
     SpectralWhitening() = default;
 
     // The pitch extraction passes (256, 0.5, 3). Throws std::bad_alloc.
-    bool init (int numBins, float windowOctaves, int binsPerSemitone);
+    bool init(int numBins, float windowOctaves, int binsPerSemitone);
 
     // out and in may be the same vector; both hold numBins values.
-    void process (Vector<float>& out, const Vector<float>& in);
+    void process(Vector<float>& out, const Vector<float>& in);
     void reset() {}
 
     int getWindowLength() const { return windowLength; }
     const Vector<float>& getWindow() const { return window; }
 
 private:
-    void computeSlidingMean (float* y, const float* x) const;
+    void computeSlidingMean(float* y, const float* x) const;
 
     int numBins = 0;
     Vector<float> window;

@@ -12,19 +12,19 @@ class TuningFrequencyEstimation
 public:
     TuningFrequencyEstimation() = default;
     // The chromagram extraction passes (25.956539, 3, 256). Throws std::bad_alloc.
-    TuningFrequencyEstimation (float minFreq, int binsPerSemitone, int numBins);
+    TuningFrequencyEstimation(float minFreq, int binsPerSemitone, int numBins);
 
-    void initialize (float minFreq, int binsPerSemitone, int numBins);
+    void initialize(float minFreq, int binsPerSemitone, int numBins);
 
     // x holds numBins non-negative values; returns Hz.
-    float estimateTuningFrequency (const Vector<float>& x) const;
+    float estimateTuningFrequency(const Vector<float>& x) const;
 
     float computeReferencePhase() const;
     void allocateAndComputeDftBasisFunction();
-    std::complex<float> computeDFTCoefficient (const Vector<float>& x) const;
-    float phase2TuningFreq (float phase) const;
-    float frequency2BinIndex (float hz) const;
-    static float wrap (float x);
+    std::complex<float> computeDFTCoefficient(const Vector<float>& x) const;
+    float phase2TuningFreq(float phase) const;
+    float frequency2BinIndex(float hz) const;
+    static float wrap(float x);
 
     float getReferencePhase() const { return referencePhase; }
 

@@ -15,7 +15,8 @@ namespace
 void checkSize(int value, const char* name)
 {
     if (value < 0)
-        throw std::invalid_argument(std::string("Viterbi: got ") + name + " " + std::to_string(value) + ", but it can not be < 0");
+        throw std::invalid_argument(std::string("Viterbi: got ") + name + " " + std::to_string(value)
+                                    + ", but it can not be < 0");
 }
 
 // Largest of values[begin .. end-1], -1 for none; four independent maxima run side by side.
@@ -114,7 +115,8 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
     for (int frame = 0; frame < numFrames; ++frame)
     {
         if (m_iObservationSize > 0)
-            std::memcpy(m_Observation.data(), observations.getFrame(frame), sizeof(float) * static_cast<size_t>(m_iObservationSize));
+            std::memcpy(m_Observation.data(), observations.getFrame(frame),
+                        sizeof(float) * static_cast<size_t>(m_iObservationSize));
         float* emissions = m_Emissions.data() + frame * numStates;
         if (frameEmissions != nullptr)
             frameEmissions->getProbabilities(frame, m_Observation, emissions);
@@ -150,8 +152,8 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
         // The shortcuts rely on every product being a finite, non-negative float.
         const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
         if (kind != UniformFrameTransitions::kGeneral
-            && !(isUsableForShortcut(previous) && isUsableForShortcut(w)
-                 && isFiniteAndNotNegative(stayProbability) && isFiniteAndNotNegative(changeProbability)))
+            && ! (isUsableForShortcut(previous) && isUsableForShortcut(w) && isFiniteAndNotNegative(stayProbability)
+                  && isFiniteAndNotNegative(changeProbability)))
             kind = UniformFrameTransitions::kGeneral;
 
         if (kind == UniformFrameTransitions::kStayOnly)
@@ -217,7 +219,7 @@ double Viterbi::sumOfMagnitudes(const float* values) const
 
 void Viterbi::normaliseInPlace(float* values) const
 {
-    if (!m_bNormalise)
+    if (! m_bNormalise)
         return;
     const float scale = 1.0f / static_cast<float>(sumOfMagnitudes(values));
     for (int state = 0; state < m_iNumStates; ++state)
@@ -315,7 +317,7 @@ void Viterbi::decodeStayOrChangeFrame(int frame, const float* emissions, float s
     if (numRunnerUpCandidates == 1)
     {
         int from = 0;
-        while (!(from != bestIndex && scaled[from] >= runnerUpThreshold))
+        while (! (from != bestIndex && scaled[from] >= runnerUpThreshold))
             ++from;
         runnerUpCandidates[0] = from;
     }
@@ -354,7 +356,7 @@ void Viterbi::decodeStayOrChangeFrame(int frame, const float* emissions, float s
         // Every candidate is +0 when w is: the last state wins the tie.
         current[to] = zero ? 0.0f : value;
         backPointers[to] = zero ? numStates - 1 : source;
-        numUnsafe += (!zero) & !(change >= kSmallestSafeProduct) ? 1 : 0;
+        numUnsafe += (! zero) & ! (change >= kSmallestSafeProduct) ? 1 : 0;
     }
 
     decideTarget(bestIndex, emissions[bestIndex], stayProbability * previous[bestIndex] * emissions[bestIndex], best,
@@ -363,7 +365,7 @@ void Viterbi::decodeStayOrChangeFrame(int frame, const float* emissions, float s
         for (int to = 0; to < numStates; ++to)
         {
             const float w = emissions[to];
-            if (w != 0.0f && !(best * w >= kSmallestSafeProduct))
+            if (w != 0.0f && ! (best * w >= kSmallestSafeProduct))
                 decideTarget(to, w, stayProbability * previous[to] * w, best, bestIndex, runnerUp, numCandidates,
                              numRunnerUpCandidates, current, backPointers);
         }
@@ -439,7 +441,7 @@ void Viterbi::decideTarget(int to, float w, float stay, float best, int bestInde
 
 bool Viterbi::getPath(Vector<int>& path) const
 {
-    if (!m_bProcessed)
+    if (! m_bProcessed)
         return false;
     if (path.size() != m_iNumFrames)
         path.allocate(m_iNumFrames);
@@ -463,7 +465,7 @@ std::vector<Viterbi::StateSequenceElement> Viterbi::getStateSequence() const
 {
     std::vector<StateSequenceElement> runs;
     Vector<int> path;
-    if (!getPath(path))
+    if (! getPath(path))
         return runs;
     for (int frame = 0; frame < path.size(); ++frame)
     {
@@ -508,7 +510,8 @@ void Viterbi::getStateProbabilities(float** rows) const
         if (m_iNumStates < 1)
             continue;
         if (m_bProcessed)
-            std::memcpy(rows[frame], m_StateProbabilities.data() + frame * m_iNumStates, sizeof(float) * static_cast<size_t>(m_iNumStates));
+            std::memcpy(rows[frame], m_StateProbabilities.data() + frame * m_iNumStates,
+                        sizeof(float) * static_cast<size_t>(m_iNumStates));
         else
             std::memset(rows[frame], 0, sizeof(float) * static_cast<size_t>(m_iNumStates));
     }

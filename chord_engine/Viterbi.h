@@ -49,9 +49,9 @@ public:
     public:
         enum FrameKind_t
         {
-            kGeneral = 0,       // ask getProbability for every transition
-            kStayOnly = 1,      // 1 for staying, 0 for every change
-            kStayOrChange = 2   // stayProbability for staying, changeProbability for every change
+            kGeneral = 0,     // ask getProbability for every transition
+            kStayOnly = 1,    // 1 for staying, 0 for every change
+            kStayOrChange = 2 // stayProbability for staying, changeProbability for every change
         };
 
         virtual ~UniformFrameTransitions() = default;

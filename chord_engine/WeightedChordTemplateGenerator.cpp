@@ -2,7 +2,8 @@
 
 namespace Lumo
 {
-void WeightedChordTemplateGenerator::generateTrebleChroma(const mireo::MusicTheory::ChordType& type, Vector<float>& out) const
+void WeightedChordTemplateGenerator::generateTrebleChroma(const mireo::MusicTheory::ChordType& type,
+                                                          Vector<float>& out) const
 {
     if (type.getNumIntervals() == 0)
         uniformChroma(out);
@@ -10,7 +11,8 @@ void WeightedChordTemplateGenerator::generateTrebleChroma(const mireo::MusicTheo
         weightedTrebleChroma(type, out);
 }
 
-void WeightedChordTemplateGenerator::generateBassChroma(const mireo::MusicTheory::ChordType& type, Vector<float>& out) const
+void WeightedChordTemplateGenerator::generateBassChroma(const mireo::MusicTheory::ChordType& type,
+                                                        Vector<float>& out) const
 {
     if (type.getNumIntervals() == 0)
         uniformChroma(out);

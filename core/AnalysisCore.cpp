@@ -137,8 +137,8 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
     const bool prepared = guarded(
         [&] {
             const float rate = (float) sampleRate;
-            const int chordStatus = tezCreateInto(chordEngineInstance, &LumoIf::CreateInstance, rate, framesHint(rate),
-                                                  numChannels);
+            const int chordStatus =
+                tezCreateInto(chordEngineInstance, &LumoIf::CreateInstance, rate, framesHint(rate), numChannels);
             if (chordEngineInstance != nullptr)
                 chordEngineInstance->SetChordDictionaryType(LumoIf::kExtended);
             if (chordStatus != 0)
@@ -146,11 +146,10 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
 
             if (useBeatTracking)
             {
-                const int beatStatus = tezCreateInto(beatEngine, &CkaDENZ_If::CreateInstance, rateAsInt(sampleRate), numChannels,
-                                                                  beatVersion == BeatEngineVersion::v3
-                                                                      ? CkaDENZ_If::kEngineV3
-                                                                      : CkaDENZ_If::kEngineV4,
-                                                                  kWindowSeconds);
+                const int beatStatus =
+                    tezCreateInto(beatEngine, &CkaDENZ_If::CreateInstance, rateAsInt(sampleRate), numChannels,
+                                  beatVersion == BeatEngineVersion::v3 ? CkaDENZ_If::kEngineV3 : CkaDENZ_If::kEngineV4,
+                                  kWindowSeconds);
                 if (beatEngine != nullptr)
                     beatEngine->SetBeatMusicOpt(true);
                 if (beatStatus != 0)
@@ -212,7 +211,8 @@ bool AnalysisCore::process(const float* const* channels, int numFrames)
     }
     if (numFrames == 0)
         return true;
-    if (channels == nullptr || std::any_of(channels, channels + numChannels, [](const float* c) { return c == nullptr; }))
+    if (channels == nullptr
+        || std::any_of(channels, channels + numChannels, [](const float* c) { return c == nullptr; }))
     {
         fail("missing channel data: " + std::to_string(numChannels) + " channels expected");
         return false;
@@ -380,18 +380,19 @@ bool AnalysisCore::decodeInto(tezHandle<LumoResultIf>& decoded, const DecodeSett
     }
     auto& engine = *chordEngineInstance;
     engine.SetChordDictionaryType(! settings.extendedDictionary ? LumoIf::kMajorMinor
-                                  : settings.withInversions    ? LumoIf::kExtendedWithInversions
-                                                               : LumoIf::kExtended);
+                                  : settings.withInversions     ? LumoIf::kExtendedWithInversions
+                                                                : LumoIf::kExtended);
     if (engine.SetBassWeight(settings.bassWeight) != 0)
     {
         fail("bass weight " + std::to_string(settings.bassWeight) + " is outside 0..1");
         return false;
     }
     // Always set, so a key of an earlier decoding does not linger.
-    const auto key = settings.hasKey()
-                         ? LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(settings.keyRootPitchClass),
-                                            settings.keyIsMinor ? LumoGlobals::kKeyTypeMinor : LumoGlobals::kKeyTypeMajor)
-                         : LumoGlobals::Key();
+    const auto key =
+        settings.hasKey()
+            ? LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(settings.keyRootPitchClass),
+                               settings.keyIsMinor ? LumoGlobals::kKeyTypeMinor : LumoGlobals::kKeyTypeMajor)
+            : LumoGlobals::Key();
     if (engine.SetKey(key, settings.hasKey() ? settings.keyWeight : 0.0f) != 0)
     {
         fail("key weight " + std::to_string(settings.keyWeight) + " is outside 0..1");
@@ -441,11 +442,10 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
 
     return guarded(
         [&] {
-            const int e = tezCreateInto(chordEngineInstance, &LumoIf::CreateInstance, (float) sampleRate,
-                                                 std::isfinite(sampleRate) && sampleRate > 0.0 && sampleRate <= 1.0e7
-                                                     ? (int) (30.0 * sampleRate)
-                                                     : 1,
-                                                 numChannels);
+            const int e = tezCreateInto(
+                chordEngineInstance, &LumoIf::CreateInstance, (float) sampleRate,
+                std::isfinite(sampleRate) && sampleRate > 0.0 && sampleRate <= 1.0e7 ? (int) (30.0 * sampleRate) : 1,
+                numChannels);
             if (e != 0 || chordEngineInstance == nullptr)
             {
                 fail("the stored analysis names sample rate " + hertz(sampleRate) + " and "
@@ -556,9 +556,9 @@ bool AnalysisCore::chroma(ChromaFrames& out)
             const int e = engine->GetChroma(times, values);
             if (e != 0)
             {
-                fail(e == LumoIf::kMemError ? "out of memory"
-                                            : "no chroma before the audio is finished ("
-                                                  + engineCall("CLumo::GetChroma", e) + ")");
+                fail(e == LumoIf::kMemError
+                         ? "out of memory"
+                         : "no chroma before the audio is finished (" + engineCall("CLumo::GetChroma", e) + ")");
                 return false;
             }
             constexpr size_t kValuesPerFrame = 24;
@@ -569,8 +569,8 @@ bool AnalysisCore::chroma(ChromaFrames& out)
             for (size_t i = 0; i < numFrames; ++i)
             {
                 out.seconds[i] = times[i];
-                std::copy_n(values.begin() + (std::ptrdiff_t) (i * kValuesPerFrame), 12, out.treble[i].begin());
-                std::copy_n(values.begin() + (std::ptrdiff_t) (i * kValuesPerFrame + 12), 12, out.bass[i].begin());
+                std::copy_n(values.begin() + (std::ptrdiff_t)(i * kValuesPerFrame), 12, out.treble[i].begin());
+                std::copy_n(values.begin() + (std::ptrdiff_t)(i * kValuesPerFrame + 12), 12, out.bass[i].begin());
             }
             out.hopSeconds = kChromaHopSeconds;
             return true;

@@ -76,8 +76,8 @@ public:
     bool decode(const DecodeSettings& settings);
     // Replaces the analysis by a stored data chunk (and the beats stored with it); then
     // decode() gives the chords. lengthInFrames gives the result's duration.
-    bool restore(double sampleRate, int numChannels, long long lengthInFrames, const void* chunk,
-                 size_t chunkSize, const StoredBeats& beats);
+    bool restore(double sampleRate, int numChannels, long long lengthInFrames, const void* chunk, size_t chunkSize,
+                 const StoredBeats& beats);
     // Destroys both engines and the beats; the last result stays readable.
     void releaseEngines();
 

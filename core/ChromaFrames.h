@@ -6,8 +6,8 @@
 // 0 = C .. 11 = B, treble and bass each summing to 1 (all zero in silence).
 struct ChromaFrames
 {
-    double hopSeconds = 0.0;              // time between frames
-    std::vector<double> seconds;          // each frame's centre, ascending
+    double hopSeconds = 0.0;     // time between frames
+    std::vector<double> seconds; // each frame's centre, ascending
     std::vector<std::array<float, 12>> treble;
     std::vector<std::array<float, 12>> bass;
 

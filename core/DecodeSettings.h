@@ -9,9 +9,9 @@ struct DecodeSettings
     float bassWeight = 0.35f;       // bass chroma against treble chroma, 0..1
     int keyRootPitchClass = -1;     // 0 = C .. 11 = B; -1: no key
     bool keyIsMinor = false;
-    float keyWeight = 0.5f;         // how strongly the key is favoured, 0..1 (with a key only)
-    bool merge = false;             // join neighbours that share root, third and fifth
-    int maxAlternatives = 3;        // ranked alternatives kept per chord
+    float keyWeight = 0.5f;  // how strongly the key is favoured, 0..1 (with a key only)
+    bool merge = false;      // join neighbours that share root, third and fifth
+    int maxAlternatives = 3; // ranked alternatives kept per chord
 
     bool hasKey() const { return keyRootPitchClass >= 0; }
     // True when these settings decode exactly as the program does after reading a file

@@ -6,7 +6,7 @@
 // stored analysis decodes on the same grid without the audio.
 struct StoredBeats
 {
-    bool analysed = false;                   // false when the analysis ran without beat tracking
+    bool analysed = false; // false when the analysis ran without beat tracking
     float tempoBpm = 0.0f;
     int timeSignatureIdx = 0;                // the engine's marks per bar
     int firstDownbeatIdx = 0;                // index of the first downbeat mark

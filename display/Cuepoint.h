@@ -22,8 +22,7 @@ class CuepointDrawn
 {
 public:
     CuepointDrawn() = default;
-    CuepointDrawn(std::unique_ptr<juce::DrawableRectangle> line,
-                  std::unique_ptr<juce::DrawableRectangle> zone,
+    CuepointDrawn(std::unique_ptr<juce::DrawableRectangle> line, std::unique_ptr<juce::DrawableRectangle> zone,
                   std::unique_ptr<juce::Label> label);
 
     // Declared in this order so that destruction removes label, zone, then line.

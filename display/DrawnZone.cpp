@@ -67,8 +67,8 @@ void DrawnZone::setBeatMarks(std::vector<BeatMark> marks)
     {
         const auto span = beatMarks.back().seconds - beatMarks.front().seconds;
         meanBeatSeconds = span / (double) (beatMarks.size() - 1);
-        const auto numBars = std::count_if(beatMarks.begin(), beatMarks.end(),
-                                           [](const BeatMark& mark) { return mark.barNumber > 0; });
+        const auto numBars =
+            std::count_if(beatMarks.begin(), beatMarks.end(), [](const BeatMark& mark) { return mark.barNumber > 0; });
         if (numBars > 1)
             meanBarSeconds = span / (double) (numBars - 1);
     }
@@ -135,8 +135,7 @@ void DrawnZone::addCuePointRelative(float position, juce::Colour colour, juce::S
     // A click on a label seeks like a click anywhere else in the zone.
     label->addMouseListener(this, false);
 
-    cuepointsDrawn.push_back(std::make_unique<CuepointDrawn>(std::move(line), std::move(zoneArea),
-                                                             std::move(label)));
+    cuepointsDrawn.push_back(std::make_unique<CuepointDrawn>(std::move(line), std::move(zoneArea), std::move(label)));
 
     // Keep the cursor above every cue point part.
     removeChildComponent(&currentPositionMarker);
@@ -188,9 +187,7 @@ void DrawnZone::replaceDescription(int viewX)
         if (lineX <= viewX && viewX <= nextLineX)
         {
             const auto end = w * cuepoints[(size_t) i + 1].position;
-            cuepointsDrawn[(size_t) i]->label->setBounds(viewX + 3, 0,
-                                                         (int) (end - (float) viewX - 6.0f),
-                                                         labelHeight);
+            cuepointsDrawn[(size_t) i]->label->setBounds(viewX + 3, 0, (int) (end - (float) viewX - 6.0f), labelHeight);
             return;
         }
     }
@@ -341,7 +338,8 @@ void DrawnZone::paintOverChildren(juce::Graphics& g)
     const bool showTicks = meanBeatSeconds <= 0.0 || meanBeatSeconds * pixelsPerSecond >= minTickSpacing;
     const auto everyNthBar = [&](double minSpacing) {
         int step = 1;
-        while (meanBarSeconds > 0.0 && (double) step * meanBarSeconds * pixelsPerSecond < minSpacing && step < (1 << 24))
+        while (meanBarSeconds > 0.0 && (double) step * meanBarSeconds * pixelsPerSecond < minSpacing
+               && step < (1 << 24))
             step *= 2;
         return step;
     };

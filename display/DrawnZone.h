@@ -13,9 +13,7 @@
 // zooming makes the zone wider than its parent. A click picks a new play position,
 // announced through the change broadcaster; a drag selects a passage, announced through
 // onSelectionChanged. Message thread only.
-class DrawnZone : public juce::Component,
-                  public juce::ChangeListener,
-                  public juce::ChangeBroadcaster
+class DrawnZone : public juce::Component, public juce::ChangeListener, public juce::ChangeBroadcaster
 {
 public:
     // One beat: a thin tick, or at a downbeat (barNumber > 0) a stronger line with the number.
@@ -122,7 +120,7 @@ private:
     double lengthInSeconds = 0.0;
     double newPlayPosition = 0.0;
     std::vector<BeatMark> beatMarks;
-    double meanBeatSeconds = 0.0;   // spacing of the marks, and of the bar lines among them
+    double meanBeatSeconds = 0.0; // spacing of the marks, and of the bar lines among them
     double meanBarSeconds = 0.0;
     juce::Range<double> selection;
     float dragStartX = 0.0f;

@@ -60,8 +60,7 @@ void TEZAudioThumbnail::init(const juce::File& file, juce::AudioFormatReader* re
     init(file, reader->lengthInSamples, reader->sampleRate, 1.0f);
 }
 
-void TEZAudioThumbnail::init(const juce::File& file, juce::int64 lengthInSamples, double sampleRate,
-                             float initialZoom)
+void TEZAudioThumbnail::init(const juce::File& file, juce::int64 lengthInSamples, double sampleRate, float initialZoom)
 {
     reset();
     messageLabel.setVisible(false);

@@ -105,7 +105,7 @@ bool CBuffSrc::SetDataPtr(const float* const* data, int length)
 {
     if (data == nullptr || length < 0 || m_iNumChannels < 1)
         return false;
-    if (!ReleaseDataPtr())
+    if (! ReleaseDataPtr())
         return false;
     for (int c = 0; c < m_iNumChannels; ++c)
         m_ppfLent[c] = data[c];
@@ -146,7 +146,7 @@ bool CBuffSrc::splitBlock(int n, int& fromRing, int& fromLoan) const
 bool CBuffSrc::GetBlock(float* const* out, int n)
 {
     int fromRing = 0, fromLoan = 0;
-    if (out == nullptr || !splitBlock(n, fromRing, fromLoan))
+    if (out == nullptr || ! splitBlock(n, fromRing, fromLoan))
         return false;
     for (int c = 0; c < m_iNumChannels; ++c)
     {
@@ -176,7 +176,7 @@ bool CBuffSrc::IncrementIndex(int k)
 
 bool CBuffSrc::GetBlockPostIncrement(float* const* out, int n)
 {
-    if (!GetBlock(out, n))
+    if (! GetBlock(out, n))
         return false;
     consume(n);
     return true;
@@ -185,7 +185,7 @@ bool CBuffSrc::GetBlockPostIncrement(float* const* out, int n)
 bool CBuffSrc::GetDownmixedBlock(float* out, int n)
 {
     int fromRing = 0, fromLoan = 0;
-    if (out == nullptr || !splitBlock(n, fromRing, fromLoan))
+    if (out == nullptr || ! splitBlock(n, fromRing, fromLoan))
         return false;
     const float channels = static_cast<float>(m_iNumChannels);
     std::fill(out, out + n, 0.0f);
@@ -203,7 +203,7 @@ bool CBuffSrc::GetDownmixedBlock(float* out, int n)
 
 bool CBuffSrc::GetDownmixedBlockPostIncrement(float* out, int n)
 {
-    if (!GetDownmixedBlock(out, n))
+    if (! GetDownmixedBlock(out, n))
         return false;
     consume(n);
     return true;

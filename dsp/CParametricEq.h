@@ -36,7 +36,7 @@ private:
     float m_fB0 = 1.0f, m_fB1 = 0.0f, m_fB2 = 0.0f, m_fC1 = 0.0f, m_fC2 = 0.0f;
     EqType_t m_eType = kEqLowPass;
     bool m_bCoefficientsDirty = true;
-    std::vector<float> m_afState;  // two floats per channel
+    std::vector<float> m_afState; // two floats per channel
     float m_afNoise[kNumNoiseValues];
     bool m_bAddNoise = true;
     bool m_bBypass = false;

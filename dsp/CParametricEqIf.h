@@ -38,9 +38,9 @@ public:
 
     enum EqParameter_t : int
     {
-        kEqParamFrequency = 0,  // Hz, 10..20000
-        kEqParamQ = 1,          // 0.1..24
-        kEqParamGain = 2        // dB, -96..24
+        kEqParamFrequency = 0, // Hz, 10..20000
+        kEqParamQ = 1,         // 0.1..24
+        kEqParamGain = 2       // dB, -96..24
     };
 
     // Answers 2 for fewer than one channel or a sample rate that is not positive;

@@ -18,22 +18,15 @@ constexpr int kDriftFrames = 4;
 }
 
 CResampleBase::CResampleBase(int halfLength, int maxInputFrames, int numChannels, int format, int sampleBytes)
-    : m_iTableLength(256 * halfLength),
-      m_iXoff(2 * halfLength + 2),
-      m_iXread(2 * halfLength + 2),
+    : m_iTableLength(256 * halfLength), m_iXoff(2 * halfLength + 2), m_iXread(2 * halfLength + 2),
       m_iHalfLength(halfLength + 1),
       // Xoff can grow from 2a + 2 up to 1000 (a + 1) + 1 frames for ratios down to 1/1000.
       m_iHistoryReserve(numChannels * (1000 * halfLength + 1001)),
       // Up to 2 Xoff + 1 frames stay buffered between calls, then a full call is appended.
       m_iBufferSize(numChannels * (maxInputFrames + 2 * (1000 * halfLength + 1001) + kDriftFrames)),
-      m_fRolloff(static_cast<float>(halfLength) * 0.025f * 0.03125f + 0.9f),
-      m_dTime(2 * halfLength + 2),
-      m_iFormat(format),
-      m_lBufferOrigin(-(2 * halfLength + 2)),
-      m_iHalfLengthZeroCrossings(halfLength),
-      m_iMaxInputFrames(maxInputFrames),
-      m_iMaxChannels(numChannels),
-      m_iSampleBytes(sampleBytes)
+      m_fRolloff(static_cast<float>(halfLength) * 0.025f * 0.03125f + 0.9f), m_dTime(2 * halfLength + 2),
+      m_iFormat(format), m_lBufferOrigin(-(2 * halfLength + 2)), m_iHalfLengthZeroCrossings(halfLength),
+      m_iMaxInputFrames(maxInputFrames), m_iMaxChannels(numChannels), m_iSampleBytes(sampleBytes)
 {
 }
 
@@ -42,13 +35,11 @@ CResampleBase::~CResampleBase()
     freeBuffers();
 }
 
-void CResampleBase::Reset()
-{
-}
+void CResampleBase::Reset() {}
 
 bool CResampleBase::SetScalingFactor(float gain)
 {
-    if (!(gain > 0.0f))
+    if (! (gain > 0.0f))
         return false;
     m_fGain = gain;
     return true;
@@ -61,7 +52,7 @@ int CResampleBase::GetNumOfFillPreBufferSamples() const
 
 bool CResampleBase::IsRatioSupported(float inRate, float outRate)
 {
-    if (!(inRate > 0.0f) || !(outRate > 0.0f) || !std::isfinite(inRate) || !std::isfinite(outRate))
+    if (! (inRate > 0.0f) || ! (outRate > 0.0f) || ! std::isfinite(inRate) || ! std::isfinite(outRate))
         return false;
     const double ratio = static_cast<double>(outRate / inRate);
     return ratio >= 1.0 / kMaxRatio && ratio <= kMaxRatio;
@@ -84,11 +75,14 @@ int CResampleBase::countOutputs(int extraFrames, double ratio, int xoff) const
     // Output k is ready once its right wing is buffered: time < data end - Xoff.
     const long long growth = xoff - m_iXoff;
     const long long limit = (static_cast<long long>(m_iXread) + growth + extraFrames - xoff) * 32768;
-    const double timeBase = ratio == m_dRatio || m_dRatio == 0.0 ? m_dTimeBase : m_dTimeBase + static_cast<double>(m_lOutputIndex) / m_dRatio;
+    const double timeBase = ratio == m_dRatio || m_dRatio == 0.0
+                                ? m_dTimeBase
+                                : m_dTimeBase + static_cast<double>(m_lOutputIndex) / m_dRatio;
     const long long firstIndex = ratio == m_dRatio ? m_lOutputIndex : 0;
     const long long origin = m_lBufferOrigin - growth;
     auto position = [&](long long k) {
-        return static_cast<long long>((timeBase + static_cast<double>(firstIndex + k) / ratio) * 32768.0) - origin * 32768;
+        return static_cast<long long>((timeBase + static_cast<double>(firstIndex + k) / ratio) * 32768.0)
+               - origin * 32768;
     };
     // Start just below the answer, then step: positions rise monotonically with k.
     const double estimate = (static_cast<double>(limit - position(0)) / 32768.0) * ratio;
@@ -108,7 +102,8 @@ bool CResampleBase::fitsCall(unsigned numChannels, unsigned numFrames, float inR
 
 char* CResampleBase::bufferStart() const
 {
-    const long long offset = static_cast<long long>(m_iHistoryReserve) - static_cast<long long>(m_iHistoryShift) * m_iNumChannels;
+    const long long offset =
+        static_cast<long long>(m_iHistoryReserve) - static_cast<long long>(m_iHistoryShift) * m_iNumChannels;
     return m_pSampleBuffer + offset * m_iSampleBytes;
 }
 
@@ -167,7 +162,8 @@ int CResampleBase::processStream(const char* in, char* out, float inRate, float 
     char* x = bufferStart();
     const int frames = static_cast<int>(numFrames);
     if (frames > 0)
-        std::memcpy(x + static_cast<long long>(m_iXread) * frameBytes, in, static_cast<size_t>(frames) * static_cast<size_t>(frameBytes));
+        std::memcpy(x + static_cast<long long>(m_iXread) * frameBytes, in,
+                    static_cast<size_t>(frames) * static_cast<size_t>(frameBytes));
     m_iXread += frames;
 
     const int numOut = countOutputs(0, ratio, m_iXoff);
@@ -190,10 +186,11 @@ int CResampleBase::processStream(const char* in, char* out, float inRate, float 
     return numOut;
 }
 
-int CResampleBase::ProcessFixedOutput(const char* in, char* out, unsigned numChannels, int numInFrames, int numOutFrames,
-                                      float inRate, float outRate)
+int CResampleBase::ProcessFixedOutput(const char* in, char* out, unsigned numChannels, int numInFrames,
+                                      int numOutFrames, float inRate, float outRate)
 {
-    if (numInFrames < 0 || numOutFrames < 0 || !fitsCall(numChannels, static_cast<unsigned>(numInFrames), inRate, outRate))
+    if (numInFrames < 0 || numOutFrames < 0
+        || ! fitsCall(numChannels, static_cast<unsigned>(numInFrames), inRate, outRate))
         return -1;
     const int channels = static_cast<int>(numChannels);
     const int produced = GetNumOfOutputSamples(numInFrames, inRate, outRate);
@@ -227,12 +224,14 @@ int CResampleBase::ProcessFixedOutput(const char* in, char* out, unsigned numCha
 
 int CResampleBase::getNumOfSamplesNeeded(int numOutFrames, float inRate, float outRate) const
 {
-    if (numOutFrames <= 0 || !IsRatioSupported(inRate, outRate))
+    if (numOutFrames <= 0 || ! IsRatioSupported(inRate, outRate))
         return 0;
     const double ratio = static_cast<double>(outRate / inRate);
     const int xoff = std::max(m_iXoff, lookAheadFor(ratio));
     // The last wanted output needs its right wing: data end > its time + Xoff.
-    const double timeBase = ratio == m_dRatio || m_dRatio == 0.0 ? m_dTimeBase : m_dTimeBase + static_cast<double>(m_lOutputIndex) / m_dRatio;
+    const double timeBase = ratio == m_dRatio || m_dRatio == 0.0
+                                ? m_dTimeBase
+                                : m_dTimeBase + static_cast<double>(m_lOutputIndex) / m_dRatio;
     const long long firstIndex = ratio == m_dRatio ? m_lOutputIndex : 0;
     const long long origin = m_lBufferOrigin - (xoff - m_iXoff);
     const double lastTime = timeBase + static_cast<double>(firstIndex + numOutFrames - 1) / ratio;
@@ -277,7 +276,7 @@ double CResampleBase::window(int i, int tableLength) const
 
 int CResampleBase::countNextOutputs(int numInFrames, float inRate, float outRate) const
 {
-    if (numInFrames < 0 || !IsRatioSupported(inRate, outRate))
+    if (numInFrames < 0 || ! IsRatioSupported(inRate, outRate))
         return 0;
     const double ratio = static_cast<double>(outRate / inRate);
     return countOutputs(numInFrames, ratio, std::max(m_iXoff, lookAheadFor(ratio)));
@@ -286,7 +285,8 @@ int CResampleBase::countNextOutputs(int numInFrames, float inRate, float outRate
 void CResampleBase::fillPreBufferFrames(const char* in, unsigned numChannels, unsigned numFrames)
 {
     const bool isFresh = m_lOutputIndex == 0 && m_dRatio == 0.0 && m_iXread == 2 * m_iHalfLength;
-    if (!isFresh || m_pSampleBuffer == nullptr || numChannels < 1 || numChannels > static_cast<unsigned>(m_iMaxChannels))
+    if (! isFresh || m_pSampleBuffer == nullptr || numChannels < 1
+        || numChannels > static_cast<unsigned>(m_iMaxChannels))
         return;
     m_iNumChannels = static_cast<int>(numChannels);
     // History may reach back into the reserve, as far as the slowest ratio looks.
@@ -301,7 +301,8 @@ void CResampleBase::fillPreBufferFrames(const char* in, unsigned numChannels, un
 void CResampleBase::resetStream()
 {
     if (m_pSampleBuffer != nullptr)
-        std::memset(m_pSampleBuffer, 0, static_cast<size_t>(m_iHistoryReserve + m_iBufferSize) * static_cast<size_t>(m_iSampleBytes));
+        std::memset(m_pSampleBuffer, 0,
+                    static_cast<size_t>(m_iHistoryReserve + m_iBufferSize) * static_cast<size_t>(m_iSampleBytes));
     m_iXoff = m_iXread = 2 * m_iHalfLength;
     m_iHistoryShift = 0;
     m_iFifoFrames = 0;

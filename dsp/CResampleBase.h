@@ -61,8 +61,7 @@ protected:
     CResampleBase(int halfLength, int maxInputFrames, int numChannels, int format, int sampleBytes);
 
     // Bookkeeping shared by both sample formats; filterChannel produces the outputs.
-    int processStream(const char* in, char* out, float inRate, float outRate, unsigned numChannels,
-                      unsigned numFrames);
+    int processStream(const char* in, char* out, float inRate, float outRate, unsigned numChannels, unsigned numFrames);
     // Shared parts of the slots that both formats implement the same way.
     int countNextOutputs(int numInFrames, float inRate, float outRate) const;
     void fillPreBufferFrames(const char* in, unsigned numChannels, unsigned numFrames);

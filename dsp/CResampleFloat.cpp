@@ -47,7 +47,7 @@ void CResampleFloat::Reset()
 int CResampleFloat::Process(const char* in, char* out, float inRate, float outRate, unsigned numChannels,
                             unsigned numFrames)
 {
-    if (!fitsCall(numChannels, numFrames, inRate, outRate))
+    if (! fitsCall(numChannels, numFrames, inRate, outRate))
         return -1;
     return processStream(in, out, inRate, outRate, numChannels, numFrames);
 }
@@ -63,7 +63,7 @@ int CResampleFloat::GetNumOfOutputSamples(int numInFrames, float inRate, float o
 }
 
 void CResampleFloat::filterChannel(const char* bufferStart, char* out, int channel, int numChannels, int numOut,
-    long long firstOutput, double ratio)
+                                   long long firstOutput, double ratio)
 {
     const float* x = reinterpret_cast<const float*>(bufferStart) + channel;
     float* y = reinterpret_cast<float*>(out) + channel;

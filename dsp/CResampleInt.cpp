@@ -46,9 +46,9 @@ void CResampleInt::Reset()
 }
 
 int CResampleInt::Process(const char* in, char* out, float inRate, float outRate, unsigned numChannels,
-                            unsigned numFrames)
+                          unsigned numFrames)
 {
-    if (!fitsCall(numChannels, numFrames, inRate, outRate))
+    if (! fitsCall(numChannels, numFrames, inRate, outRate))
         return -1;
     return processStream(in, out, inRate, outRate, numChannels, numFrames);
 }
@@ -64,7 +64,7 @@ int CResampleInt::GetNumOfOutputSamples(int numInFrames, float inRate, float out
 }
 
 void CResampleInt::filterChannel(const char* bufferStart, char* out, int channel, int numChannels, int numOut,
-    long long firstOutput, double ratio)
+                                 long long firstOutput, double ratio)
 {
     const int16_t* x = reinterpret_cast<const int16_t*>(bufferStart) + channel;
     int16_t* y = reinterpret_cast<int16_t*>(out) + channel;
@@ -102,6 +102,7 @@ void CResampleInt::filterChannel(const char* bufferStart, char* out, int channel
 
         sum >>= 7;
         const int64_t value = (fixedGain * sum) >> 15;
-        y[static_cast<long long>(m) * numChannels] = static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
+        y[static_cast<long long>(m) * numChannels] =
+            static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
     }
 }

@@ -79,10 +79,7 @@ public:
     // Sample offset positions after the read index (negative: before it).
     T GetAt(int offset) const { return m_pSamples[(m_iReadIdx + offset) & m_iMask]; }
 
-    static void* operator new(std::size_t numBytes)
-    {
-        return tezAllocator::malloc(static_cast<int>(numBytes), 8);
-    }
+    static void* operator new(std::size_t numBytes) { return tezAllocator::malloc(static_cast<int>(numBytes), 8); }
     static void operator delete(void* p) { tezAllocator::free(p); }
 
 private:

@@ -60,10 +60,7 @@ ComplexVector& ComplexVector::operator=(ComplexVector&& other) noexcept
     return *this;
 }
 
-ComplexVector::ComplexVector(float* real, float* imag, int n)
-    : numElements(n), realParts(real), imagParts(imag)
-{
-}
+ComplexVector::ComplexVector(float* real, float* imag, int n) : numElements(n), realParts(real), imagParts(imag) {}
 
 ComplexVector::~ComplexVector()
 {

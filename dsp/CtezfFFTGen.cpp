@@ -390,7 +390,7 @@ void cftfsub(int n, float* a, const float* w)
         if (l % 4 == 0)
             for (int j = 0; j < l; j += 4)
                 plainButterflies(a, j, l);
-        else  // n = 8: a single butterfly
+        else // n = 8: a single butterfly
             for (int j = 0; j < l; j += 2)
             {
                 const int j1 = j + l;
@@ -663,7 +663,7 @@ int CtezfFFTGen::tezfIFFT(float* dst, const float* src)
 int tezfFFTCreateInstance_Gen(CtezfFFT_If*& out, int windowLength, int padFactor, _Fft_Windows_ window)
 {
     out = nullptr;
-    if (!tezfFFTAreParametersValid(windowLength, padFactor, window))
+    if (! tezfFFTAreParametersValid(windowLength, padFactor, window))
         return tezDspError::kInvalidParamError;
     out = new CtezfFFTGen(windowLength, padFactor, window);
     return tezDspError::kNoError;

@@ -24,9 +24,9 @@ bool isPowerOfTwo(int n)
 
 bool tezfFFTAreParametersValid(int windowLength, int padFactor, _Fft_Windows_ window)
 {
-    if (windowLength < 4 || windowLength % 4 != 0 || !isPowerOfTwo(windowLength))
+    if (windowLength < 4 || windowLength % 4 != 0 || ! isPowerOfTwo(windowLength))
         return false;
-    if (padFactor < 1 || !isPowerOfTwo(padFactor))
+    if (padFactor < 1 || ! isPowerOfTwo(padFactor))
         return false;
     if (windowLength > kMaxFFTLength / padFactor)
         return false;
@@ -64,46 +64,46 @@ void CtezfFFT_If::CalculateWindow(_Fft_Windows_ window)
     float* w = m_pfWindow;
     switch (window)
     {
-    case kFftWindowNone:
-        for (int i = 0; i < L; ++i)
-            w[i] = 1.0f;
-        break;
-    case kFftWindowSine:
-        // L + 1 in the denominator and i + 1: no zero sample at either end.
-        for (int i = 0; i < L; ++i)
-            w[i] = std::sin(static_cast<float>(i + 1) * kPi / static_cast<float>(L + 1));
-        break;
-    case kFftWindowHann:
-        for (int i = 0; i < L; ++i)
-            w[i] = 0.5f * (1.0f - std::cos(static_cast<float>(i + 1) * kTwoPi / static_cast<float>(L + 1)));
-        break;
-    case kFftWindowHamming:
-        for (int i = 0; i < L; ++i)
-            w[i] = 0.54f - 0.46f * std::cos(static_cast<float>(i) * kTwoPi / static_cast<float>(L - 1));
-        break;
-    case kFftWindowBlackman:
-        for (int i = 0; i < L; ++i)
-            w[i] = 0.42f - 0.5f * std::cos(static_cast<float>(i) * kTwoPi / static_cast<float>(L - 1))
-                   + 0.08f * std::cos(static_cast<float>(2 * i) * kTwoPi / static_cast<float>(L - 1));
-        break;
-    case kFftWindowTriangle:
-    case kFftWindowTriangleSquared:
-    {
-        const float halfSpan = static_cast<float>(L - 1) / 2.0f;
-        for (int k = 0; k < L / 2; ++k)
+        case kFftWindowNone:
+            for (int i = 0; i < L; ++i)
+                w[i] = 1.0f;
+            break;
+        case kFftWindowSine:
+            // L + 1 in the denominator and i + 1: no zero sample at either end.
+            for (int i = 0; i < L; ++i)
+                w[i] = std::sin(static_cast<float>(i + 1) * kPi / static_cast<float>(L + 1));
+            break;
+        case kFftWindowHann:
+            for (int i = 0; i < L; ++i)
+                w[i] = 0.5f * (1.0f - std::cos(static_cast<float>(i + 1) * kTwoPi / static_cast<float>(L + 1)));
+            break;
+        case kFftWindowHamming:
+            for (int i = 0; i < L; ++i)
+                w[i] = 0.54f - 0.46f * std::cos(static_cast<float>(i) * kTwoPi / static_cast<float>(L - 1));
+            break;
+        case kFftWindowBlackman:
+            for (int i = 0; i < L; ++i)
+                w[i] = 0.42f - 0.5f * std::cos(static_cast<float>(i) * kTwoPi / static_cast<float>(L - 1))
+                       + 0.08f * std::cos(static_cast<float>(2 * i) * kTwoPi / static_cast<float>(L - 1));
+            break;
+        case kFftWindowTriangle:
+        case kFftWindowTriangleSquared:
         {
-            float value = static_cast<float>(k) / halfSpan;
-            if (window == kFftWindowTriangleSquared)
-                value *= value;
-            w[k] = value;
-            w[L - 1 - k] = value;
+            const float halfSpan = static_cast<float>(L - 1) / 2.0f;
+            for (int k = 0; k < L / 2; ++k)
+            {
+                float value = static_cast<float>(k) / halfSpan;
+                if (window == kFftWindowTriangleSquared)
+                    value *= value;
+                w[k] = value;
+                w[L - 1 - k] = value;
+            }
+            break;
         }
-        break;
-    }
-    case kFftWindowZero:
-        for (int i = 0; i < L; ++i)
-            w[i] = 0.0f;
-        break;
+        case kFftWindowZero:
+            for (int i = 0; i < L; ++i)
+                w[i] = 0.0f;
+            break;
     }
 }
 

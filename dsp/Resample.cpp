@@ -22,10 +22,10 @@ int ResampleGetVersion(int part)
 {
     switch (part)
     {
-    case 1: return 1;
-    case 2: return 7;
-    case 3: return 27032;
-    default: return 3;
+        case 1: return 1;
+        case 2: return 7;
+        case 3: return 27032;
+        default: return 3;
     }
 }
 
@@ -34,12 +34,11 @@ const char* ResampleGetBuildDate()
     return "Dec 16 2021";
 }
 
-int ResampleCreateInstance(CResampleBase*& out, int halfLength, int maxInputFrames, int numChannels, int format,
-                           int)
+int ResampleCreateInstance(CResampleBase*& out, int halfLength, int maxInputFrames, int numChannels, int format, int)
 {
     out = nullptr;
     if (halfLength < 1 || halfLength > 120 || maxInputFrames < 1 || numChannels < 1
-        || !areSizesSupported(halfLength, maxInputFrames, numChannels))
+        || ! areSizesSupported(halfLength, maxInputFrames, numChannels))
         return tezDspError::kInvalidParamError;
     std::unique_ptr<CResampleBase> instance;
     if (format == 0)
@@ -58,8 +57,7 @@ int ResampleDestroyInstance(CResampleBase*& p)
     return tezDestroyInstance(p, tezError::kNoError);
 }
 
-int Resample(CResampleBase* r, const void* in, void* out, int numChannels, int numFrames, float inRate,
-             float outRate)
+int Resample(CResampleBase* r, const void* in, void* out, int numChannels, int numFrames, float inRate, float outRate)
 {
     if (r == nullptr || numFrames < 0 || numChannels < 1)
         return tezDspError::kInvalidParamError;
@@ -68,14 +66,14 @@ int Resample(CResampleBase* r, const void* in, void* out, int numChannels, int n
     return written < 0 ? tezDspError::kInvalidParamError : written;
 }
 
-int ResampleFixedOutput(CResampleBase* r, const void* in, void* out, int numChannels, int numInFrames,
-                        int numOutFrames, float inRate, float outRate)
+int ResampleFixedOutput(CResampleBase* r, const void* in, void* out, int numChannels, int numInFrames, int numOutFrames,
+                        float inRate, float outRate)
 {
     if (r == nullptr || numChannels < 1)
         return tezDspError::kInvalidParamError;
-    const int delivered = r->ProcessFixedOutput(static_cast<const char*>(in), static_cast<char*>(out),
-                                                static_cast<unsigned>(numChannels), numInFrames, numOutFrames, inRate,
-                                                outRate);
+    const int delivered =
+        r->ProcessFixedOutput(static_cast<const char*>(in), static_cast<char*>(out), static_cast<unsigned>(numChannels),
+                              numInFrames, numOutFrames, inRate, outRate);
     if (delivered < 0)
         return tezDspError::kInvalidParamError;
     return delivered;
@@ -83,14 +81,14 @@ int ResampleFixedOutput(CResampleBase* r, const void* in, void* out, int numChan
 
 int ResampleGetSamplesNeeded(CResampleBase* r, int numOutFrames, float inRate, float outRate)
 {
-    if (r == nullptr || !CResampleBase::IsRatioSupported(inRate, outRate))
+    if (r == nullptr || ! CResampleBase::IsRatioSupported(inRate, outRate))
         return 0;
     return r->getNumOfSamplesNeeded(numOutFrames, inRate, outRate);
 }
 
 int GetNumFramesNeededFixedOutput(CResampleBase* r, int numOutFrames, float inRate, float outRate)
 {
-    if (r == nullptr || !CResampleBase::IsRatioSupported(inRate, outRate))
+    if (r == nullptr || ! CResampleBase::IsRatioSupported(inRate, outRate))
         return 0;
     return r->GetNumFramesNeededFixedOutput(numOutFrames, inRate, outRate);
 }
@@ -103,7 +101,7 @@ void ResampleReset(CResampleBase* r)
 
 int ResampleSetScalingFactor(CResampleBase* r, float gain)
 {
-    if (r == nullptr || !r->SetScalingFactor(gain))
+    if (r == nullptr || ! r->SetScalingFactor(gain))
         return tezDspError::kInvalidParamError;
     return tezDspError::kNoError;
 }

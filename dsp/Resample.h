@@ -22,12 +22,11 @@ int ResampleDestroyInstance(CResampleBase*& p);
 // int(numFrames * outRate / inRate) + 2 frames. Returns 5000003 and writes nothing for a
 // null instance, more frames than declared at creation, a negative frame count, a channel
 // count outside 1..the created count, or a ratio outside [1/1000, 1000].
-int Resample(CResampleBase* r, const void* in, void* out, int numChannels, int numFrames, float inRate,
-             float outRate);
+int Resample(CResampleBase* r, const void* in, void* out, int numChannels, int numFrames, float inRate, float outRate);
 // Converts numInFrames frames into an internal FIFO behind the frames it already holds and
 // delivers min(numOutFrames, held) frames; returns that count (5000003 as for Resample).
-int ResampleFixedOutput(CResampleBase* r, const void* in, void* out, int numChannels, int numInFrames,
-                        int numOutFrames, float inRate, float outRate);
+int ResampleFixedOutput(CResampleBase* r, const void* in, void* out, int numChannels, int numInFrames, int numOutFrames,
+                        float inRate, float outRate);
 // Input frames needed for numOutFrames further output frames (0 for a null instance).
 int ResampleGetSamplesNeeded(CResampleBase* r, int numOutFrames, float inRate, float outRate);
 int GetNumFramesNeededFixedOutput(CResampleBase* r, int numOutFrames, float inRate, float outRate);

@@ -121,10 +121,7 @@ public:
 
     // Window over elements start .. start + length - 1 of this vector's data.
     Section getSection(int start, int length) { return Section(*this, start, length); }
-    const Section getSection(int start, int length) const
-    {
-        return Section(const_cast<Vector&>(*this), start, length);
-    }
+    const Section getSection(int start, int length) const { return Section(const_cast<Vector&>(*this), start, length); }
 
 protected:
     // A non-owning view over existing data.
@@ -180,8 +177,7 @@ template <typename T>
 class Vector<T>::Section : public Vector<T>
 {
 public:
-    Section(Vector<T>& source, int start, int length)
-        : Vector<T>(source.data() + start, length)
+    Section(Vector<T>& source, int start, int length) : Vector<T>(source.data() + start, length)
     {
         assert(start >= 0 && length >= 0 && start + length <= source.size());
     }

@@ -10,9 +10,9 @@
 // keeps its own numbers, the mapping is the same for all.
 struct tezCreationCodes
 {
-    int iMemError;      // std::bad_alloc
-    int iInvalidParam;  // std::invalid_argument: a constructor refused an argument
-    int iOtherError;    // anything else
+    int iMemError;     // std::bad_alloc
+    int iInvalidParam; // std::invalid_argument: a constructor refused an argument
+    int iOtherError;   // anything else
 };
 
 // The codes of the signal-processing primitives and the beat engine: a creation that

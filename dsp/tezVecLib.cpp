@@ -120,10 +120,10 @@ int tezVecLibGetVersion(tezVecLibVersion_t part)
 {
     switch (part)
     {
-    case kVecLibVersionMajor: return 3;
-    case kVecLibVersionMinor: return 1;
-    case kVecLibVersionPatch: return 6;
-    case kVecLibVersionBuild: return 27522;
+        case kVecLibVersionMajor: return 3;
+        case kVecLibVersionMinor: return 1;
+        case kVecLibVersionPatch: return 6;
+        case kVecLibVersionBuild: return 27522;
     }
     return 3;
 }

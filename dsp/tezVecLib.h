@@ -93,8 +93,7 @@ typedef void (*tezfCompConj_I_t)(float* a, int N);
 // n = N/2 values: out[0] for DC, out[k] for bin k; the Nyquist value is not output.
 typedef void (*tezfCompToReal_t)(float* out, const float* packed, int n);
 
-typedef int (*tezfFFTCreateInstance_t)(CtezfFFT_If*& out, int windowLength, int padFactor,
-                                       _Fft_Windows_ window);
+typedef int (*tezfFFTCreateInstance_t)(CtezfFFT_If*& out, int windowLength, int padFactor, _Fft_Windows_ window);
 typedef int (*tezfFFTDestroyInstance_t)(CtezfFFT_If*& fft);
 typedef int (*tezfCCFCreateInstance_t)(CtezfCcf_If*& out, int maxLength, int normalise);
 typedef int (*tezfCCFDestroyInstance_t)(CtezfCcf_If*& ccf);

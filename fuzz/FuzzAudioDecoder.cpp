@@ -44,8 +44,8 @@ juce::File scratchFolder()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const auto file = scratchFolder().getChildFile("fuzz-decoder-" + juce::String((int) ::getpid())
-                                                   + extensionFor(data, size));
+    const auto file =
+        scratchFolder().getChildFile("fuzz-decoder-" + juce::String((int) ::getpid()) + extensionFor(data, size));
     if (! file.replaceWithData(data, size))
         std::abort();
 

@@ -12,17 +12,17 @@
 #include <stdexcept>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using Impl = LumoGlobals::Chord::Impl;
-    const std::string text (reinterpret_cast<const char*> (data), size);
+    const std::string text(reinterpret_cast<const char*>(data), size);
 
     try
     {
-        const auto parsed = Impl::parseNameString (text);
+        const auto parsed = Impl::parseNameString(text);
         (void) parsed.getName();
 
-        const LumoGlobals::Chord chord (new Impl (parsed));
+        const LumoGlobals::Chord chord(new Impl(parsed));
         const auto root = chord.GetRootPitch();
         const auto type = chord.GetChordType();
         if (root < LumoGlobals::kPitchClassNone || root > LumoGlobals::kPitchClassB)
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         // Every chord without a type is named "N", whatever root it was given ("C#:N").
         const std::string name = chord.GetName();
         if (type == LumoGlobals::kChordTypeNone ? name != "N"
-                                                : LumoGlobals::Chord (new Impl (Impl::parseNameString (name))) != chord)
+                                                : LumoGlobals::Chord(new Impl(Impl::parseNameString(name))) != chord)
             std::abort();
         for (const int pitch : chord.GetPitches())
             if (pitch < 0 || pitch > 11)
@@ -51,15 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     try
     {
         int bass = -1;
-        const auto parsed = Impl::parseNameString (text, bass);
+        const auto parsed = Impl::parseNameString(text, bass);
         if (bass < 0 || bass > 11)
             std::abort();
-        const LumoGlobals::Chord chord (new Impl (parsed, bass));
+        const LumoGlobals::Chord chord(new Impl(parsed, bass));
         if (chord.GetChordType() != LumoGlobals::kChordTypeNone)
         {
             int again = -1;
-            const auto reparsed = Impl::parseNameString (chord.GetName(), again);
-            if (LumoGlobals::Chord (new Impl (reparsed, again)) != chord)
+            const auto reparsed = Impl::parseNameString(chord.GetName(), again);
+            if (LumoGlobals::Chord(new Impl(reparsed, again)) != chord)
                 std::abort();
             const auto bassPitch = chord.GetBassPitch();
             if (bassPitch < LumoGlobals::kPitchClassC || bassPitch > LumoGlobals::kPitchClassB)

@@ -16,7 +16,7 @@ namespace
 {
 using namespace mireo::MusicTheory;
 
-void checkSpelling (const PitchClass& pitchClass)
+void checkSpelling(const PitchClass& pitchClass)
 {
     const int chroma = pitchClass.getChromaIndex();
     if (chroma < 0 || chroma > 11)
@@ -32,17 +32,17 @@ void checkSpelling (const PitchClass& pitchClass)
 }
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string text (reinterpret_cast<const char*> (data), size);
+    const std::string text(reinterpret_cast<const char*>(data), size);
 
     try
     {
-        const PitchClass pitchClass (text);
-        if (PitchClass (pitchClass.getName()) != pitchClass)
+        const PitchClass pitchClass(text);
+        if (PitchClass(pitchClass.getName()) != pitchClass)
             std::abort();
         if (pitchClass != PitchClass::none)
-            checkSpelling (pitchClass);
+            checkSpelling(pitchClass);
     }
     catch (const Exception&)
     {
@@ -50,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     try
     {
-        const AlphabeticPitchClass letter (text);
-        if (AlphabeticPitchClass (letter == AlphabeticPitchClass::none ? std::string() : letter.getName()) != letter)
+        const AlphabeticPitchClass letter(text);
+        if (AlphabeticPitchClass(letter == AlphabeticPitchClass::none ? std::string() : letter.getName()) != letter)
             std::abort();
     }
     catch (const Exception&)
     {
     }
 
-    (void) AllAlphabeticPitchClasses::findByName (text);
+    (void) AllAlphabeticPitchClasses::findByName(text);
     return 0;
 }

@@ -7,17 +7,17 @@ std::vector<const AlphabeticPitchClass*> AllAlphabeticPitchClasses::allInstances
 
 namespace
 {
-    // Only the constants' addresses are taken here, so this works whichever unit's
-    // constants are initialised first.
-    [[maybe_unused]] const bool registryFilled = (AllAlphabeticPitchClasses::initAllInstances(), true);
+// Only the constants' addresses are taken here, so this works whichever unit's
+// constants are initialised first.
+[[maybe_unused]] const bool registryFilled = (AllAlphabeticPitchClasses::initAllInstances(), true);
 }
 
 int AllAlphabeticPitchClasses::getNumAlphabeticPitchClasses()
 {
-    return static_cast<int> (allInstances.size());
+    return static_cast<int>(allInstances.size());
 }
 
-const AlphabeticPitchClass* AllAlphabeticPitchClasses::findByName (const std::string& name)
+const AlphabeticPitchClass* AllAlphabeticPitchClasses::findByName(const std::string& name)
 {
     for (auto* letter : allInstances)
         if (letter->getName() == name)
@@ -26,7 +26,7 @@ const AlphabeticPitchClass* AllAlphabeticPitchClasses::findByName (const std::st
     return nullptr;
 }
 
-const AlphabeticPitchClass* AllAlphabeticPitchClasses::findByChromaIndex (int chromaIndex)
+const AlphabeticPitchClass* AllAlphabeticPitchClasses::findByChromaIndex(int chromaIndex)
 {
     if (chromaIndex < 0 || chromaIndex > 12)
         return nullptr;
@@ -38,7 +38,7 @@ const AlphabeticPitchClass* AllAlphabeticPitchClasses::findByChromaIndex (int ch
     return nullptr;
 }
 
-const AlphabeticPitchClass* AllAlphabeticPitchClasses::findByNumStaffPositionsAboveC (int numStaffPositionsAboveC)
+const AlphabeticPitchClass* AllAlphabeticPitchClasses::findByNumStaffPositionsAboveC(int numStaffPositionsAboveC)
 {
     if (numStaffPositionsAboveC < 0 || numStaffPositionsAboveC >= getNumAlphabeticPitchClasses())
         return nullptr;
@@ -52,10 +52,9 @@ const AlphabeticPitchClass* AllAlphabeticPitchClasses::findByNumStaffPositionsAb
 
 void AllAlphabeticPitchClasses::initAllInstances()
 {
-    allInstances = { &AlphabeticPitchClass::none,
-                     &AlphabeticPitchClass::C, &AlphabeticPitchClass::D, &AlphabeticPitchClass::E,
-                     &AlphabeticPitchClass::F, &AlphabeticPitchClass::G, &AlphabeticPitchClass::A,
-                     &AlphabeticPitchClass::B };
+    allInstances = { &AlphabeticPitchClass::none, &AlphabeticPitchClass::C, &AlphabeticPitchClass::D,
+                     &AlphabeticPitchClass::E,    &AlphabeticPitchClass::F, &AlphabeticPitchClass::G,
+                     &AlphabeticPitchClass::A,    &AlphabeticPitchClass::B };
 }
 
 } // namespace mireo::MusicTheory

@@ -17,13 +17,13 @@ public:
     static int getNumAlphabeticPitchClasses();
 
     /** Exact, case-sensitive match on getName() ("none" finds none); null if nothing matches. */
-    static const AlphabeticPitchClass* findByName (const std::string& name);
+    static const AlphabeticPitchClass* findByName(const std::string& name);
 
     /** Null outside 0..12 and for chroma indexes that have no letter (1, 3, 6, 8, 10). */
-    static const AlphabeticPitchClass* findByChromaIndex (int chromaIndex);
+    static const AlphabeticPitchClass* findByChromaIndex(int chromaIndex);
 
     /** Null outside 0..6. */
-    static const AlphabeticPitchClass* findByNumStaffPositionsAboveC (int numStaffPositionsAboveC);
+    static const AlphabeticPitchClass* findByNumStaffPositionsAboveC(int numStaffPositionsAboveC);
 
     /** Builds allInstances from the letter constants; called once at start-up. */
     static void initAllInstances();

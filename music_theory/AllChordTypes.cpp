@@ -9,48 +9,48 @@ std::vector<const ChordType*> AllChordTypes::allInstances;
 
 namespace
 {
-    // Only the constants' addresses are taken here, so this works whichever unit's
-    // constants are initialised first.
-    [[maybe_unused]] const bool registryFilled = (AllChordTypes::initAllInstances(), true);
+// Only the constants' addresses are taken here, so this works whichever unit's
+// constants are initialised first.
+[[maybe_unused]] const bool registryFilled = (AllChordTypes::initAllInstances(), true);
 
-    bool hasExactly (const ChordType& type, int numIntervals, std::initializer_list<int> numbers)
-    {
-        if (type.getNumIntervals() != numIntervals)
+bool hasExactly(const ChordType& type, int numIntervals, std::initializer_list<int> numbers)
+{
+    if (type.getNumIntervals() != numIntervals)
+        return false;
+
+    for (int number : numbers)
+        if (! type.containsIntervalNumber(Interval::Number(number)))
             return false;
 
-        for (int number : numbers)
-            if (! type.containsIntervalNumber (Interval::Number (number)))
-                return false;
+    return true;
+}
 
-        return true;
-    }
-
-    constexpr int unison = 1, third = 3, fifth = 5, sixth = 6, seventh = 7, ninth = 9;
+constexpr int unison = 1, third = 3, fifth = 5, sixth = 6, seventh = 7, ninth = 9;
 }
 
 int AllChordTypes::getNumChordTypes()
 {
-    return static_cast<int> (allInstances.size());
+    return static_cast<int>(allInstances.size());
 }
 
-const ChordType* AllChordTypes::getChordType (int index)
+const ChordType* AllChordTypes::getChordType(int index)
 {
     if (index < 0 || index >= getNumChordTypes())
         return nullptr;
 
-    return allInstances[static_cast<size_t> (index)];
+    return allInstances[static_cast<size_t>(index)];
 }
 
-const ChordType* AllChordTypes::findChordType (const std::vector<Interval>& intervals)
+const ChordType* AllChordTypes::findChordType(const std::vector<Interval>& intervals)
 {
     for (auto* type : allInstances)
-        if (ChordType::haveEqualIntervalSets (intervals, type->getIntervals()))
+        if (ChordType::haveEqualIntervalSets(intervals, type->getIntervals()))
             return type;
 
     return nullptr;
 }
 
-std::vector<const ChordType*> AllChordTypes::list (bool (*filter) (const ChordType&))
+std::vector<const ChordType*> AllChordTypes::list(bool (*filter)(const ChordType&))
 {
     std::vector<const ChordType*> selected;
 
@@ -58,19 +58,26 @@ std::vector<const ChordType*> AllChordTypes::list (bool (*filter) (const ChordTy
         return selected;
 
     for (auto* type : allInstances)
-        if (filter (*type))
-            selected.push_back (type);
+        if (filter(*type))
+            selected.push_back(type);
 
     return selected;
 }
 
-std::vector<const ChordType*> AllChordTypes::list (TypeGroupFlags flags)
+std::vector<const ChordType*> AllChordTypes::list(TypeGroupFlags flags)
 {
-    struct Group { TypeGroupFlags flag; bool (*predicate) (const ChordType&); };
+    struct Group
+    {
+        TypeGroupFlags flag;
+        bool (*predicate)(const ChordType&);
+    };
 
-    static const Group groups[] = { { majorMinorGroup, isMajorMinor }, { dyadGroup, isDyad },
-                                    { triadGroup, isTriad },           { suspendedGroup, isSuspended },
-                                    { sixthGroup, isSixth },           { seventhGroup, isSeventh },
+    static const Group groups[] = { { majorMinorGroup, isMajorMinor },
+                                    { dyadGroup, isDyad },
+                                    { triadGroup, isTriad },
+                                    { suspendedGroup, isSuspended },
+                                    { sixthGroup, isSixth },
+                                    { seventhGroup, isSeventh },
                                     { ninthGroup, isNinth } };
 
     std::vector<const ChordType*> selected;
@@ -79,9 +86,9 @@ std::vector<const ChordType*> AllChordTypes::list (TypeGroupFlags flags)
     {
         for (const auto& group : groups)
         {
-            if ((flags & group.flag) != 0 && group.predicate (*type))
+            if ((flags & group.flag) != 0 && group.predicate(*type))
             {
-                selected.push_back (type);
+                selected.push_back(type);
                 break;
             }
         }
@@ -90,63 +97,63 @@ std::vector<const ChordType*> AllChordTypes::list (TypeGroupFlags flags)
     return selected;
 }
 
-bool AllChordTypes::isMajorMinor (const ChordType& type)
+bool AllChordTypes::isMajorMinor(const ChordType& type)
 {
     return type == ChordType::major || type == ChordType::minor;
 }
 
-bool AllChordTypes::isDyad (const ChordType& type)
+bool AllChordTypes::isDyad(const ChordType& type)
 {
     return type.getNumIntervals() == 2;
 }
 
-bool AllChordTypes::isTriad (const ChordType& type)
+bool AllChordTypes::isTriad(const ChordType& type)
 {
-    return hasExactly (type, 3, { unison, third, fifth });
+    return hasExactly(type, 3, { unison, third, fifth });
 }
 
-bool AllChordTypes::isSuspended (const ChordType& type)
+bool AllChordTypes::isSuspended(const ChordType& type)
 {
-    return hasExactly (type, 3, { unison, fifth }) && ! type.containsIntervalNumber (Interval::Number (third));
+    return hasExactly(type, 3, { unison, fifth }) && ! type.containsIntervalNumber(Interval::Number(third));
 }
 
-bool AllChordTypes::isSixth (const ChordType& type)
+bool AllChordTypes::isSixth(const ChordType& type)
 {
-    return hasExactly (type, 4, { unison, third, fifth, sixth });
+    return hasExactly(type, 4, { unison, third, fifth, sixth });
 }
 
-bool AllChordTypes::isSeventh (const ChordType& type)
+bool AllChordTypes::isSeventh(const ChordType& type)
 {
-    return hasExactly (type, 4, { unison, third, fifth, seventh });
+    return hasExactly(type, 4, { unison, third, fifth, seventh });
 }
 
-bool AllChordTypes::isNinth (const ChordType& type)
+bool AllChordTypes::isNinth(const ChordType& type)
 {
-    return hasExactly (type, 4, { unison, third, fifth, ninth })
-        || hasExactly (type, 5, { unison, third, fifth, seventh, ninth });
+    return hasExactly(type, 4, { unison, third, fifth, ninth })
+           || hasExactly(type, 5, { unison, third, fifth, seventh, ninth });
 }
 
-bool AllChordTypes::isTriadOrSeventh (const ChordType& type)
+bool AllChordTypes::isTriadOrSeventh(const ChordType& type)
 {
-    return isTriad (type) || isSeventh (type);
+    return isTriad(type) || isSeventh(type);
 }
 
-bool AllChordTypes::isTriadSixthOrSeventh (const ChordType& type)
+bool AllChordTypes::isTriadSixthOrSeventh(const ChordType& type)
 {
-    return isTriad (type) || isSixth (type) || isSeventh (type);
+    return isTriad(type) || isSixth(type) || isSeventh(type);
 }
 
-bool AllChordTypes::isTriadsSeventhOrNinth (const ChordType& type)
+bool AllChordTypes::isTriadsSeventhOrNinth(const ChordType& type)
 {
-    return isTriad (type) || isSeventh (type) || isNinth (type);
+    return isTriad(type) || isSeventh(type) || isNinth(type);
 }
 
-bool AllChordTypes::isDyadTriadSixthAndSevenths (const ChordType& type)
+bool AllChordTypes::isDyadTriadSixthAndSevenths(const ChordType& type)
 {
-    return type.getNumIntervals() == 2 || isTriad (type) || isSixth (type) || isSeventh (type);
+    return type.getNumIntervals() == 2 || isTriad(type) || isSixth(type) || isSeventh(type);
 }
 
-bool AllChordTypes::isAny (const ChordType&)
+bool AllChordTypes::isAny(const ChordType&)
 {
     return true;
 }
@@ -154,12 +161,23 @@ bool AllChordTypes::isAny (const ChordType&)
 void AllChordTypes::initAllInstances()
 {
     allInstances = { &ChordType::none,
-                     &ChordType::fifth, &ChordType::major, &ChordType::minor, &ChordType::diminished,
-                     &ChordType::augmented, &ChordType::sus2, &ChordType::sus4,
-                     &ChordType::majorSeventh, &ChordType::minorSeventh, &ChordType::seventh,
-                     &ChordType::diminishedSeventh, &ChordType::halfDiminishedSeventh,
-                     &ChordType::majorSixth, &ChordType::minorSixth,
-                     &ChordType::ninth, &ChordType::majorNinth, &ChordType::minorNinth };
+                     &ChordType::fifth,
+                     &ChordType::major,
+                     &ChordType::minor,
+                     &ChordType::diminished,
+                     &ChordType::augmented,
+                     &ChordType::sus2,
+                     &ChordType::sus4,
+                     &ChordType::majorSeventh,
+                     &ChordType::minorSeventh,
+                     &ChordType::seventh,
+                     &ChordType::diminishedSeventh,
+                     &ChordType::halfDiminishedSeventh,
+                     &ChordType::majorSixth,
+                     &ChordType::minorSixth,
+                     &ChordType::ninth,
+                     &ChordType::majorNinth,
+                     &ChordType::minorNinth };
 }
 
 } // namespace mireo::MusicTheory

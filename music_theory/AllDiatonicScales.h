@@ -16,14 +16,14 @@ public:
     static int getNumInstances();
 
     /** Null outside 0..getNumInstances() - 1. */
-    static const DiatonicScale* getInstance (int index);
+    static const DiatonicScale* getInstance(int index);
 
     /** Every registered scale the filter accepts, in registry order. A null filter selects nothing. */
-    static std::vector<const DiatonicScale*> list (bool (*filter) (const DiatonicScale&));
+    static std::vector<const DiatonicScale*> list(bool (*filter)(const DiatonicScale&));
 
-    static bool selectAll (const DiatonicScale& scale);
-    static bool selectMajorAndAeolicMinor (const DiatonicScale& scale);
-    static bool selectMajorMinor (const DiatonicScale& scale);
+    static bool selectAll(const DiatonicScale& scale);
+    static bool selectMajorAndAeolicMinor(const DiatonicScale& scale);
+    static bool selectMajorMinor(const DiatonicScale& scale);
 
     /** Builds allInstances from the scale constants; called once at start-up. */
     static void initAllInstances();

@@ -10,11 +10,11 @@ class AlphabeticPitchClass
 {
 public:
     /** Throws OutOfRangeException ("iStaffPosition") outside -1..6. */
-    explicit AlphabeticPitchClass (int numStaffPositionsAboveC);
+    explicit AlphabeticPitchClass(int numStaffPositionsAboveC);
 
     /** "" gives none; one letter A..G in either case gives that letter. Anything else
         throws InvalidArgumentException ("name"). */
-    explicit AlphabeticPitchClass (const std::string& name);
+    explicit AlphabeticPitchClass(const std::string& name);
 
     virtual ~AlphabeticPitchClass() = default;
 
@@ -28,11 +28,11 @@ public:
 
     /** The letter numStaffPositions higher, wrapping within C..B: B + 1 is C.
         Throws InvalidOperationException on none. */
-    AlphabeticPitchClass operator+ (int numStaffPositions) const;
-    AlphabeticPitchClass operator- (int numStaffPositions) const;
+    AlphabeticPitchClass operator+(int numStaffPositions) const;
+    AlphabeticPitchClass operator-(int numStaffPositions) const;
 
-    bool operator== (const AlphabeticPitchClass& other) const;
-    bool operator!= (const AlphabeticPitchClass& other) const;
+    bool operator==(const AlphabeticPitchClass& other) const;
+    bool operator!=(const AlphabeticPitchClass& other) const;
 
     static const AlphabeticPitchClass none, C, D, E, F, G, A, B;
 

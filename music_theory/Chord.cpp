@@ -5,28 +5,31 @@
 namespace mireo::MusicTheory
 {
 
-Chord::Chord (const PitchClass& rootToUse, const ChordType& typeToUse)
-    : root (rootToUse), type (typeToUse)
-{
-}
+Chord::Chord(const PitchClass& rootToUse, const ChordType& typeToUse) : root(rootToUse), type(typeToUse) {}
 
-PitchClass Chord::getRoot() const                { return root; }
-const ChordType& Chord::getChordType() const     { return type; }
+PitchClass Chord::getRoot() const
+{
+    return root;
+}
+const ChordType& Chord::getChordType() const
+{
+    return type;
+}
 
 int Chord::getNumPitchClasses() const
 {
     return type.getNumIntervals();
 }
 
-PitchClass Chord::getPitchClass (int index) const
+PitchClass Chord::getPitchClass(int index) const
 {
     if (index < 0 || index >= getNumPitchClasses())
-        throw OutOfRangeException ("iAtIndex", "");
+        throw OutOfRangeException("iAtIndex", "");
 
-    return root + type.getIntervals()[static_cast<size_t> (index)];
+    return root + type.getIntervals()[static_cast<size_t>(index)];
 }
 
-bool Chord::contains (const PitchClass& pitchClass) const
+bool Chord::contains(const PitchClass& pitchClass) const
 {
     for (const auto& interval : type.getIntervals())
         if (root + interval == pitchClass)
@@ -35,17 +38,17 @@ bool Chord::contains (const PitchClass& pitchClass) const
     return false;
 }
 
-bool Chord::isEnharmonicEquivalentOf (const Chord& other) const
+bool Chord::isEnharmonicEquivalentOf(const Chord& other) const
 {
-    return root.isEnharmonicEquivalentOf (other.root) && type == other.type;
+    return root.isEnharmonicEquivalentOf(other.root) && type == other.type;
 }
 
-bool Chord::operator== (const Chord& other) const
+bool Chord::operator==(const Chord& other) const
 {
     return root == other.root && type == other.type;
 }
 
-bool Chord::operator!= (const Chord& other) const
+bool Chord::operator!=(const Chord& other) const
 {
     return ! (*this == other);
 }

@@ -3,8 +3,8 @@
 namespace mireo::MusicTheory
 {
 
-ChromaticScale::ChromaticScale (const std::string& shorthandToUse, const std::vector<Numeral>& numeralsToUse)
-    : Scale (shorthandToUse, numeralsToUse)
+ChromaticScale::ChromaticScale(const std::string& shorthandToUse, const std::vector<Numeral>& numeralsToUse)
+    : Scale(shorthandToUse, numeralsToUse)
 {
 }
 

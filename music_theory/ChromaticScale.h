@@ -9,7 +9,7 @@ namespace mireo::MusicTheory
 class ChromaticScale : public Scale
 {
 public:
-    ChromaticScale (const std::string& shorthand, const std::vector<Numeral>& numerals);
+    ChromaticScale(const std::string& shorthand, const std::vector<Numeral>& numerals);
 
     static const ChromaticScale chromatic;
 };

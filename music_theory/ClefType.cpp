@@ -3,11 +3,20 @@
 namespace mireo::MusicTheory
 {
 
-ClefType::ClefType (const Pitch& referenceToUse) : reference (referenceToUse) {}
+ClefType::ClefType(const Pitch& referenceToUse) : reference(referenceToUse) {}
 
-Pitch ClefType::getReference() const { return reference; }
+Pitch ClefType::getReference() const
+{
+    return reference;
+}
 
-bool ClefType::operator== (const ClefType& other) const { return reference == other.reference; }
-bool ClefType::operator!= (const ClefType& other) const { return reference != other.reference; }
+bool ClefType::operator==(const ClefType& other) const
+{
+    return reference == other.reference;
+}
+bool ClefType::operator!=(const ClefType& other) const
+{
+    return reference != other.reference;
+}
 
 } // namespace mireo::MusicTheory

@@ -9,12 +9,12 @@ namespace mireo::MusicTheory
 class ClefType
 {
 public:
-    explicit ClefType (const Pitch& reference);
+    explicit ClefType(const Pitch& reference);
 
     Pitch getReference() const;
 
-    bool operator== (const ClefType& other) const;
-    bool operator!= (const ClefType& other) const;
+    bool operator==(const ClefType& other) const;
+    bool operator!=(const ClefType& other) const;
 
     static const ClefType G, C, F;
 

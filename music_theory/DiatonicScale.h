@@ -9,9 +9,8 @@ namespace mireo::MusicTheory
 class DiatonicScale : public Mode
 {
 public:
-    DiatonicScale (const std::string& shorthand,
-                   const Numeral& first, const Numeral& second, const Numeral& third, const Numeral& fourth,
-                   const Numeral& fifth, const Numeral& sixth, const Numeral& seventh);
+    DiatonicScale(const std::string& shorthand, const Numeral& first, const Numeral& second, const Numeral& third,
+                  const Numeral& fourth, const Numeral& fifth, const Numeral& sixth, const Numeral& seventh);
 
     /** True when the scale has a major third (the numeral III). */
     bool isMajor() const;

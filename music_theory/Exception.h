@@ -11,7 +11,7 @@ namespace mireo::MusicTheory
 class Exception : public std::exception
 {
 public:
-    explicit Exception (std::string messageToReport) : message (std::move (messageToReport)) {}
+    explicit Exception(std::string messageToReport) : message(std::move(messageToReport)) {}
 
     /** The full message, as built by the derived class. */
     const char* what() const noexcept override { return message.c_str(); }

@@ -9,7 +9,7 @@ namespace mireo::MusicTheory
 class InternalErrorException : public Exception
 {
 public:
-    explicit InternalErrorException (std::string messageText) : Exception (std::move (messageText)) {}
+    explicit InternalErrorException(std::string messageText) : Exception(std::move(messageText)) {}
 };
 
 } // namespace mireo::MusicTheory

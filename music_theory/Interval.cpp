@@ -10,14 +10,14 @@ namespace mireo::MusicTheory
 {
 
 //==============================================================================
-Interval::Number::Number() : numStaffPositions (0) {}
+Interval::Number::Number() : numStaffPositions(0) {}
 
-Interval::Number::Number (int numStaffPositionsToUse) : numStaffPositions (numStaffPositionsToUse) {}
+Interval::Number::Number(int numStaffPositionsToUse) : numStaffPositions(numStaffPositionsToUse) {}
 
-Interval::Number Interval::Number::fromDifferenceInStaffPositions (int difference)
+Interval::Number Interval::Number::fromDifferenceInStaffPositions(int difference)
 {
     // A difference of 0 is a unison, never none.
-    return Number (difference >= 0 ? difference + 1 : difference - 1);
+    return Number(difference >= 0 ? difference + 1 : difference - 1);
 }
 
 int Interval::Number::getNumStaffPositions() const
@@ -36,43 +36,61 @@ int Interval::Number::getDifferenceInStaffPositions() const
     return 0;
 }
 
-Interval::Number Interval::Number::operator+ (const Number& other) const
+Interval::Number Interval::Number::operator+(const Number& other) const
 {
-    return fromDifferenceInStaffPositions (getDifferenceInStaffPositions() + other.getDifferenceInStaffPositions());
+    return fromDifferenceInStaffPositions(getDifferenceInStaffPositions() + other.getDifferenceInStaffPositions());
 }
 
-Interval::Number Interval::Number::operator- (const Number& other) const
+Interval::Number Interval::Number::operator-(const Number& other) const
 {
-    return fromDifferenceInStaffPositions (getDifferenceInStaffPositions() - other.getDifferenceInStaffPositions());
+    return fromDifferenceInStaffPositions(getDifferenceInStaffPositions() - other.getDifferenceInStaffPositions());
 }
 
 Interval::Number Interval::Number::operator-() const
 {
-    return Number (-numStaffPositions);
+    return Number(-numStaffPositions);
 }
 
-Interval::Number Interval::Number::operator* (int factor) const
+Interval::Number Interval::Number::operator*(int factor) const
 {
     if (factor == 0)
         return unison;
 
-    const auto scaled = fromDifferenceInStaffPositions (getDifferenceInStaffPositions() * std::abs (factor));
+    const auto scaled = fromDifferenceInStaffPositions(getDifferenceInStaffPositions() * std::abs(factor));
     return factor < 0 ? -scaled : scaled;
 }
 
-bool Interval::Number::operator== (const Number& other) const { return numStaffPositions == other.numStaffPositions; }
-bool Interval::Number::operator!= (const Number& other) const { return numStaffPositions != other.numStaffPositions; }
-bool Interval::Number::operator<  (const Number& other) const { return numStaffPositions <  other.numStaffPositions; }
-bool Interval::Number::operator>  (const Number& other) const { return numStaffPositions >  other.numStaffPositions; }
-bool Interval::Number::operator<= (const Number& other) const { return numStaffPositions <= other.numStaffPositions; }
-bool Interval::Number::operator>= (const Number& other) const { return numStaffPositions >= other.numStaffPositions; }
+bool Interval::Number::operator==(const Number& other) const
+{
+    return numStaffPositions == other.numStaffPositions;
+}
+bool Interval::Number::operator!=(const Number& other) const
+{
+    return numStaffPositions != other.numStaffPositions;
+}
+bool Interval::Number::operator<(const Number& other) const
+{
+    return numStaffPositions < other.numStaffPositions;
+}
+bool Interval::Number::operator>(const Number& other) const
+{
+    return numStaffPositions > other.numStaffPositions;
+}
+bool Interval::Number::operator<=(const Number& other) const
+{
+    return numStaffPositions <= other.numStaffPositions;
+}
+bool Interval::Number::operator>=(const Number& other) const
+{
+    return numStaffPositions >= other.numStaffPositions;
+}
 
 void Interval::Number::mapToBaseOctave()
 {
     if (numStaffPositions == 0)
-        throw InvalidOperationException ("mapToBaseOctave() is not allowed on Interval::Number::none");
+        throw InvalidOperationException("mapToBaseOctave() is not allowed on Interval::Number::none");
 
-    numStaffPositions = wrap (getDifferenceInStaffPositions(), 0, ScaleDegree::iNumDegreesPerOctave - 1) + 1;
+    numStaffPositions = wrap(getDifferenceInStaffPositions(), 0, ScaleDegree::iNumDegreesPerOctave - 1) + 1;
 }
 
 Interval::Number Interval::Number::mappedToBaseOctave() const
@@ -83,22 +101,28 @@ Interval::Number Interval::Number::mappedToBaseOctave() const
 }
 
 //==============================================================================
-Interval::Interval() : number (1), numSemitones (0) {}
+Interval::Interval() : number(1), numSemitones(0) {}
 
-Interval::Interval (const Number& numberToUse, int numSemitonesToUse)
-    : number (numberToUse), numSemitones (numSemitonesToUse)
+Interval::Interval(const Number& numberToUse, int numSemitonesToUse)
+    : number(numberToUse), numSemitones(numSemitonesToUse)
 {
 }
 
-Interval::Number Interval::getNumber() const { return number; }
-int Interval::getNumSemitones() const        { return numSemitones; }
+Interval::Number Interval::getNumber() const
+{
+    return number;
+}
+int Interval::getNumSemitones() const
+{
+    return numSemitones;
+}
 
-Interval Interval::operator+ (const Interval& other) const
+Interval Interval::operator+(const Interval& other) const
 {
     return { number + other.number, numSemitones + other.numSemitones };
 }
 
-Interval Interval::operator- (const Interval& other) const
+Interval Interval::operator-(const Interval& other) const
 {
     return { number - other.number, numSemitones - other.numSemitones };
 }
@@ -108,26 +132,41 @@ Interval Interval::operator-() const
     return { -number, -numSemitones };
 }
 
-Interval Interval::operator* (int factor) const
+Interval Interval::operator*(int factor) const
 {
     return { number * factor, numSemitones * factor };
 }
 
-bool Interval::operator== (const Interval& other) const
+bool Interval::operator==(const Interval& other) const
 {
     return number == other.number && numSemitones == other.numSemitones;
 }
 
-bool Interval::operator!= (const Interval& other) const { return ! (*this == other); }
-bool Interval::operator<  (const Interval& other) const { return numSemitones <  other.numSemitones; }
-bool Interval::operator>  (const Interval& other) const { return numSemitones >  other.numSemitones; }
-bool Interval::operator<= (const Interval& other) const { return numSemitones <= other.numSemitones; }
-bool Interval::operator>= (const Interval& other) const { return numSemitones >= other.numSemitones; }
+bool Interval::operator!=(const Interval& other) const
+{
+    return ! (*this == other);
+}
+bool Interval::operator<(const Interval& other) const
+{
+    return numSemitones < other.numSemitones;
+}
+bool Interval::operator>(const Interval& other) const
+{
+    return numSemitones > other.numSemitones;
+}
+bool Interval::operator<=(const Interval& other) const
+{
+    return numSemitones <= other.numSemitones;
+}
+bool Interval::operator>=(const Interval& other) const
+{
+    return numSemitones >= other.numSemitones;
+}
 
 void Interval::mapToBaseOctave()
 {
     number.mapToBaseOctave();
-    numSemitones = wrap (numSemitones, 0, 11);
+    numSemitones = wrap(numSemitones, 0, 11);
 }
 
 Interval Interval::mappedToBaseOctave() const

@@ -9,10 +9,10 @@ namespace mireo::MusicTheory
 class InvalidArgumentException : public Exception
 {
 public:
-    InvalidArgumentException() : Exception ("One or more argument was invalid.") {}
+    InvalidArgumentException() : Exception("One or more argument was invalid.") {}
 
-    InvalidArgumentException (const std::string& argumentName, const std::string& details)
-        : Exception ("Argument '" + argumentName + "' was invalid. " + details)
+    InvalidArgumentException(const std::string& argumentName, const std::string& details)
+        : Exception("Argument '" + argumentName + "' was invalid. " + details)
     {
     }
 };

@@ -9,7 +9,7 @@ namespace mireo::MusicTheory
 class InvalidOperationException : public Exception
 {
 public:
-    explicit InvalidOperationException (std::string messageText) : Exception (std::move (messageText)) {}
+    explicit InvalidOperationException(std::string messageText) : Exception(std::move(messageText)) {}
 };
 
 } // namespace mireo::MusicTheory

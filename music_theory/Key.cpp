@@ -3,48 +3,54 @@
 namespace mireo::MusicTheory
 {
 
-Key::Key (PitchClass rootToUse, const KeyType& typeToUse)
-    : root (rootToUse), type (typeToUse)
-{
-}
+Key::Key(PitchClass rootToUse, const KeyType& typeToUse) : root(rootToUse), type(typeToUse) {}
 
-PitchClass Key::getRoot() const           { return root; }
-const KeyType& Key::getKeyType() const    { return type; }
-int Key::getNumPitches() const            { return type.getScale().getNumNumerals(); }
+PitchClass Key::getRoot() const
+{
+    return root;
+}
+const KeyType& Key::getKeyType() const
+{
+    return type;
+}
+int Key::getNumPitches() const
+{
+    return type.getScale().getNumNumerals();
+}
 
 std::string Key::getName() const
 {
     return root.getName() + ":" + type.getShorthand();
 }
 
-PitchClass Key::getPitchClassAt (const ScaleDegree& degree) const
+PitchClass Key::getPitchClassAt(const ScaleDegree& degree) const
 {
-    return root + Interval (type.getScale().getNumeralAt (degree));
+    return root + Interval(type.getScale().getNumeralAt(degree));
 }
 
-ScaleDegree Key::getScaleDegreeFor (const PitchClass& pitchClass) const
+ScaleDegree Key::getScaleDegreeFor(const PitchClass& pitchClass) const
 {
-    return ScaleDegree ((pitchClass - root).getNumber());
+    return ScaleDegree((pitchClass - root).getNumber());
 }
 
-Numeral Key::getNumeral (const PitchClass& pitchClass) const
+Numeral Key::getNumeral(const PitchClass& pitchClass) const
 {
-    return Numeral ((pitchClass - root).mappedToBaseOctave());
+    return Numeral((pitchClass - root).mappedToBaseOctave());
 }
 
-Chord Key::getTriadAt (const ScaleDegree& degree) const
+Chord Key::getTriadAt(const ScaleDegree& degree) const
 {
-    return getChord (type.getScale().getTriadAt (degree));
+    return getChord(type.getScale().getTriadAt(degree));
 }
 
-Chord Key::getTetradAt (const ScaleDegree& degree) const
+Chord Key::getTetradAt(const ScaleDegree& degree) const
 {
-    return getChord (type.getScale().getTetradAt (degree));
+    return getChord(type.getScale().getTetradAt(degree));
 }
 
-Chord Key::getChord (const NumeralChord& numeralChord) const
+Chord Key::getChord(const NumeralChord& numeralChord) const
 {
-    return { root + Interval (numeralChord.getRoot()), numeralChord.getChordType() };
+    return { root + Interval(numeralChord.getRoot()), numeralChord.getChordType() };
 }
 
 Key Key::getRelativeKey() const
@@ -60,12 +66,12 @@ Key Key::getParallelKey() const
     return { root, isMajorKey() ? KeyType::minor : KeyType::major };
 }
 
-bool Key::operator== (const Key& other) const
+bool Key::operator==(const Key& other) const
 {
     return root == other.root && type == other.type;
 }
 
-bool Key::operator!= (const Key& other) const
+bool Key::operator!=(const Key& other) const
 {
     return ! (*this == other);
 }

@@ -16,7 +16,7 @@ namespace mireo::MusicTheory
 class Key
 {
 public:
-    Key (PitchClass root, const KeyType& type);
+    Key(PitchClass root, const KeyType& type);
     virtual ~Key() = default;
 
     PitchClass getRoot() const;
@@ -29,20 +29,20 @@ public:
     std::string getName() const;
 
     /** In C:min degree III is Eb; in E:maj degree VII is D#. */
-    PitchClass getPitchClassAt (const ScaleDegree& degree) const;
+    PitchClass getPitchClassAt(const ScaleDegree& degree) const;
 
     /** Only the letter counts: in C:maj both E and Eb are degree III. */
-    ScaleDegree getScaleDegreeFor (const PitchClass& pitchClass) const;
+    ScaleDegree getScaleDegreeFor(const PitchClass& pitchClass) const;
 
     /** The numeral of pitchClass above the root: in C:maj F# is IVSharp and Gb is VFlat. */
-    Numeral getNumeral (const PitchClass& pitchClass) const;
+    Numeral getNumeral(const PitchClass& pitchClass) const;
 
     /** The triad and the seventh chord on a degree: in C:maj the tetrad on V is G:7. */
-    Chord getTriadAt (const ScaleDegree& degree) const;
-    Chord getTetradAt (const ScaleDegree& degree) const;
+    Chord getTriadAt(const ScaleDegree& degree) const;
+    Chord getTetradAt(const ScaleDegree& degree) const;
 
     /** Spells a chord written in numerals in this key. */
-    Chord getChord (const NumeralChord& numeralChord) const;
+    Chord getChord(const NumeralChord& numeralChord) const;
 
     /** C:maj gives A:min; any key that is not major gives the major key a minor third up. */
     Key getRelativeKey() const;
@@ -51,8 +51,8 @@ public:
     Key getParallelKey() const;
 
     /** Same root spelling, same key type shorthand and scale. */
-    bool operator== (const Key& other) const;
-    bool operator!= (const Key& other) const;
+    bool operator==(const Key& other) const;
+    bool operator!=(const Key& other) const;
 
 private:
     bool isMajorKey() const;

@@ -3,20 +3,26 @@
 namespace mireo::MusicTheory
 {
 
-KeyType::KeyType (const std::string& shorthandToUse, const DiatonicScale& scaleToUse)
-    : shorthand (shorthandToUse), scale (scaleToUse)
+KeyType::KeyType(const std::string& shorthandToUse, const DiatonicScale& scaleToUse)
+    : shorthand(shorthandToUse), scale(scaleToUse)
 {
 }
 
-const std::string& KeyType::getShorthand() const { return shorthand; }
-const DiatonicScale& KeyType::getScale() const   { return scale; }
+const std::string& KeyType::getShorthand() const
+{
+    return shorthand;
+}
+const DiatonicScale& KeyType::getScale() const
+{
+    return scale;
+}
 
-bool KeyType::operator== (const KeyType& other) const
+bool KeyType::operator==(const KeyType& other) const
 {
     return shorthand == other.shorthand && scale == other.scale;
 }
 
-bool KeyType::operator!= (const KeyType& other) const
+bool KeyType::operator!=(const KeyType& other) const
 {
     return ! (*this == other);
 }

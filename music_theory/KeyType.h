@@ -11,14 +11,14 @@ namespace mireo::MusicTheory
 class KeyType
 {
 public:
-    KeyType (const std::string& shorthand, const DiatonicScale& scale);
+    KeyType(const std::string& shorthand, const DiatonicScale& scale);
 
     const std::string& getShorthand() const;
     const DiatonicScale& getScale() const;
 
     /** Same shorthand and same scale. */
-    bool operator== (const KeyType& other) const;
-    bool operator!= (const KeyType& other) const;
+    bool operator==(const KeyType& other) const;
+    bool operator!=(const KeyType& other) const;
 
     static const KeyType major, minor;
 

@@ -16,25 +16,24 @@ class Mode : public Scale
 public:
     /** Validates as Scale does; numerals whose degrees are not I..VII in order throw
         InvalidArgumentException(). */
-    Mode (const std::string& shorthand,
-          const Numeral& first, const Numeral& second, const Numeral& third, const Numeral& fourth,
-          const Numeral& fifth, const Numeral& sixth, const Numeral& seventh);
+    Mode(const std::string& shorthand, const Numeral& first, const Numeral& second, const Numeral& third,
+         const Numeral& fourth, const Numeral& fifth, const Numeral& sixth, const Numeral& seventh);
 
     /** The numeral on degree I. */
     Numeral getRoot() const;
-    Numeral getNumeralAt (const ScaleDegree& degree) const;
+    Numeral getNumeralAt(const ScaleDegree& degree) const;
 
     /** The catalogue type of numTones stacked thirds from degree (3 a triad, 4 a seventh
         chord). Throws InvalidArgumentException() when the stack is no catalogue type, as the
         tonic seventh chord of harmonic minor is not. */
-    ChordType getChordTypeAt (const ScaleDegree& degree, int numTones) const;
+    ChordType getChordTypeAt(const ScaleDegree& degree, int numTones) const;
 
-    NumeralChord getTriadAt (const ScaleDegree& degree) const;
-    NumeralChord getTetradAt (const ScaleDegree& degree) const;
+    NumeralChord getTriadAt(const ScaleDegree& degree) const;
+    NumeralChord getTetradAt(const ScaleDegree& degree) const;
 
     /** The ninth, eleventh and thirteenth above the triad on degree, as compound intervals,
         leaving out each one that lies a minor second above a chord tone (an avoid note). */
-    std::vector<Interval> getTensions (const ScaleDegree& degree) const;
+    std::vector<Interval> getTensions(const ScaleDegree& degree) const;
 
     static const Mode ionian, dorian, phrygian, lydian, mixolydian, aeolian, locrian;
 };

@@ -14,11 +14,11 @@ class Numeral
 {
 public:
     /** Throws OutOfRangeException ("iNumSemitones") outside 0..11. */
-    Numeral (const ScaleDegree& degree, int numSemitones);
+    Numeral(const ScaleDegree& degree, int numSemitones);
 
     /** Degree from the raw interval number, which must be 1..7 (OutOfRangeException
         "iDegree"); a negative semitone count throws OutOfRangeException ("interval"). */
-    explicit Numeral (const Interval& interval);
+    explicit Numeral(const Interval& interval);
 
     virtual ~Numeral() = default;
 
@@ -33,23 +33,23 @@ public:
     operator Interval() const;
 
     /** Wraps degrees within I..VII and semitones within the octave: V + perfect fifth is II. */
-    Numeral operator+ (const Interval& interval) const;
-    Numeral operator- (const Interval& interval) const;
+    Numeral operator+(const Interval& interval) const;
+    Numeral operator-(const Interval& interval) const;
 
     /** Degree and semitone differences, not reduced to an octave. */
-    Interval operator- (const Numeral& other) const;
+    Interval operator-(const Numeral& other) const;
 
     /** The ascending interval from this numeral up to the other, within an octave:
         from V up to II is a perfect fifth. */
-    Interval getIntervalToNumeralAbove (const Numeral& other) const;
+    Interval getIntervalToNumeralAbove(const Numeral& other) const;
 
     /** Equality compares degree and semitones; ordering compares semitones only. */
-    bool operator== (const Numeral& other) const;
-    bool operator!= (const Numeral& other) const;
-    bool operator<  (const Numeral& other) const;
-    bool operator>  (const Numeral& other) const;
-    bool operator<= (const Numeral& other) const;
-    bool operator>= (const Numeral& other) const;
+    bool operator==(const Numeral& other) const;
+    bool operator!=(const Numeral& other) const;
+    bool operator<(const Numeral& other) const;
+    bool operator>(const Numeral& other) const;
+    bool operator<=(const Numeral& other) const;
+    bool operator>=(const Numeral& other) const;
 
     static const Numeral I, IIFlat, II, IIIFlat, III, IV, IVSharp, VFlat, V, VIFlat, VI, VIIFlat, VII;
 

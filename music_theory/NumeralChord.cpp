@@ -7,13 +7,16 @@
 namespace mireo::MusicTheory
 {
 
-NumeralChord::NumeralChord (const Numeral& rootToUse, const ChordType& typeToUse)
-    : root (rootToUse), type (typeToUse)
-{
-}
+NumeralChord::NumeralChord(const Numeral& rootToUse, const ChordType& typeToUse) : root(rootToUse), type(typeToUse) {}
 
-Numeral NumeralChord::getRoot() const               { return root; }
-const ChordType& NumeralChord::getChordType() const { return type; }
+Numeral NumeralChord::getRoot() const
+{
+    return root;
+}
+const ChordType& NumeralChord::getChordType() const
+{
+    return type;
+}
 
 std::string NumeralChord::getName() const
 {
@@ -25,12 +28,12 @@ int NumeralChord::getNumNumerals() const
     return type.getNumIntervals();
 }
 
-Numeral NumeralChord::getNumeral (int index) const
+Numeral NumeralChord::getNumeral(int index) const
 {
     if (index < 0 || index >= getNumNumerals())
-        throw OutOfRangeException ("iIndex", "");
+        throw OutOfRangeException("iIndex", "");
 
-    return root + type.getIntervals()[static_cast<size_t> (index)];
+    return root + type.getIntervals()[static_cast<size_t>(index)];
 }
 
 std::vector<Numeral> NumeralChord::getNumerals() const
@@ -38,23 +41,23 @@ std::vector<Numeral> NumeralChord::getNumerals() const
     std::vector<Numeral> numerals;
 
     for (const auto& interval : type.getIntervals())
-        numerals.push_back (root + interval);
+        numerals.push_back(root + interval);
 
     return numerals;
 }
 
-bool NumeralChord::contains (const Numeral& numeral) const
+bool NumeralChord::contains(const Numeral& numeral) const
 {
     const auto numerals = getNumerals();
-    return std::find (numerals.begin(), numerals.end(), numeral) != numerals.end();
+    return std::find(numerals.begin(), numerals.end(), numeral) != numerals.end();
 }
 
-bool NumeralChord::operator== (const NumeralChord& other) const
+bool NumeralChord::operator==(const NumeralChord& other) const
 {
     return root == other.root && type == other.type;
 }
 
-bool NumeralChord::operator!= (const NumeralChord& other) const
+bool NumeralChord::operator!=(const NumeralChord& other) const
 {
     return ! (*this == other);
 }

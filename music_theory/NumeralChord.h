@@ -13,7 +13,7 @@ namespace mireo::MusicTheory
 class NumeralChord
 {
 public:
-    NumeralChord (const Numeral& root, const ChordType& type);
+    NumeralChord(const Numeral& root, const ChordType& type);
 
     Numeral getRoot() const;
     const ChordType& getChordType() const;
@@ -25,14 +25,14 @@ public:
 
     /** Root plus interval index of the type, in numeral arithmetic. Throws
         OutOfRangeException ("iIndex") outside 0..getNumNumerals() - 1. */
-    Numeral getNumeral (int index) const;
+    Numeral getNumeral(int index) const;
     std::vector<Numeral> getNumerals() const;
 
-    bool contains (const Numeral& numeral) const;
+    bool contains(const Numeral& numeral) const;
 
     /** Same root and the same interval set. */
-    bool operator== (const NumeralChord& other) const;
-    bool operator!= (const NumeralChord& other) const;
+    bool operator==(const NumeralChord& other) const;
+    bool operator!=(const NumeralChord& other) const;
 
 private:
     Numeral root;

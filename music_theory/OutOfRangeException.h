@@ -9,8 +9,8 @@ namespace mireo::MusicTheory
 class OutOfRangeException : public Exception
 {
 public:
-    OutOfRangeException (const std::string& argumentName, const std::string& details)
-        : Exception ("Argument '" + argumentName + "' was out of range. " + details)
+    OutOfRangeException(const std::string& argumentName, const std::string& details)
+        : Exception("Argument '" + argumentName + "' was out of range. " + details)
     {
     }
 };

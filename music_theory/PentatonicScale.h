@@ -10,9 +10,8 @@ class PentatonicScale : public Scale
 {
 public:
     /** Validates as Scale does; other degrees throw InvalidArgumentException(). */
-    PentatonicScale (const std::string& shorthand,
-                     const Numeral& first, const Numeral& second, const Numeral& third,
-                     const Numeral& fourth, const Numeral& fifth);
+    PentatonicScale(const std::string& shorthand, const Numeral& first, const Numeral& second, const Numeral& third,
+                    const Numeral& fourth, const Numeral& fifth);
 
     static const PentatonicScale major, minor;
 };

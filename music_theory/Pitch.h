@@ -18,7 +18,7 @@ public:
     Pitch();
 
     /** Throws InvalidArgumentException ("iOctave") when octave < -1. */
-    Pitch (const PitchClass& pitchClass, int octave);
+    Pitch(const PitchClass& pitchClass, int octave);
 
     virtual ~Pitch() = default;
 
@@ -32,28 +32,28 @@ public:
     int getMIDINumber() const;
 
     /** Equal temperament, single precision. */
-    float getFrequencyInHz (float referenceA4) const;
+    float getFrequencyInHz(float referenceA4) const;
 
     /** Equal temperament, double precision. */
-    Frequency getFrequency (Frequency referenceA4) const;
+    Frequency getFrequency(Frequency referenceA4) const;
 
     /** Same MIDI number: B#3 and C4 are equivalent. */
-    bool isEnharmonicEquivalentOf (const Pitch& other) const;
+    bool isEnharmonicEquivalentOf(const Pitch& other) const;
 
     /** 7 x octave + the letter's staff positions above C. */
     int getAbsoluteStaffPosition() const;
 
     /** E4 + minor sixth is C5. Throws InvalidArgumentException ("iOctave") when the result
         would lie below octave -1. */
-    Pitch operator+ (const Interval& interval) const;
-    Pitch operator- (const Interval& interval) const;
+    Pitch operator+(const Interval& interval) const;
+    Pitch operator-(const Interval& interval) const;
 
     /** The interval from other to this pitch, not reduced to an octave: C4 - C5 is (-8, -12). */
-    Interval operator- (const Pitch& other) const;
+    Interval operator-(const Pitch& other) const;
 
     /** Compares spelling and octave. */
-    bool operator== (const Pitch& other) const;
-    bool operator!= (const Pitch& other) const;
+    bool operator==(const Pitch& other) const;
+    bool operator!=(const Pitch& other) const;
 
 private:
     PitchClass pitchClass;

@@ -18,12 +18,12 @@ public:
     PitchClass();
 
     /** Any modifier is accepted. */
-    PitchClass (const AlphabeticPitchClass& letter, int modifier);
+    PitchClass(const AlphabeticPitchClass& letter, int modifier);
 
     /** Parses names as getName() writes them: a letter in either case, then only 'b's or
         only '#'s ("Bb", "c#", "Fbb"). "" gives none. Anything else throws
         InvalidArgumentException ("name"). */
-    explicit PitchClass (const std::string& name);
+    explicit PitchClass(const std::string& name);
 
     virtual ~PitchClass() = default;
 
@@ -36,30 +36,26 @@ public:
     /** Semitones above C, 0..11: B# gives 0, Cb gives 11. */
     int getChromaIndex() const;
 
-    bool isEnharmonicEquivalentOf (const PitchClass& other) const;
+    bool isEnharmonicEquivalentOf(const PitchClass& other) const;
 
     /** Spells the interval onto this pitch class: the letter moves by the interval number,
         the accidentals follow (E + major third is G#, not Ab). Throws
         InvalidOperationException on none. */
-    PitchClass operator+ (const Interval& interval) const;
-    PitchClass operator- (const Interval& interval) const;
+    PitchClass operator+(const Interval& interval) const;
+    PitchClass operator-(const Interval& interval) const;
 
     /** The ascending interval from other up to this pitch class, within one octave:
         G - C is a perfect fifth, C - E a minor sixth. */
-    Interval operator- (const PitchClass& other) const;
+    Interval operator-(const PitchClass& other) const;
 
     /** Compares spelling: C# != Db. */
-    bool operator== (const PitchClass& other) const;
-    bool operator!= (const PitchClass& other) const;
+    bool operator==(const PitchClass& other) const;
+    bool operator!=(const PitchClass& other) const;
 
-    static const PitchClass none,
-        CDoubleFlat, CFlat, C, CSharp, CDoubleSharp,
-        DDoubleFlat, DFlat, D, DSharp, DDoubleSharp,
-        EDoubleFlat, EFlat, E, ESharp, EDoubleSharp,
-        FDoubleFlat, FFlat, F, FSharp, FDoubleSharp,
-        GDoubleFlat, GFlat, G, GSharp, GDoubleSharp,
-        ADoubleFlat, AFlat, A, ASharp, ADoubleSharp,
-        BDoubleFlat, BFlat, B, BSharp, BDoubleSharp;
+    static const PitchClass none, CDoubleFlat, CFlat, C, CSharp, CDoubleSharp, DDoubleFlat, DFlat, D, DSharp,
+        DDoubleSharp, EDoubleFlat, EFlat, E, ESharp, EDoubleSharp, FDoubleFlat, FFlat, F, FSharp, FDoubleSharp,
+        GDoubleFlat, GFlat, G, GSharp, GDoubleSharp, ADoubleFlat, AFlat, A, ASharp, ADoubleSharp, BDoubleFlat, BFlat, B,
+        BSharp, BDoubleSharp;
 
 private:
     AlphabeticPitchClass letter;

@@ -8,16 +8,16 @@
 namespace mireo::MusicTheory
 {
 
-ScaleDegree::ScaleDegree (int degreeToUse) : degree (degreeToUse)
+ScaleDegree::ScaleDegree(int degreeToUse) : degree(degreeToUse)
 {
     if (degree < 1 || degree > iNumDegreesPerOctave)
-        throw OutOfRangeException ("iDegree", "");
+        throw OutOfRangeException("iDegree", "");
 }
 
-ScaleDegree::ScaleDegree (const Interval::Number& number) : degree (1)
+ScaleDegree::ScaleDegree(const Interval::Number& number) : degree(1)
 {
-    if (number == Interval::Number (0))
-        throw InvalidArgumentException ("number", "number must not be Interval::Number::none");
+    if (number == Interval::Number(0))
+        throw InvalidArgumentException("number", "number must not be Interval::Number::none");
 
     degree = number.mappedToBaseOctave().getNumStaffPositions();
 }
@@ -27,7 +27,7 @@ std::string ScaleDegree::getName() const
     static const char* const names[] = { "I", "II", "III", "IV", "V", "VI", "VII" };
 
     if (degree < 1 || degree > iNumDegreesPerOctave)
-        throw InternalErrorException ("");
+        throw InternalErrorException("");
 
     return names[degree - 1];
 }
@@ -37,17 +37,23 @@ ScaleDegree::operator int() const
     return degree;
 }
 
-ScaleDegree ScaleDegree::operator+ (int numDegrees) const
+ScaleDegree ScaleDegree::operator+(int numDegrees) const
 {
-    return ScaleDegree (wrap (degree + numDegrees, 1, iNumDegreesPerOctave));
+    return ScaleDegree(wrap(degree + numDegrees, 1, iNumDegreesPerOctave));
 }
 
-ScaleDegree ScaleDegree::operator- (int numDegrees) const
+ScaleDegree ScaleDegree::operator-(int numDegrees) const
 {
-    return ScaleDegree (wrap (degree - numDegrees, 1, iNumDegreesPerOctave));
+    return ScaleDegree(wrap(degree - numDegrees, 1, iNumDegreesPerOctave));
 }
 
-bool ScaleDegree::operator== (const ScaleDegree& other) const { return degree == other.degree; }
-bool ScaleDegree::operator!= (const ScaleDegree& other) const { return degree != other.degree; }
+bool ScaleDegree::operator==(const ScaleDegree& other) const
+{
+    return degree == other.degree;
+}
+bool ScaleDegree::operator!=(const ScaleDegree& other) const
+{
+    return degree != other.degree;
+}
 
 } // namespace mireo::MusicTheory

@@ -5,11 +5,11 @@
 namespace mireo::MusicTheory
 {
 
-int wrap (int value, int low, int high)
+int wrap(int value, int low, int high)
 {
     // An empty range would divide by zero below.
     if (high < low)
-        throw InvalidArgumentException ("high", "'high' must not be smaller than 'low'");
+        throw InvalidArgumentException("high", "'high' must not be smaller than 'low'");
 
     const int range = high - low + 1;
 
@@ -19,7 +19,7 @@ int wrap (int value, int low, int high)
     return low + (value - low) % range;
 }
 
-int wrapToChromaIndex (int i)
+int wrapToChromaIndex(int i)
 {
     if (i < 0)
         i = 12 - ((-i) % 12);

@@ -46,7 +46,8 @@ std::string numberText(const py::handle& value, const char* name)
     // Any real number (numpy's too), but not True or "0.5".
     if (py::isinstance<py::bool_>(value) || py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value)
         || ! PyNumber_Check(value.ptr()) || PyComplex_Check(value.ptr()))
-        throw py::type_error(std::string(name) + " must be a number, not " + std::string(py::str(value.get_type().attr("__name__"))));
+        throw py::type_error(std::string(name) + " must be a number, not "
+                             + std::string(py::str(value.get_type().attr("__name__"))));
     char text[40];
     std::snprintf(text, sizeof(text), "%.17g", py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>());
     return text;
@@ -140,8 +141,8 @@ py::object optionalNumber(bool present, py::object value)
 }
 
 PythonAnalysis analyseFile(const std::string& path, const std::string& absolutePath, bool beats,
-                           const std::string& beatEngine, const py::object& dictionary, const py::object& bassWeight, const py::object& key,
-                           const py::object& keyWeight, const py::object& merge)
+                           const std::string& beatEngine, const py::object& dictionary, const py::object& bassWeight,
+                           const py::object& key, const py::object& keyWeight, const py::object& merge)
 {
     const auto options = audioOptionsFrom(beats, beatEngine);
     const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge);
@@ -157,9 +158,8 @@ PythonAnalysis analyseFile(const std::string& path, const std::string& absoluteP
 
 // samples: a C-contiguous float32 or float64 array of shape (channels, frames).
 PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool beats, const std::string& beatEngine,
-                              const py::object& dictionary,
-                              const py::object& bassWeight, const py::object& key, const py::object& keyWeight,
-                              const py::object& merge)
+                              const py::object& dictionary, const py::object& bassWeight, const py::object& key,
+                              const py::object& keyWeight, const py::object& merge)
 {
     const auto options = audioOptionsFrom(beats, beatEngine);
     const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge);
@@ -168,13 +168,15 @@ PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool 
     if (! (isFloat || isDouble) || samples.ndim() != 2 || ! (samples.flags() & py::array::c_style))
         throw py::value_error("samples must be a C-contiguous float32 or float64 array of shape (channels, n)");
     if (! std::isfinite(sampleRate) || sampleRate <= 0.0)
-        throw py::value_error("sample_rate must be a positive number of Hz, not " + numberText(py::float_(sampleRate), "sample_rate"));
+        throw py::value_error("sample_rate must be a positive number of Hz, not "
+                              + numberText(py::float_(sampleRate), "sample_rate"));
     // The beat tracker is made before the chord engine refuses such rates, and fails on them.
     if (sampleRate > AnalysisCore::kMaxSampleRate)
     {
         char text[160];
-        std::snprintf(text, sizeof(text), "sample rate %.0f Hz is not supported: the chord engine takes 1000 to %.0f Hz",
-                      sampleRate, AnalysisCore::kMaxSampleRate);
+        std::snprintf(text, sizeof(text),
+                      "sample rate %.0f Hz is not supported: the chord engine takes 1000 to %.0f Hz", sampleRate,
+                      AnalysisCore::kMaxSampleRate);
         raise({ PythonAnalysis::Failure::analysis, text });
     }
     const auto numChannels = samples.shape(0);
@@ -208,9 +210,10 @@ PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool 
             for (int i = 0; i < n; ++i)
                 if (! std::isfinite(block[i]))
                 {
-                    problem = { PythonAnalysis::Failure::badInput,
-                                "samples must be finite: channel " + std::to_string(c) + ", frame "
-                                    + std::to_string(start + i) + " is " + (std::isnan(block[i]) ? "NaN" : "infinite") };
+                    problem = { PythonAnalysis::Failure::badInput, "samples must be finite: channel "
+                                                                       + std::to_string(c) + ", frame "
+                                                                       + std::to_string(start + i) + " is "
+                                                                       + (std::isnan(block[i]) ? "NaN" : "infinite") };
                     return nullptr;
                 }
             pointers[(size_t) c] = block;
@@ -222,7 +225,8 @@ PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool 
     PythonAnalysis::Outcome outcome;
     {
         py::gil_scoped_release release;
-        outcome = PythonAnalysis::analyseSamples(blocks, (int) numChannels, numFrames, sampleRate, options, settings, out);
+        outcome =
+            PythonAnalysis::analyseSamples(blocks, (int) numChannels, numFrames, sampleRate, options, settings, out);
     }
     check(outcome);
     return out;
@@ -277,19 +281,26 @@ PYBIND11_MODULE(_lumo, m)
         .def_readonly("end", &ChordAnalysis::Chord::endSeconds)
         .def_readonly("label", &ChordAnalysis::Chord::label)
         .def_readonly("probability", &ChordAnalysis::Chord::probability)
-        .def_property_readonly("root", [](const ChordAnalysis::Chord& c) -> py::object {
-            return c.rootPitchClass >= 0 ? py::object(py::int_(c.rootPitchClass)) : py::none();
-        }, "Pitch class of the root, 0 = C .. 11 = B; None for no chord.")
-        .def_property_readonly("alternatives", [](const ChordAnalysis::Chord& c) {
-            py::list list;
-            for (const auto& a : c.alternatives)
-                list.append(py::make_tuple(a.label, a.probability));
-            return list;
-        }, "Ranked (label, probability) pairs, best first.")
+        .def_property_readonly(
+            "root",
+            [](const ChordAnalysis::Chord& c) -> py::object {
+                return c.rootPitchClass >= 0 ? py::object(py::int_(c.rootPitchClass)) : py::none();
+            },
+            "Pitch class of the root, 0 = C .. 11 = B; None for no chord.")
+        .def_property_readonly(
+            "alternatives",
+            [](const ChordAnalysis::Chord& c) {
+                py::list list;
+                for (const auto& a : c.alternatives)
+                    list.append(py::make_tuple(a.label, a.probability));
+                return list;
+            },
+            "Ranked (label, probability) pairs, best first.")
         .def("__repr__", [](const ChordAnalysis::Chord& c) {
             char text[64];
             std::snprintf(text, sizeof(text), "%.3f, %.3f, ", c.startSeconds, c.endSeconds);
-            return "Chord(" + std::string(text) + "'" + c.label + "', p=" + std::to_string(c.probability).substr(0, 5) + ")";
+            return "Chord(" + std::string(text) + "'" + c.label + "', p=" + std::to_string(c.probability).substr(0, 5)
+                   + ")";
         });
 
     py::class_<PythonAnalysis>(m, "Analysis")
@@ -298,81 +309,110 @@ PYBIND11_MODULE(_lumo, m)
              py::arg("merge") = py::none(),
              "Decodes a stored analysis (Analysis.data_chunk) again; settings left out keep the stored ones.")
         .def_property_readonly("chords", [](const PythonAnalysis& a) { return a.result().chords; })
-        .def_property_readonly("intervals", [](const PythonAnalysis& a) {
-            const auto& chords = a.result().chords;
-            py::array_t<double> out({ (py::ssize_t) chords.size(), (py::ssize_t) 2 });
-            auto view = out.mutable_unchecked<2>();
-            for (size_t i = 0; i < chords.size(); ++i)
-            {
-                view((py::ssize_t) i, 0) = chords[i].startSeconds;
-                view((py::ssize_t) i, 1) = chords[i].endSeconds;
-            }
-            return out;
-        }, "Chord start and end times in seconds, shape (n, 2).")
-        .def_property_readonly("labels", [](const PythonAnalysis& a) {
-            std::vector<std::string> labels;
-            for (const auto& c : a.result().chords)
-                labels.push_back(c.label);
-            return labels;
-        })
-        .def_property_readonly("probabilities", [](const PythonAnalysis& a) {
-            const auto& chords = a.result().chords;
-            py::array_t<float> out((py::ssize_t) chords.size());
-            for (size_t i = 0; i < chords.size(); ++i)
-                out.mutable_at((py::ssize_t) i) = chords[i].probability;
-            return out;
-        })
-        .def_property_readonly("beats", [](const PythonAnalysis& a) {
-            const auto& beats = a.result().beats;
-            py::array_t<double> out((py::ssize_t) beats.size());
-            for (size_t i = 0; i < beats.size(); ++i)
-                out.mutable_at((py::ssize_t) i) = beats[i].seconds;
-            return out;
-        }, "Beat times in seconds, ascending; empty without beat tracking.")
-        .def_property_readonly("beat_positions", [](const PythonAnalysis& a) {
-            const auto& beats = a.result().beats;
-            py::array_t<int> out((py::ssize_t) beats.size());
-            for (size_t i = 0; i < beats.size(); ++i)
-                out.mutable_at((py::ssize_t) i) = beats[i].positionInBar;
-            return out;
-        }, "Each beat's position in its bar, 1 on the downbeat; 0 when the meter is unknown.")
-        .def_property_readonly("downbeats", [](const PythonAnalysis& a) {
-            std::vector<double> times;
-            for (const auto& b : a.result().beats)
-                if (b.positionInBar == 1)
-                    times.push_back(b.seconds);
-            py::array_t<double> out((py::ssize_t) times.size());
-            std::copy(times.begin(), times.end(), out.mutable_data());
-            return out;
-        })
-        .def_property_readonly("tempo", [](const PythonAnalysis& a) {
-            return optionalNumber(a.result().hasBeatGrid, py::float_(a.result().tempoBpm));
-        }, "Beats per minute; None without beats.")
-        .def_property_readonly("beats_per_bar", [](const PythonAnalysis& a) {
-            return optionalNumber(a.result().hasBeatGrid && a.result().beatsPerBar > 0, py::int_(a.result().beatsPerBar));
-        }, "The meter's beats per bar; None when unknown.")
-        .def_property_readonly("first_downbeat", [](const PythonAnalysis& a) {
-            return optionalNumber(a.result().hasBeatGrid, py::int_(a.result().firstDownbeat));
-        }, "Index into beats of the first downbeat; None without beats.")
-        .def_property_readonly("tuning", [](const PythonAnalysis& a) { return a.result().tuningFrequencyHz; },
-                               "Tuning frequency of A in Hz.")
-        .def_property_readonly("versions", [](const PythonAnalysis& a) {
-            py::dict d;
-            d["chord_engine"] = a.result().chordEngineVersion;
-            d["beat_engine"] = a.result().beatEngineVersion;
-            return d;
-        })
+        .def_property_readonly(
+            "intervals",
+            [](const PythonAnalysis& a) {
+                const auto& chords = a.result().chords;
+                py::array_t<double> out({ (py::ssize_t) chords.size(), (py::ssize_t) 2 });
+                auto view = out.mutable_unchecked<2>();
+                for (size_t i = 0; i < chords.size(); ++i)
+                {
+                    view((py::ssize_t) i, 0) = chords[i].startSeconds;
+                    view((py::ssize_t) i, 1) = chords[i].endSeconds;
+                }
+                return out;
+            },
+            "Chord start and end times in seconds, shape (n, 2).")
+        .def_property_readonly("labels",
+                               [](const PythonAnalysis& a) {
+                                   std::vector<std::string> labels;
+                                   for (const auto& c : a.result().chords)
+                                       labels.push_back(c.label);
+                                   return labels;
+                               })
+        .def_property_readonly("probabilities",
+                               [](const PythonAnalysis& a) {
+                                   const auto& chords = a.result().chords;
+                                   py::array_t<float> out((py::ssize_t) chords.size());
+                                   for (size_t i = 0; i < chords.size(); ++i)
+                                       out.mutable_at((py::ssize_t) i) = chords[i].probability;
+                                   return out;
+                               })
+        .def_property_readonly(
+            "beats",
+            [](const PythonAnalysis& a) {
+                const auto& beats = a.result().beats;
+                py::array_t<double> out((py::ssize_t) beats.size());
+                for (size_t i = 0; i < beats.size(); ++i)
+                    out.mutable_at((py::ssize_t) i) = beats[i].seconds;
+                return out;
+            },
+            "Beat times in seconds, ascending; empty without beat tracking.")
+        .def_property_readonly(
+            "beat_positions",
+            [](const PythonAnalysis& a) {
+                const auto& beats = a.result().beats;
+                py::array_t<int> out((py::ssize_t) beats.size());
+                for (size_t i = 0; i < beats.size(); ++i)
+                    out.mutable_at((py::ssize_t) i) = beats[i].positionInBar;
+                return out;
+            },
+            "Each beat's position in its bar, 1 on the downbeat; 0 when the meter is unknown.")
+        .def_property_readonly("downbeats",
+                               [](const PythonAnalysis& a) {
+                                   std::vector<double> times;
+                                   for (const auto& b : a.result().beats)
+                                       if (b.positionInBar == 1)
+                                           times.push_back(b.seconds);
+                                   py::array_t<double> out((py::ssize_t) times.size());
+                                   std::copy(times.begin(), times.end(), out.mutable_data());
+                                   return out;
+                               })
+        .def_property_readonly(
+            "tempo",
+            [](const PythonAnalysis& a) {
+                return optionalNumber(a.result().hasBeatGrid, py::float_(a.result().tempoBpm));
+            },
+            "Beats per minute; None without beats.")
+        .def_property_readonly(
+            "beats_per_bar",
+            [](const PythonAnalysis& a) {
+                return optionalNumber(a.result().hasBeatGrid && a.result().beatsPerBar > 0,
+                                      py::int_(a.result().beatsPerBar));
+            },
+            "The meter's beats per bar; None when unknown.")
+        .def_property_readonly(
+            "first_downbeat",
+            [](const PythonAnalysis& a) {
+                return optionalNumber(a.result().hasBeatGrid, py::int_(a.result().firstDownbeat));
+            },
+            "Index into beats of the first downbeat; None without beats.")
+        .def_property_readonly(
+            "tuning", [](const PythonAnalysis& a) { return a.result().tuningFrequencyHz; },
+            "Tuning frequency of A in Hz.")
+        .def_property_readonly("versions",
+                               [](const PythonAnalysis& a) {
+                                   py::dict d;
+                                   d["chord_engine"] = a.result().chordEngineVersion;
+                                   d["beat_engine"] = a.result().beatEngineVersion;
+                                   return d;
+                               })
         .def_property_readonly("sample_rate", [](const PythonAnalysis& a) { return a.result().sampleRate; })
         .def_property_readonly("channels", [](const PythonAnalysis& a) { return a.result().numChannels; })
         .def_property_readonly("duration", [](const PythonAnalysis& a) { return a.result().durationSeconds; })
-        .def_property_readonly("source", [](const PythonAnalysis& a) {
-            return a.source().empty() ? py::object(py::none()) : py::object(py::str(a.source()));
-        }, "The path analysed, as given; None for samples.")
+        .def_property_readonly(
+            "source",
+            [](const PythonAnalysis& a) {
+                return a.source().empty() ? py::object(py::none()) : py::object(py::str(a.source()));
+            },
+            "The path analysed, as given; None for samples.")
         .def_property_readonly("settings", &settingsDict)
-        .def_property_readonly("warnings", [](const PythonAnalysis& a) { return a.warnings(); },
-                               "Problems that did not stop the analysis, '; ' between them.")
-        .def_property_readonly("data_chunk", [](const PythonAnalysis& a) { return py::bytes(a.dataChunk()); },
-                               "The analysis as bytes: Analysis(data_chunk) decodes it again without the audio.")
+        .def_property_readonly(
+            "warnings", [](const PythonAnalysis& a) { return a.warnings(); },
+            "Problems that did not stop the analysis, '; ' between them.")
+        .def_property_readonly(
+            "data_chunk", [](const PythonAnalysis& a) { return py::bytes(a.dataChunk()); },
+            "The analysis as bytes: Analysis(data_chunk) decodes it again without the audio.")
         .def("redecode", &redecode, py::kw_only(), py::arg("dictionary") = py::none(),
              py::arg("bass_weight") = py::none(), py::arg("key") = py::none(), py::arg("key_weight") = py::none(),
              py::arg("merge") = py::none(),
@@ -394,9 +434,10 @@ PYBIND11_MODULE(_lumo, m)
             return std::string(text);
         });
 
-    m.def("analyze_file", &analyseFile, py::arg("path"), py::arg("absolute_path"), py::arg("beats"), py::arg("beat_engine"),
-          py::arg("dictionary"), py::arg("bass_weight"), py::arg("key"), py::arg("key_weight"), py::arg("merge"));
+    m.def("analyze_file", &analyseFile, py::arg("path"), py::arg("absolute_path"), py::arg("beats"),
+          py::arg("beat_engine"), py::arg("dictionary"), py::arg("bass_weight"), py::arg("key"), py::arg("key_weight"),
+          py::arg("merge"));
     m.def("analyze_samples", &analyseSamples, py::arg("samples"), py::arg("sample_rate"), py::arg("beats"),
-          py::arg("beat_engine"),
-          py::arg("dictionary"), py::arg("bass_weight"), py::arg("key"), py::arg("key_weight"), py::arg("merge"));
+          py::arg("beat_engine"), py::arg("dictionary"), py::arg("bass_weight"), py::arg("key"), py::arg("key_weight"),
+          py::arg("merge"));
 }

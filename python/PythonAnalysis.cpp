@@ -59,7 +59,9 @@ PythonAnalysis::Outcome PythonAnalysis::analyseFile(const std::string& path, con
     // The command line's checks in its order, so both report the same reason.
     if (! AudioFileTypes::hasSupportedExtension(absolutePath))
         return failed(Failure::analysis, path + ": not a " + AudioFileTypes::describe() + " file (by its extension)");
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(absolutePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return failed(Failure::isFolder, path + ": is a folder, not an audio file");
     if (::stat(absolutePath.c_str(), &info) != 0 || ! S_ISREG(info.st_mode))
@@ -75,8 +77,9 @@ PythonAnalysis::Outcome PythonAnalysis::analyseFile(const std::string& path, con
         core.setBeatEngineVersion(options.beatEngine);
         core.setDecodeSettings(settings);
         if (! decoder.analyse(core) || ! core.hasResult())
-            return failed(Failure::analysis,
-                          path + ": " + (decoder.errorMessage().empty() ? "the chord engine gave no result" : decoder.errorMessage()));
+            return failed(Failure::analysis, path + ": "
+                                                 + (decoder.errorMessage().empty() ? "the chord engine gave no result"
+                                                                                   : decoder.errorMessage()));
         out = PythonAnalysis();
         out.analysis = core.result();
         out.decodeSettings = core.decodeSettings();
@@ -90,10 +93,9 @@ PythonAnalysis::Outcome PythonAnalysis::analyseFile(const std::string& path, con
     }
 }
 
-PythonAnalysis::Outcome PythonAnalysis::analyseSamples(const BlockSource& blocks, int numChannels,
-                                                       long long numFrames, double sampleRate,
-                                                       const AudioOptions& options, const DecodeSettings& settings,
-                                                       PythonAnalysis& out)
+PythonAnalysis::Outcome PythonAnalysis::analyseSamples(const BlockSource& blocks, int numChannels, long long numFrames,
+                                                       double sampleRate, const AudioOptions& options,
+                                                       const DecodeSettings& settings, PythonAnalysis& out)
 {
     try
     {

@@ -18,10 +18,10 @@ public:
     enum class Failure
     {
         none,
-        badInput,   // the caller's arguments (settings, samples)
-        noFile,     // the path names nothing
-        isFolder,   // the path names a folder
-        analysis    // not audio, unsupported format or rate, engine failure
+        badInput, // the caller's arguments (settings, samples)
+        noFile,   // the path names nothing
+        isFolder, // the path names a folder
+        analysis  // not audio, unsupported format or rate, engine failure
     };
 
     struct Outcome
@@ -46,9 +46,8 @@ public:
     static constexpr int kSampleBlockSize = 1 << 16;
 
     // numChannels channels of numFrames samples, in blocks of at most kSampleBlockSize.
-    static Outcome analyseSamples(const BlockSource& blocks, int numChannels, long long numFrames,
-                                  double sampleRate, const AudioOptions& options, const DecodeSettings& settings,
-                                  PythonAnalysis& out);
+    static Outcome analyseSamples(const BlockSource& blocks, int numChannels, long long numFrames, double sampleRate,
+                                  const AudioOptions& options, const DecodeSettings& settings, PythonAnalysis& out);
 
     // A new analysis of the same audio decoded with other settings; this one is unchanged.
     Outcome redecode(const DecodeSettings& settings, PythonAnalysis& out) const;

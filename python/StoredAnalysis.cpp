@@ -141,7 +141,8 @@ std::string StoredAnalysis::serialise() const
 bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::string& error)
 {
     const bool current = bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) == 0;
-    const bool version1 = bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagicVersion1, sizeof(kMagic)) == 0;
+    const bool version1 =
+        bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagicVersion1, sizeof(kMagic)) == 0;
     if (! current && ! version1)
     {
         error = "not a data chunk of this module (it starts with other bytes)";
@@ -152,10 +153,10 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
     uint8_t analysed = 0, extended = 0, minor = 0, merge = 0;
     uint32_t numMarks = 0;
     uint64_t length = 0;
-    bool ok = r.take(sizeof(kMagic)) && r.bytes(s.source) && r.f64(s.sampleRate) && r.i32(s.numChannels) && r.u64(length)
-         && r.u8(analysed) && r.f32(s.beats.tempoBpm) && r.i32(s.beats.timeSignatureIdx)
-         && r.i32(s.beats.firstDownbeatIdx) && (version1 || r.i32(s.beats.beatPhase)) && r.u32(numMarks)
-         && numMarks <= kMaxBeats;
+    bool ok = r.take(sizeof(kMagic)) && r.bytes(s.source) && r.f64(s.sampleRate) && r.i32(s.numChannels)
+              && r.u64(length) && r.u8(analysed) && r.f32(s.beats.tempoBpm) && r.i32(s.beats.timeSignatureIdx)
+              && r.i32(s.beats.firstDownbeatIdx) && (version1 || r.i32(s.beats.beatPhase)) && r.u32(numMarks)
+              && numMarks <= kMaxBeats;
     if (ok)
     {
         s.beats.marks.resize(numMarks);

@@ -11,12 +11,12 @@
 // its first eight bytes; parse() checks every length against the bytes it is given.
 struct StoredAnalysis
 {
-    std::string source;          // the path as the caller gave it; empty for samples
+    std::string source; // the path as the caller gave it; empty for samples
     double sampleRate = 0.0;
     int numChannels = 0;
     long long lengthInFrames = 0;
     StoredBeats beats;
-    bool beatEngineV3 = false;   // the beats came from the earlier beat engine
+    bool beatEngineV3 = false; // the beats came from the earlier beat engine
     DecodeSettings settings;
     std::vector<unsigned char> chunk;
 

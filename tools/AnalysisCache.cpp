@@ -53,8 +53,8 @@ juce::String AnalysisCache::fingerprint(const juce::File& audioFile)
         const int tailBytes = stream.read(bytes, (int) (size - tailStart));
         hash = fnv1a(bytes, (size_t) juce::jmax(0, tailBytes), hash);
     }
-    return juce::String(size) + " " + juce::String(audioFile.getLastModificationTime().toMilliseconds())
-           + " " + hex(hash);
+    return juce::String(size) + " " + juce::String(audioFile.getLastModificationTime().toMilliseconds()) + " "
+           + hex(hash);
 }
 
 juce::File AnalysisCache::headerFileFor(const juce::File& audioFile) const
@@ -131,7 +131,8 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
     entry.firstDownbeat = fields["firstDownbeat"].getIntValue();
     entry.beatPhase = fields.containsKey("beatPhase") ? fields["beatPhase"].getIntValue() : -1;
     entry.beatEngine = fields.containsKey("beatEngine") ? fields["beatEngine"] : juce::String("v3");
-    if (entry.sampleRate <= 0.0 || entry.numChannels < 1 || (int) entry.beats.size() != fields["numBeats"].getIntValue())
+    if (entry.sampleRate <= 0.0 || entry.numChannels < 1
+        || (int) entry.beats.size() != fields["numBeats"].getIntValue())
         return false;
 
     if (! chunkFileFor(audioFile).loadFileAsData(entry.chunk))

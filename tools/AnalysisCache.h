@@ -20,13 +20,13 @@ public:
         double sampleRate = 0.0;
         int numChannels = 0;
         juce::int64 totalLength = 0;
-        juce::MemoryBlock chunk;              // LumoIf::GetDataChunk
-        bool hasBeatAnalysis = false;         // false when analysed without beats
+        juce::MemoryBlock chunk;      // LumoIf::GetDataChunk
+        bool hasBeatAnalysis = false; // false when analysed without beats
         float tempoBpm = 0.0f;
         int beatsPerBar = 0;
         int firstDownbeat = 0;
-        int beatPhase = -1;                   // which half of the marks are beats
-        juce::String beatEngine;              // "v3", "v4"; empty in entries of older runs (v3)
+        int beatPhase = -1;                      // which half of the marks are beats
+        juce::String beatEngine;                 // "v3", "v4"; empty in entries of older runs (v3)
         std::vector<std::array<float, 3>> beats; // time s, tempo BPM, confidence
     };
 

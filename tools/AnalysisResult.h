@@ -18,7 +18,7 @@ struct AnalysisResult
     {
         double startSeconds = 0.0;
         double endSeconds = 0.0;
-        juce::String label;          // the engine's chord name, e.g. "C:maj", "A:min7", "N"
+        juce::String label; // the engine's chord name, e.g. "C:maj", "A:min7", "N"
         float probability = 0.0f;
         std::vector<Alternative> alternatives; // best first
     };
@@ -31,15 +31,15 @@ struct AnalysisResult
     juce::String beatEngineVersion;
     std::vector<ChordSegment> chords;
 
-    bool hasBeats = false;           // false with --no-beats
-    std::vector<double> beatTimes;   // seconds, ascending
+    bool hasBeats = false;         // false with --no-beats
+    std::vector<double> beatTimes; // seconds, ascending
     float tempoBpm = 0.0f;
     int beatsPerBar = 0;
-    int firstDownbeat = 0;           // index into beatTimes
+    int firstDownbeat = 0; // index into beatTimes
 
     bool fromCache = false;
-    juce::String warnings;           // engine messages that did not stop the analysis
-    juce::String cacheError;         // the cache entry could not be written: the result stands, the run fails
+    juce::String warnings;   // engine messages that did not stop the analysis
+    juce::String cacheError; // the cache entry could not be written: the result stands, the run fails
 
     // Takes the core's chords and (withBeats) beats in the writers' form; the file name,
     // versions and flags are left as they are.

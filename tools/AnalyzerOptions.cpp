@@ -103,10 +103,14 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
 
         if (name == "--format")
         {
-            if (value == "lab") out.format = Format::lab;
-            else if (value == "json") out.format = Format::json;
-            else if (value == "csv") out.format = Format::csv;
-            else if (value == "jsonl") out.format = Format::jsonl;
+            if (value == "lab")
+                out.format = Format::lab;
+            else if (value == "json")
+                out.format = Format::json;
+            else if (value == "csv")
+                out.format = Format::csv;
+            else if (value == "jsonl")
+                out.format = Format::jsonl;
             else
             {
                 error = "unknown format '" + value + "' (lab, json, csv or jsonl)";

@@ -5,25 +5,31 @@
 // what was wrong in `error`, and the caller answers with exit code 2.
 struct AnalyzerOptions
 {
-    enum class Format { lab, json, csv, jsonl };
+    enum class Format
+    {
+        lab,
+        json,
+        csv,
+        jsonl
+    };
 
     Format format = Format::lab;
-    juce::File outputDirectory;      // none: standard output
-    bool extendedDictionary = true;  // --dictionary extended (default) or majmin
-    bool withInversions = false;     // --dictionary inversions (extended with inversions)
+    juce::File outputDirectory;     // none: standard output
+    bool extendedDictionary = true; // --dictionary extended (default) or majmin
+    bool withInversions = false;    // --dictionary inversions (extended with inversions)
     bool useBeats = true;
-    juce::String beatEngine = "v4";  // --beat-engine v3|v4
+    juce::String beatEngine = "v4"; // --beat-engine v3|v4
     float bassWeight = 0.35f;
     bool hasKey = false;
-    int keyRootPitchClass = -1;      // 0 = C .. 11 = B
+    int keyRootPitchClass = -1; // 0 = C .. 11 = B
     bool keyIsMinor = false;
     float keyWeight = 0.5f;
     bool merge = false;
-    juce::File cacheDirectory;       // none: no cache
+    juce::File cacheDirectory; // none: no cache
     int jobs = 1;
-    int shardIndex = 1;              // 1-based: --shard i/n takes files i, i+n, i+2n, ...
+    int shardIndex = 1; // 1-based: --shard i/n takes files i, i+n, i+2n, ...
     int shardCount = 1;
-    juce::File exampleFile;          // --write-example FILE
+    juce::File exampleFile; // --write-example FILE
     bool showHelp = false;
     bool showVersion = false;
     juce::StringArray files;

@@ -20,8 +20,8 @@ juce::String progressBar(int done, int total, double currentFraction)
     constexpr int width = 30;
     const double fraction = total > 0 ? juce::jlimit(0.0, 1.0, (done + currentFraction) / total) : 1.0;
     const int filled = (int) (fraction * width);
-    return "\r[" + juce::String::repeatedString("#", filled) + juce::String::repeatedString("-", width - filled)
-           + "] " + juce::String(done) + "/" + juce::String(total) + " files";
+    return "\r[" + juce::String::repeatedString("#", filled) + juce::String::repeatedString("-", width - filled) + "] "
+           + juce::String(done) + "/" + juce::String(total) + " files";
 }
 }
 
@@ -196,7 +196,8 @@ void BatchRunner::printReadyOutput(Batch& batch)
 void BatchRunner::showProgressUntilDone(Batch& batch)
 {
     std::unique_lock<std::mutex> guard(batch.lock);
-    while (! batch.workersDone.wait_for(guard, std::chrono::milliseconds(50), [&] { return batch.numWorkersRunning == 0; }))
+    while (! batch.workersDone.wait_for(guard, std::chrono::milliseconds(50),
+                                        [&] { return batch.numWorkersRunning == 0; }))
     {
         if (batch.showProgress && errIsTerminal)
         {

@@ -24,7 +24,8 @@ private:
     // One worker: takes the next file until none is left.
     void work(Batch& batch);
     // The result as text, also written to its file under --output (`reason` says why not).
-    juce::String formatAndStore(Batch& batch, const juce::String& path, const AnalysisResult& result, juce::String& reason);
+    juce::String formatAndStore(Batch& batch, const juce::String& path, const AnalysisResult& result,
+                                juce::String& reason);
     // Under the batch's lock: the file's lines on `err`, its output in turn on `out`.
     void report(Batch& batch, int index, bool succeeded, const AnalysisResult& result, const juce::String& reason,
                 const juce::String& text);

@@ -12,8 +12,8 @@ double midiToHz(int midiNote)
 }
 
 // A tone with a few decaying harmonics, like a plucked or struck string.
-void addTone(juce::AudioBuffer<float>& audio, double sampleRate, int startFrame, int numFrames,
-             double hz, float amplitude, double decayPerSecond)
+void addTone(juce::AudioBuffer<float>& audio, double sampleRate, int startFrame, int numFrames, double hz,
+             float amplitude, double decayPerSecond)
 {
     const int end = juce::jmin(audio.getNumSamples(), startFrame + numFrames);
     const float harmonicLevels[] = { 1.0f, 0.5f, 0.3f, 0.15f };
@@ -55,8 +55,8 @@ void addDrums(juce::AudioBuffer<float>& audio, double sampleRate, double beatSec
             const double t = i / sampleRate;
             float sample = 0.08f * noise(seed) * (float) std::exp(-60.0 * t);
             if (onBeat && beat % 2 == 0)
-                sample += 0.6f * (float) (std::sin(kTwoPi * (50.0 + 80.0 * std::exp(-30.0 * t)) * t)
-                                          * std::exp(-18.0 * t));
+                sample +=
+                    0.6f * (float) (std::sin(kTwoPi * (50.0 + 80.0 * std::exp(-30.0 * t)) * t) * std::exp(-18.0 * t));
             else if (onBeat)
                 sample += 0.3f * noise(seed) * (float) std::exp(-25.0 * t);
             for (int ch = 0; ch < audio.getNumChannels(); ++ch)
@@ -126,8 +126,8 @@ bool ExampleSong::write(const juce::File& file, const juce::AudioBuffer<float>& 
         {
             stream->setPosition(0);
             stream->truncate();
-            std::unique_ptr<juce::AudioFormatWriter> writer(format->createWriterFor(
-                stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 16, {}, 0));
+            std::unique_ptr<juce::AudioFormatWriter> writer(
+                format->createWriterFor(stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 16, {}, 0));
             if (writer != nullptr)
             {
                 stream.release(); // the writer owns it now

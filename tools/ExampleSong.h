@@ -18,8 +18,8 @@ public:
     static std::vector<Chord> defaultProgression();
 
     // Stereo audio of the progression, secondsPerChord each, drums optional.
-    static juce::AudioBuffer<float> render(const std::vector<Chord>& chords, double sampleRate,
-                                           double secondsPerChord, bool withDrums);
+    static juce::AudioBuffer<float> render(const std::vector<Chord>& chords, double sampleRate, double secondsPerChord,
+                                           bool withDrums);
 
     // Writes render(defaultProgression(), 44100, 2 s, drums) as 16-bit WAV, or AIFF when
     // the file name ends in .aif or .aiff. Answers false when the file cannot be written.

@@ -157,7 +157,8 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
     });
     if (! analysed || ! core.hasResult())
     {
-        reason = decoder.errorMessage().empty() ? "the chord engine gave no result" : juce::String(decoder.errorMessage());
+        reason =
+            decoder.errorMessage().empty() ? "the chord engine gave no result" : juce::String(decoder.errorMessage());
         return false;
     }
 

@@ -20,7 +20,8 @@ int main(int argc, char* argv[])
     juce::String error;
     if (! AnalyzerOptions::parse(arguments, options, error))
     {
-        std::cerr << "lumo-analyze: " << error << "\n" << "Try 'lumo-analyze --help'.\n";
+        std::cerr << "lumo-analyze: " << error << "\n"
+                  << "Try 'lumo-analyze --help'.\n";
         return 2;
     }
     if (options.showHelp)

@@ -92,11 +92,12 @@ bool OutputFile::write(const juce::File& target, const void* data, size_t numByt
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
     {
-        temporary = target.getSiblingFile("." + target.getFileName() + "."
-                                          + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64())
-                                          + ".part")
-                        .getFullPathName()
-                        .toStdString();
+        temporary =
+            target
+                .getSiblingFile("." + target.getFileName() + "."
+                                + juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()) + ".part")
+                .getFullPathName()
+                .toStdString();
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -140,7 +141,9 @@ void OutputFile::installSignalHandlers()
     std::signal(SIGXFSZ, SIG_IGN);
     for (int signalNumber : { SIGINT, SIGTERM, SIGHUP })
     {
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_handler = removeTemporariesAndExit;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESETHAND;

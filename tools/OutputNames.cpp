@@ -26,7 +26,8 @@ juce::File OutputNames::fileFor(const juce::String& input) const
         hash ^= (juce::uint8) *byte;
         hash *= 16777619u;
     }
-    return directory.getChildFile(baseName + "-" + juce::String::toHexString((int) hash).paddedLeft('0', 8) + extension);
+    return directory.getChildFile(baseName + "-" + juce::String::toHexString((int) hash).paddedLeft('0', 8)
+                                  + extension);
 }
 
 juce::File OutputNames::absolute(const juce::String& input)

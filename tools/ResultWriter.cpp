@@ -65,8 +65,8 @@ juce::String ResultWriter::toCsv(const AnalysisResult& result)
 {
     juce::String out = "start,end,label,probability\n";
     for (const auto& chord : result.chords)
-        out << seconds(chord.startSeconds) << "," << seconds(chord.endSeconds) << ","
-            << chord.label << "," << number(chord.probability, 6) << "\n";
+        out << seconds(chord.startSeconds) << "," << seconds(chord.endSeconds) << "," << chord.label << ","
+            << number(chord.probability, 6) << "\n";
     return out;
 }
 
@@ -90,11 +90,10 @@ juce::String ResultWriter::toJson(const AnalysisResult& result, bool compact)
     for (size_t i = 0; i < result.chords.size(); ++i)
     {
         const auto& chord = result.chords[i];
-        out << indent2 << "{\"start\":" << space << seconds(chord.startSeconds)
-            << "," << space << "\"end\":" << space << seconds(chord.endSeconds)
-            << "," << space << "\"label\":" << space << quoted(chord.label)
-            << "," << space << "\"probability\":" << space << number(chord.probability, 6)
-            << "," << space << "\"alternatives\":" << space << "[";
+        out << indent2 << "{\"start\":" << space << seconds(chord.startSeconds) << "," << space << "\"end\":" << space
+            << seconds(chord.endSeconds) << "," << space << "\"label\":" << space << quoted(chord.label) << "," << space
+            << "\"probability\":" << space << number(chord.probability, 6) << "," << space
+            << "\"alternatives\":" << space << "[";
         for (size_t a = 0; a < chord.alternatives.size(); ++a)
             out << (a > 0 ? "," + space : juce::String()) << "{\"label\":" << space
                 << quoted(chord.alternatives[a].label) << "," << space << "\"probability\":" << space
@@ -113,9 +112,9 @@ juce::String ResultWriter::toJson(const AnalysisResult& result, bool compact)
         out << "{\"times\":" << space << "[";
         for (size_t i = 0; i < result.beatTimes.size(); ++i)
             out << (i > 0 ? "," : "") << seconds(result.beatTimes[i]);
-        out << "]," << space << "\"tempo\":" << space << number(result.tempoBpm, 3)
-            << "," << space << "\"beatsPerBar\":" << space << result.beatsPerBar
-            << "," << space << "\"firstDownbeat\":" << space << result.firstDownbeat << "}";
+        out << "]," << space << "\"tempo\":" << space << number(result.tempoBpm, 3) << "," << space
+            << "\"beatsPerBar\":" << space << result.beatsPerBar << "," << space << "\"firstDownbeat\":" << space
+            << result.firstDownbeat << "}";
     }
     // One object per line in JSON Lines, so every object ends its line.
     out << newline << "}\n";

@@ -265,17 +265,16 @@ DecodeSettings AnalysisPlugin::decodeSettings() const
 AnalysisPlugin::OutputList AnalysisPlugin::getOutputDescriptors() const
 {
     OutputList outputs(kNumOutputs);
-    outputs[kChords] = eventOutput("chords", "Chords",
-                                   "One labelled feature per chord change, lasting to the next (\"N\": no chord)", 0,
-                                   true);
-    outputs[kChordProbability] = eventOutput("chordprobability", "Chord probability",
-                                             "How sure the recogniser is of each chord, 0..1, labelled with the chord",
-                                             1, true);
+    outputs[kChords] = eventOutput(
+        "chords", "Chords", "One labelled feature per chord change, lasting to the next (\"N\": no chord)", 0, true);
+    outputs[kChordProbability] =
+        eventOutput("chordprobability", "Chord probability",
+                    "How sure the recogniser is of each chord, 0..1, labelled with the chord", 1, true);
     outputs[kChordProbability].hasKnownExtents = true;
     outputs[kChordProbability].minValue = 0.0f;
     outputs[kChordProbability].maxValue = 1.0f;
-    outputs[kBeats] = eventOutput("beats", "Beats", "Every beat, labelled with its position in the bar (1 on the downbeat)",
-                                  0, false);
+    outputs[kBeats] = eventOutput("beats", "Beats",
+                                  "Every beat, labelled with its position in the bar (1 on the downbeat)", 0, false);
     outputs[kBars] = eventOutput("bars", "Bars", "Every downbeat, labelled with the bar number", 0, false);
     outputs[kTempo] = eventOutput("tempo", "Tempo", "The overall tempo, one feature over the whole audio", 1, true);
     outputs[kTempo].unit = "bpm";
@@ -311,8 +310,8 @@ bool AnalysisPlugin::initialise(size_t channels, size_t newStepSize, size_t newB
     // the new part of each block is read.
     if (newStepSize > newBlockSize)
     {
-        report("step size " + std::to_string(newStepSize) + " is larger than block size "
-               + std::to_string(newBlockSize) + ": the audio between blocks would be missed");
+        report("step size " + std::to_string(newStepSize) + " is larger than block size " + std::to_string(newBlockSize)
+               + ": the audio between blocks would be missed");
         return false;
     }
     numChannels = channels;
@@ -369,9 +368,9 @@ AnalysisPlugin::FeatureSet AnalysisPlugin::process(const float* const* inputBuff
 
     // Only the step's new frames count; overlapping blocks repeat the rest.
     size_t sounding = stepSize;
-    while (sounding > 0
-           && std::all_of(inputBuffers, inputBuffers + numChannels,
-                          [&](const float* c) { return c[sounding - 1] == 0.0f; }))
+    while (sounding > 0 && std::all_of(inputBuffers, inputBuffers + numChannels, [&](const float* c) {
+               return c[sounding - 1] == 0.0f;
+           }))
         --sounding;
     bool fed = true;
     if (sounding > 0)
@@ -416,8 +415,9 @@ AnalysisPlugin::FeatureSet AnalysisPlugin::getRemainingFeatures()
     running = false;
     // The last block's frames beyond its step, without the padding after them.
     size_t sounding = blockSize - stepSize;
-    while (sounding > 0
-           && std::all_of(tail.begin(), tail.end(), [&](const std::vector<float>& c) { return c[sounding - 1] == 0.0f; }))
+    while (sounding > 0 && std::all_of(tail.begin(), tail.end(), [&](const std::vector<float>& c) {
+               return c[sounding - 1] == 0.0f;
+           }))
         --sounding;
     if (sounding > 0 && ! (feedZeros(heldZeros) && core.process(tailPointers.data(), (int) sounding)))
     {

@@ -41,8 +41,8 @@ void reportRealTime(benchmark::State& state, double audioSeconds)
 {
     state.counters["audio_s"] = audioSeconds;
     // Seconds of audio per second of work: more is faster.
-    state.counters["x_realtime"] = benchmark::Counter(audioSeconds * (double) state.iterations(),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(audioSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_DecodeOnly(benchmark::State& state)

@@ -79,7 +79,8 @@ void playback(benchmark::State& state)
         benchmark::DoNotOptimize(out.getReadPointer(0));
     }
     const auto outputSeconds = (double) state.iterations() * blocksPerSecond * kBlock / kSampleRate;
-    state.counters["core_share"] = benchmark::Counter(outputSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core_share"] =
+        benchmark::Counter(outputSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel("speed " + std::to_string(state.range(0)) + " %, " + std::to_string(semitones) + " semitones");
     stage.releaseResources();
 }

@@ -60,7 +60,8 @@ Outcome analyse(const juce::AudioBuffer<float>& audio, int rate)
 {
     Outcome outcome;
     CkaDENZ_If* engine = nullptr;
-    if (CkaDENZ_If::CreateInstance(engine, rate, audio.getNumChannels(), CkaDENZ_If::kEngineV3, 30.0f) != 0 || engine == nullptr)
+    if (CkaDENZ_If::CreateInstance(engine, rate, audio.getNumChannels(), CkaDENZ_If::kEngineV3, 30.0f) != 0
+        || engine == nullptr)
         return outcome;
     engine->SetBeatMusicOpt(true);
     std::vector<const float*> channels((size_t) audio.getNumChannels());
@@ -102,8 +103,8 @@ int main(int argc, char** argv)
     files.sort();
     double sumMarks = 0.0, sumBeats = 0.0, sumPulse = 0.0;
     int count = 0;
-    std::printf("%-10s %7s %7s %8s %5s %9s %9s %9s\n", "file", "truth", "tempo", "perBar", "meter", "F(marks)", "F(beats)",
-                "F(pulse)");
+    std::printf("%-10s %7s %7s %8s %5s %9s %9s %9s\n", "file", "truth", "tempo", "perBar", "meter", "F(marks)",
+                "F(beats)", "F(pulse)");
     for (const auto& file : files)
     {
         const auto truthFile = file.withFileExtension("beats");
@@ -138,9 +139,9 @@ int main(int argc, char** argv)
                     pulse.push_back(outcome.marks[i]);
                 fPulse = std::max(fPulse, BeatTestSignals::beatFMeasure(truth.times, pulse));
             }
-        const double truthTempo = truth.times.size() > 1
-                                      ? 60.0 * (double) (truth.times.size() - 1) / (truth.times.back() - truth.times.front())
-                                      : 0.0;
+        const double truthTempo = truth.times.size() > 1 ? 60.0 * (double) (truth.times.size() - 1)
+                                                               / (truth.times.back() - truth.times.front())
+                                                         : 0.0;
         std::printf("%-10s %7.1f %7.1f %8d %5d %9.3f %9.3f %9.3f\n", file.getFileNameWithoutExtension().toRawUTF8(),
                     truthTempo, outcome.tempo, outcome.marksPerBar, truth.beatsPerBar, fMarks, fBeats, fPulse);
         sumMarks += fMarks;

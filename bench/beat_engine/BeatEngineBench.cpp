@@ -68,8 +68,8 @@ static void BM_BeatEngineFiveMinutes(benchmark::State& state)
         CkaDENZ_If::DestroyInstance(engine);
     }
     state.counters["beats"] = numBeats;
-    state.counters["cpu_s_per_audio_minute"] =
-        benchmark::Counter((double) state.iterations() * kSeconds / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cpu_s_per_audio_minute"] = benchmark::Counter(
+        (double) state.iterations() * kSeconds / 60.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     CkaDENZResultIf::DestroyInstance(result);
 }
 BENCHMARK(BM_BeatEngineFiveMinutes)

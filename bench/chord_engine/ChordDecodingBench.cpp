@@ -99,14 +99,32 @@ void decode(benchmark::State& state, bool withBeats, bool useFrameDescriptions,
     state.counters["entries"] = numEntries;
 }
 
-void BM_DecodeExtended(benchmark::State& state) { decode(state, false, true); }
-void BM_DecodeExtendedWithBeats(benchmark::State& state) { decode(state, true, true); }
+void BM_DecodeExtended(benchmark::State& state)
+{
+    decode(state, false, true);
+}
+void BM_DecodeExtendedWithBeats(benchmark::State& state)
+{
+    decode(state, true, true);
+}
 // The reference evaluation that asks the transition model for every transition.
-void BM_DecodeExtendedPlain(benchmark::State& state) { decode(state, false, false); }
-void BM_DecodeExtendedWithBeatsPlain(benchmark::State& state) { decode(state, true, false); }
+void BM_DecodeExtendedPlain(benchmark::State& state)
+{
+    decode(state, false, false);
+}
+void BM_DecodeExtendedWithBeatsPlain(benchmark::State& state)
+{
+    decode(state, true, false);
+}
 // 349 chords instead of 133.
-void BM_DecodeInversions(benchmark::State& state) { decode(state, false, true, LumoIf::kExtendedWithInversions); }
-void BM_DecodeInversionsWithBeats(benchmark::State& state) { decode(state, true, true, LumoIf::kExtendedWithInversions); }
+void BM_DecodeInversions(benchmark::State& state)
+{
+    decode(state, false, true, LumoIf::kExtendedWithInversions);
+}
+void BM_DecodeInversionsWithBeats(benchmark::State& state)
+{
+    decode(state, true, true, LumoIf::kExtendedWithInversions);
+}
 void BM_DecodeInversionsFirstTime(benchmark::State& state)
 {
     decode(state, false, true, LumoIf::kExtendedWithInversions, false);

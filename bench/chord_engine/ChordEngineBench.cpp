@@ -21,12 +21,17 @@ constexpr double kSeconds = 300.0;
 // An eight-chord progression of 16 s, tiled to five minutes.
 const std::vector<float>& fiveMinutes()
 {
-    static const std::vector<float> signal = []
-    {
-        const auto pattern = ChordTestSignals::makeProgression (
-            { { 0, false, 2.0 }, { 9, true, 2.0 }, { 5, false, 2.0 }, { 7, false, 2.0 },
-              { 4, true, 2.0 }, { 2, true, 2.0 }, { 10, false, 2.0 }, { 7, false, 2.0 } }, kSampleRate);
-        std::vector<float> out (size_t (kSeconds * kSampleRate));
+    static const std::vector<float> signal = [] {
+        const auto pattern = ChordTestSignals::makeProgression({ { 0, false, 2.0 },
+                                                                 { 9, true, 2.0 },
+                                                                 { 5, false, 2.0 },
+                                                                 { 7, false, 2.0 },
+                                                                 { 4, true, 2.0 },
+                                                                 { 2, true, 2.0 },
+                                                                 { 10, false, 2.0 },
+                                                                 { 7, false, 2.0 } },
+                                                               kSampleRate);
+        std::vector<float> out(size_t(kSeconds * kSampleRate));
         for (size_t i = 0; i < out.size(); ++i)
             out[i] = pattern[i % (pattern.size() - 1)];
         return out;
@@ -39,36 +44,36 @@ const std::vector<float>& fiveMinutes()
 double threadSeconds()
 {
     timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return double (now.tv_sec) + 1e-9 * double (now.tv_nsec);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
-void runWholeEngine (benchmark::State& state, bool withBeats)
+void runWholeEngine(benchmark::State& state, bool withBeats)
 {
     const auto& left = fiveMinutes();
-    std::vector<float> right (left.size());
+    std::vector<float> right(left.size());
     for (size_t i = 0; i < left.size(); ++i)
         right[i] = 0.8f * left[i];
 
     CkaDENZResultIf* beats = nullptr;
-    CkaDENZResultIf::CreateInstance (beats);
-    const int numBeats = int (kSeconds / 0.5);
-    beats->SetNumBeats (numBeats);
+    CkaDENZResultIf::CreateInstance(beats);
+    const int numBeats = int(kSeconds / 0.5);
+    beats->SetNumBeats(numBeats);
     for (int i = 0; i < numBeats; ++i)
-        beats->SetBeat (i, float (i) * 0.5f, 120.0f, 1.0f);
+        beats->SetBeat(i, float(i) * 0.5f, 120.0f, 1.0f);
 
     double preProcess = 0.0, finish = 0.0, process = 0.0, result = 0.0;
     for (auto _ : state)
     {
         LumoIf* engine = nullptr;
-        LumoIf::CreateInstance (engine, float (kSampleRate), int (30 * kSampleRate), 2);
+        LumoIf::CreateInstance(engine, float(kSampleRate), int(30 * kSampleRate), 2);
 
         double start = threadSeconds();
-        const int length = int (left.size());
+        const int length = int(left.size());
         for (int position = 0; position < length; position += 512)
         {
             const float* channels[2] = { left.data() + position, right.data() + position };
-            engine->PreProcess (channels, std::min (512, length - position));
+            engine->PreProcess(channels, std::min(512, length - position));
         }
         preProcess += threadSeconds() - start;
 
@@ -77,23 +82,23 @@ void runWholeEngine (benchmark::State& state, bool withBeats)
         finish += threadSeconds() - start;
 
         start = threadSeconds();
-        engine->SetBassWeight (0.35f);
-        engine->Process (withBeats ? beats : nullptr);
+        engine->SetBassWeight(0.35f);
+        engine->Process(withBeats ? beats : nullptr);
         process += threadSeconds() - start;
 
         start = threadSeconds();
         LumoResultIf* chords = nullptr;
-        LumoResultIf::CreateInstance (chords);
-        engine->GetResult (chords, false);
-        benchmark::DoNotOptimize (chords->GetNumEntries());
+        LumoResultIf::CreateInstance(chords);
+        engine->GetResult(chords, false);
+        benchmark::DoNotOptimize(chords->GetNumEntries());
         result += threadSeconds() - start;
 
-        LumoResultIf::DestroyInstance (chords);
-        LumoIf::DestroyInstance (engine);
+        LumoResultIf::DestroyInstance(chords);
+        LumoIf::DestroyInstance(engine);
     }
-    CkaDENZResultIf::DestroyInstance (beats);
+    CkaDENZResultIf::DestroyInstance(beats);
 
-    const double runs = double (state.iterations());
+    const double runs = double(state.iterations());
     state.counters["preprocess_cpu_s"] = preProcess / runs;
     state.counters["finish_cpu_s"] = finish / runs;
     state.counters["process_cpu_s"] = process / runs;
@@ -101,33 +106,33 @@ void runWholeEngine (benchmark::State& state, bool withBeats)
     state.counters["x_realtime_cpu"] = kSeconds / ((preProcess + finish + process + result) / runs);
 }
 
-void BM_ChordEngineFiveMinutesStereo (benchmark::State& state)
+void BM_ChordEngineFiveMinutesStereo(benchmark::State& state)
 {
-    runWholeEngine (state, false);
+    runWholeEngine(state, false);
 }
 
-void BM_ChordEngineFiveMinutesStereoWithBeats (benchmark::State& state)
+void BM_ChordEngineFiveMinutesStereoWithBeats(benchmark::State& state)
 {
-    runWholeEngine (state, true);
+    runWholeEngine(state, true);
 }
 
-void BM_PitchExtractionFrame (benchmark::State& state)
+void BM_PitchExtractionFrame(benchmark::State& state)
 {
     Lumo::PitchExtraction extraction;
     extraction.initialize();
-    const auto signal = ChordTestSignals::makeProgression ({ { 0, false, 1.0 } }, 11025.0);
-    Vector<float> frame (4096), treble (256), bass (112);
-    std::copy (signal.begin() + 2048, signal.begin() + 2048 + 4096, frame.data());
+    const auto signal = ChordTestSignals::makeProgression({ { 0, false, 1.0 } }, 11025.0);
+    Vector<float> frame(4096), treble(256), bass(112);
+    std::copy(signal.begin() + 2048, signal.begin() + 2048 + 4096, frame.data());
     for (auto _ : state)
     {
-        extraction.process (frame, treble, bass);
-        benchmark::DoNotOptimize (treble.data());
+        extraction.process(frame, treble, bass);
+        benchmark::DoNotOptimize(treble.data());
     }
 }
 }
 
-BENCHMARK (BM_ChordEngineFiveMinutesStereo)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (BM_ChordEngineFiveMinutesStereoWithBeats)->Unit (benchmark::kMillisecond)->Iterations (3);
-BENCHMARK (BM_PitchExtractionFrame)->Unit (benchmark::kMicrosecond);
+BENCHMARK(BM_ChordEngineFiveMinutesStereo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChordEngineFiveMinutesStereoWithBeats)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PitchExtractionFrame)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -85,7 +85,7 @@ BENCHMARK(BM_ShortcutSetAndGet);
 void BM_StreamWavThroughChain(benchmark::State& state)
 {
     const double rate = 44100.0;
-    const juce::int64 numFrames = (juce::int64) (60 * rate);
+    const juce::int64 numFrames = (juce::int64)(60 * rate);
     TestAudioFiles::TemporaryDirectory directory;
     const auto file = directory.getFile("bench.wav");
     TestAudioFiles::writeWavOrAiff(file, TestAudioFiles::makeSine(2, numFrames, rate, 440.0, 0.5f), rate, 16);
@@ -94,7 +94,8 @@ void BM_StreamWavThroughChain(benchmark::State& state)
     {
         tezControllableAudio::AudioSourceChain::Ptr chain(
             new tezControllableAudio::AudioSourceChain(new tezControllableLib::ForwardToFirstStrategy(), nullptr));
-        tezControllableAudio::StreamingFileAudioSource::Ptr source(new tezControllableAudio::StreamingFileAudioSource());
+        tezControllableAudio::StreamingFileAudioSource::Ptr source(
+            new tezControllableAudio::StreamingFileAudioSource());
         chain->setRootSource(source.get());
         source->getFileName()->getValue()->setString(file.getFullPathName());
         chain->prepareToPlay(512, rate);
@@ -111,7 +112,8 @@ void BM_StreamWavThroughChain(benchmark::State& state)
         ParameterType::INT->clearAsyncInformQueue();
         state.ResumeTiming();
     }
-    state.counters["realtime_factor"] = benchmark::Counter(60.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] =
+        benchmark::Counter(60.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StreamWavThroughChain)->Unit(benchmark::kMillisecond);
 }

@@ -42,8 +42,8 @@ juce::File songFile()
 void reportRealTime(benchmark::State& state, double audioSeconds)
 {
     state.counters["audio_s"] = audioSeconds;
-    state.counters["x_realtime"] = benchmark::Counter(audioSeconds * (double) state.iterations(),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(audioSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_CoreFromFile(benchmark::State& state)

@@ -62,7 +62,8 @@ void report(benchmark::State& state, const juce::AudioFormatReader& reader)
 {
     const double seconds = (double) reader.lengthInSamples / reader.sampleRate;
     state.counters["length_samples"] = (double) reader.lengthInSamples;
-    state.counters["x_realtime"] = benchmark::Counter(seconds * (double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(seconds * (double) state.iterations(), benchmark::Counter::kIsRate);
     state.SetLabel(state.range(0) == 0 ? "JUCE reader" : "libmpg123 reader");
 }
 

@@ -23,10 +23,12 @@ void BM_ResampleOneMinuteTo11025(benchmark::State& state)
         CResampleBase* resampler = nullptr;
         ResampleCreateInstance(resampler, 6, 16384, 1, 0, 0);
         for (int start = 0; start + blockFrames <= totalFrames; start += blockFrames)
-            benchmark::DoNotOptimize(Resample(resampler, input.data() + start, output.data(), 1, blockFrames, 44100, 11025));
+            benchmark::DoNotOptimize(
+                Resample(resampler, input.data() + start, output.data(), 1, blockFrames, 44100, 11025));
         ResampleDestroyInstance(resampler);
     }
-    state.counters["realtime"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ResampleOneMinuteTo11025)->Arg(512)->Arg(16384)->Unit(benchmark::kMillisecond);
 
@@ -43,7 +45,8 @@ void BM_ResampleOneMinute48kTo11025(benchmark::State& state)
             benchmark::DoNotOptimize(Resample(resampler, input.data() + start, output.data(), 1, 512, 48000, 11025));
         ResampleDestroyInstance(resampler);
     }
-    state.counters["realtime"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ResampleOneMinute48kTo11025)->Unit(benchmark::kMillisecond);
 }

@@ -63,8 +63,8 @@ public:
     virtual ChangeListenerStrategy* getUpdateStrategy() = 0;
     virtual void setUpdateStrategy(ChangeListenerStrategy* strategy) = 0;
 
-    virtual AutomationHandle* enableAutomation(juce::AudioProcessor* processor, int index,
-                                               juce::String name, AutomationNormalizer* normalizer) = 0;
+    virtual AutomationHandle* enableAutomation(juce::AudioProcessor* processor, int index, juce::String name,
+                                               AutomationNormalizer* normalizer) = 0;
     virtual void disableAutomation() = 0;
     virtual AutomationHandle* getAutomationHandle() = 0;
 

@@ -14,25 +14,41 @@ public:
 
     ~ValueConverter() override = default;
 
-    virtual int convert(const juce::String& from, juce::String* to) const { *to = from; return 0; }
+    virtual int convert(const juce::String& from, juce::String* to) const
+    {
+        *to = from;
+        return 0;
+    }
     virtual int convert(const double& from, juce::String* to) const = 0;
     virtual int convert(const int& from, juce::String* to) const = 0;
     virtual int convert(const bool& from, juce::String* to) const = 0;
 
     virtual int convert(const juce::String& from, double* to) const = 0;
-    virtual int convert(const double& from, double* to) const { *to = from; return 0; }
+    virtual int convert(const double& from, double* to) const
+    {
+        *to = from;
+        return 0;
+    }
     virtual int convert(const int& from, double* to) const = 0;
     virtual int convert(const bool& from, double* to) const = 0;
 
     virtual int convert(const juce::String& from, int* to) const = 0;
     virtual int convert(const double& from, int* to) const = 0;
-    virtual int convert(const int& from, int* to) const { *to = from; return 0; }
+    virtual int convert(const int& from, int* to) const
+    {
+        *to = from;
+        return 0;
+    }
     virtual int convert(const bool& from, int* to) const = 0;
 
     virtual int convert(const juce::String& from, bool* to) const = 0;
     virtual int convert(const double& from, bool* to) const = 0;
     virtual int convert(const int& from, bool* to) const = 0;
-    virtual int convert(const bool& from, bool* to) const { *to = from; return 0; }
+    virtual int convert(const bool& from, bool* to) const
+    {
+        *to = from;
+        return 0;
+    }
 
     // Shown by getString() of an undefined value.
     virtual juce::String getUndefinedString() const = 0;

@@ -13,7 +13,10 @@ public:
 
     void setCurrentTime(const double& newTime) override;
     void incrementCurrentTime(const int& numSamples) override;
-    int getSamplesUntil(const double& eventTime) const override { return (int) (time2Samples(eventTime) - samplePosition); }
+    int getSamplesUntil(const double& eventTime) const override
+    {
+        return (int) (time2Samples(eventTime) - samplePosition);
+    }
     // Half a sample early counts as now, so rounding never skips an event.
     bool isNowOrLater(const double& eventTime) const override
     {

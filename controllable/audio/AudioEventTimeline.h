@@ -12,7 +12,8 @@ class AudioEventQueue;
 // (not locked). Exposed as the transient float parameter "currentTime";
 // every change of it raises the time stamp, and a step back in time (a seek
 // or a loop) re-sorts the queue so that passed events become due again.
-class AudioEventTimeline : public tezControllableLib::BasicControllable, public tezControllableAPI::ParameterChangeListener
+class AudioEventTimeline : public tezControllableLib::BasicControllable,
+                           public tezControllableAPI::ParameterChangeListener
 {
 public:
     AudioEventTimeline();

@@ -203,7 +203,8 @@ void AudioSourceChain::informThatInputChanged(AudioSourceProvider* changed)
             start = index + 1;
     for (int index = start; index < chainedProviders.size(); ++index)
     {
-        AudioSourceProvider* previous = index == 0 ? rootProvider.get() : chainedProviders.getUnchecked(index - 1).get();
+        AudioSourceProvider* previous =
+            index == 0 ? rootProvider.get() : chainedProviders.getUnchecked(index - 1).get();
         chainedProviders.getUnchecked(index)->onInputChanged(this, previous, previous);
     }
 }
@@ -237,8 +238,7 @@ int AudioSourceChain::incrMarker(int id, int delta)
 }
 
 AudioSourceChain::PositionableProxy::PositionableProxy(AudioSourceChain* owningChain)
-    : chain(owningChain),
-      nextReadPosition(tezControllableAPI::ParameterType::INT->createParameter("nextReadPosition")),
+    : chain(owningChain), nextReadPosition(tezControllableAPI::ParameterType::INT->createParameter("nextReadPosition")),
       totalLength(tezControllableAPI::ParameterType::INT->createParameter("totalLength"))
 {
     addParameter(nextReadPosition.getParameterDef(), true);
@@ -254,7 +254,8 @@ AudioSourceChain::PositionableProxy::PositionableProxy(AudioSourceChain* owningC
     if (target == nullptr)
         target = chain->getPositionableRootSource();
 
-    if (auto* root = chain->getRootProvider(); root != nullptr && root->isControllable() && root->getControllable() != nullptr)
+    if (auto* root = chain->getRootProvider();
+        root != nullptr && root->isControllable() && root->getControllable() != nullptr)
         observedRootLength = root->getControllable()->getParameter("totalLength");
     // Synchronous, so the length is right as soon as a file has opened.
     if (observedRootLength != nullptr)

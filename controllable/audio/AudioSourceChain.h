@@ -60,7 +60,10 @@ public:
 
     juce::PositionableAudioSource* getPositionableRootSource();
     AudioSourceProvider* getRootProvider() const { return rootProvider.get(); }
-    const juce::ReferenceCountedArray<ChainableAudioSourceProvider>& getChainedProviders() const { return chainedProviders; }
+    const juce::ReferenceCountedArray<ChainableAudioSourceProvider>& getChainedProviders() const
+    {
+        return chainedProviders;
+    }
     AudioEventQueue* getEventQueue() const { return eventQueue.get(); }
     // Puts the event into the queue and its parameters among the chain's targets.
     void addEvent(AudioEvent* event);

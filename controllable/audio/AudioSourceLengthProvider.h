@@ -15,7 +15,9 @@ public:
     int getValue(const tezControllableAPI::ParameterValue*, int* out) override
     {
         auto* source = provider != nullptr ? provider->getPositionableAudioSource() : nullptr;
-        *out = source != nullptr ? (int) juce::jmin<juce::int64>(source->getTotalLength(), std::numeric_limits<int>::max()) : 0;
+        *out = source != nullptr
+                   ? (int) juce::jmin<juce::int64>(source->getTotalLength(), std::numeric_limits<int>::max())
+                   : 0;
         return 0;
     }
 

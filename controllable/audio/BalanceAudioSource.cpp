@@ -48,9 +48,8 @@ void BalanceAudioSource::processChannel(juce::AudioBuffer<float>& buffer, int ch
     }
     // Each processed channel goes on from where the previous one ended.
     const int rampSamples = juce::jmin(numSamples, rampLength);
-    const double end = numSamples < rampLength
-                         ? currentGain + ((double) rampSamples / rampLength) * (target - currentGain)
-                         : target;
+    const double end =
+        numSamples < rampLength ? currentGain + ((double) rampSamples / rampLength) * (target - currentGain) : target;
     buffer.applyGainRamp(channel, start, rampSamples, (float) currentGain, (float) end);
     currentGain = end;
     if (numSamples > rampSamples)

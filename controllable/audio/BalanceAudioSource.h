@@ -11,7 +11,9 @@ namespace tezControllableAudio
 // channel 0 by (1 - balance), below 0 channel 1 (and every channel from 2 on)
 // by (1 + balance). A new attenuation ramps over "balanceRamp" samples.
 // Reads its parameters without locks; allocates nothing per block.
-class BalanceAudioSource : public tezControllableLib::BasicControllable, public juce::AudioSource, public CrossfadeableSource
+class BalanceAudioSource : public tezControllableLib::BasicControllable,
+                           public juce::AudioSource,
+                           public CrossfadeableSource
 {
 public:
     BalanceAudioSource();

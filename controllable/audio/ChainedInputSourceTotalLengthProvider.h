@@ -19,7 +19,8 @@ public:
         auto* input = provider != nullptr ? provider->getChainedInput() : nullptr;
         auto* source = input != nullptr ? input->getPositionableAudioSource() : nullptr;
         const juce::int64 length = source != nullptr ? source->getTotalLength() + offset : 0;
-        *out = (int) juce::jlimit<juce::int64>(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), length);
+        *out =
+            (int) juce::jlimit<juce::int64>(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), length);
         return 0;
     }
 

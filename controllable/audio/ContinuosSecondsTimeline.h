@@ -19,9 +19,15 @@ public:
 
     double samples2Time(juce::int64 samples) const override { return (double) samples / getSampleRate(); }
     // Rounded to the nearest sample, ties to even.
-    juce::int64 time2Samples(double time) const override { return (juce::int64) std::nearbyint(time * getSampleRate()); }
+    juce::int64 time2Samples(double time) const override
+    {
+        return (juce::int64) std::nearbyint(time * getSampleRate());
+    }
 
-    double getSampleRate() const { return tezControllableLib::GenericParameterValue<double>::loadRaw(sampleRate.rawValue); }
+    double getSampleRate() const
+    {
+        return tezControllableLib::GenericParameterValue<double>::loadRaw(sampleRate.rawValue);
+    }
 
 private:
     tezControllableHandle::FloatParamDefHandle sampleRate;

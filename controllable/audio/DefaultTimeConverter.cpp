@@ -9,7 +9,7 @@ int DefaultTimeConverter::convert(const double& from, juce::String* to) const
     const int wholeSeconds = (int) rest;
     const int hundredths = (int) ((rest - wholeSeconds) * 100);
     *to = juce::String(minutes).paddedLeft(' ', 3) + ":" + juce::String(wholeSeconds).paddedLeft('0', 2) + "."
-        + juce::String(hundredths).paddedLeft('0', 2);
+          + juce::String(hundredths).paddedLeft('0', 2);
     return 0;
 }
 }

@@ -91,8 +91,8 @@ void GainAudioSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& info
         // numSamples / rampLength of the distance still left.
         const int rampSamples = juce::jmin(numSamples, rampLength);
         const double end = numSamples < rampLength
-                             ? currentGain + ((double) rampSamples / rampLength) * (target - currentGain)
-                             : target;
+                               ? currentGain + ((double) rampSamples / rampLength) * (target - currentGain)
+                               : target;
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             buffer.applyGainRamp(channel, start, rampSamples, (float) currentGain, (float) end);
         currentGain = end;

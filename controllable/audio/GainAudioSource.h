@@ -14,7 +14,9 @@ namespace tezControllableAudio
 // released "clipReleaseSamples" later. The block callback reads the
 // parameters without locks and allocates nothing; "clipping" listeners on
 // the message thread are told asynchronously.
-class GainAudioSource : public tezControllableLib::BasicControllable, public juce::AudioSource, public CrossfadeableSource
+class GainAudioSource : public tezControllableLib::BasicControllable,
+                        public juce::AudioSource,
+                        public CrossfadeableSource
 {
 public:
     GainAudioSource();

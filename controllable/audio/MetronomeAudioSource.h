@@ -26,7 +26,8 @@ public:
     bool isControllable() override { return true; }
     tezControllableAPI::Controllable* getControllable() override { return this; }
     // Puts the click event into the chain's queue (again on every call).
-    void onInputChanged(AudioSourceChain* changedChain, AudioSourceProvider* oldInput, AudioSourceProvider* newInput) override;
+    void onInputChanged(AudioSourceChain* changedChain, AudioSourceProvider* oldInput,
+                        AudioSourceProvider* newInput) override;
 
     // Aligns the click event with the provider.
     void prepareToPlay(int, double) override;

@@ -120,7 +120,8 @@ public:
 
     static int clampToInt(juce::int64 samples)
     {
-        return (int) juce::jlimit<juce::int64>(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), samples);
+        return (int) juce::jlimit<juce::int64>(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                               samples);
     }
 
 private:

@@ -72,7 +72,8 @@ void Resampler::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
         info.clearActiveBufferRegion();
         return;
     }
-    resamplingSource->setResamplingRatio(tezControllableLib::GenericParameterValue<double>::loadRaw(resamplingRatio.rawValue));
+    resamplingSource->setResamplingRatio(
+        tezControllableLib::GenericParameterValue<double>::loadRaw(resamplingRatio.rawValue));
     resamplingSource->getNextAudioBlock(info);
 }
 }

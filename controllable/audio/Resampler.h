@@ -13,7 +13,9 @@ namespace tezControllableAudio
 // base-32 logarithm (-1 .. 1) for a linear control. The resampling source is
 // made when the stage gets an input and replaced, keeping the ratio, when the
 // input changes; resamplerLock guards the swap against the block callback.
-class Resampler : public ChainableAudioSourceProvider, public tezControllableLib::BasicControllable, public juce::AudioSource
+class Resampler : public ChainableAudioSourceProvider,
+                  public tezControllableLib::BasicControllable,
+                  public juce::AudioSource
 {
 public:
     Resampler();
@@ -22,7 +24,8 @@ public:
     juce::AudioSource* getAudioSource() override { return this; }
     bool isControllable() override { return true; }
     tezControllableAPI::Controllable* getControllable() override { return this; }
-    void onInputChanged(AudioSourceChain* changedChain, AudioSourceProvider* oldInput, AudioSourceProvider* newInput) override;
+    void onInputChanged(AudioSourceChain* changedChain, AudioSourceProvider* oldInput,
+                        AudioSourceProvider* newInput) override;
 
     // Without an input these do nothing and a block is silent.
     void prepareToPlay(int samplesPerBlockExpected, double sampleRate) override;

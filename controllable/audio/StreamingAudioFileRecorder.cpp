@@ -43,7 +43,7 @@ void StreamingAudioFileRecorder::prepareToPlay(int samplesPerBlockExpected, doub
     std::unique_ptr<juce::AudioFormatWriter> writer(juce::WavAudioFormat().createWriterFor(
         stream.get(), sampleRate, (unsigned int) juce::jlimit(1, maxChannels, numChannels), bitsPerSample, {}, 0));
     if (writer == nullptr)
-        return; // the stream goes with its unique_ptr, the temporary file with its owner
+        return;       // the stream goes with its unique_ptr, the temporary file with its owner
     stream.release(); // the writer owns it now
 
     // A second of audio (at least 8 blocks) between the audio thread and the disk.
@@ -51,7 +51,8 @@ void StreamingAudioFileRecorder::prepareToPlay(int samplesPerBlockExpected, doub
     silence.assign((size_t) juce::jmax(512, samplesPerBlockExpected), 0.0f);
     writerThread.startThread();
     temporaryFile = std::move(temporary);
-    threadedWriter = std::make_unique<juce::AudioFormatWriter::ThreadedWriter>(writer.release(), writerThread, fifoSamples);
+    threadedWriter =
+        std::make_unique<juce::AudioFormatWriter::ThreadedWriter>(writer.release(), writerThread, fifoSamples);
 }
 
 void StreamingAudioFileRecorder::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
@@ -71,8 +72,8 @@ void StreamingAudioFileRecorder::getNextAudioBlock(const juce::AudioSourceChanne
         const float* channels[maxChannels] = {};
         for (int channel = 0; channel < writerChannels; ++channel)
             channels[channel] = channel < info.buffer->getNumChannels()
-                                  ? info.buffer->getReadPointer(channel, info.startSample + done)
-                                  : silence.data();
+                                    ? info.buffer->getReadPointer(channel, info.startSample + done)
+                                    : silence.data();
         threadedWriter->write(channels, numToWrite);
     }
 }

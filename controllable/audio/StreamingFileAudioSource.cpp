@@ -33,11 +33,12 @@ bool lengthFitsFile(const juce::AudioFormatReader& reader, juce::int64 fileSize)
         return reader.lengthInSamples <= fileSize * 64;
     if (! format.containsIgnoreCase("WAV") && ! format.containsIgnoreCase("AIFF"))
         return true;
-    const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+    const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64)(reader.bitsPerSample / 8);
     // JUCE's WAV and AIFF readers copy whole frames through a 5760-byte buffer
     // and never finish reading a larger frame (thousands of channels).
     const juce::int64 readerBufferBytes = 480 * 3 * 4;
-    return bytesPerFrame > 0 && bytesPerFrame <= readerBufferBytes && reader.lengthInSamples <= fileSize / bytesPerFrame;
+    return bytesPerFrame > 0 && bytesPerFrame <= readerBufferBytes
+           && reader.lengthInSamples <= fileSize / bytesPerFrame;
 }
 }
 
@@ -70,9 +71,9 @@ juce::AudioFormatReaderSource* StreamingFileAudioSource::createReaderSource(juce
     std::unique_ptr<juce::AudioFormatReader> reader(formatManager.createReaderFor(file));
     // JUCE's WAV and AIFF readers sign-extend a 16-bit channel count above 32767,
     // which then reads as a negative int.
-    if (reader == nullptr || reader->numChannels == 0 || reader->numChannels > (unsigned int) std::numeric_limits<int>::max()
-        || ! std::isfinite(reader->sampleRate) || reader->sampleRate <= 0.0 || reader->sampleRate > maxSampleRate
-        || ! lengthFitsFile(*reader, file.getSize()))
+    if (reader == nullptr || reader->numChannels == 0
+        || reader->numChannels > (unsigned int) std::numeric_limits<int>::max() || ! std::isfinite(reader->sampleRate)
+        || reader->sampleRate <= 0.0 || reader->sampleRate > maxSampleRate || ! lengthFitsFile(*reader, file.getSize()))
         return nullptr;
     *rate = reader->sampleRate;
     return new juce::AudioFormatReaderSource(reader.release(), true);
@@ -81,7 +82,8 @@ juce::AudioFormatReaderSource* StreamingFileAudioSource::createReaderSource(juce
 void StreamingFileAudioSource::setTotalLength(juce::int64 samples)
 {
     totalLengthInSamples = samples;
-    totalLength.getParameter()->getValue()->setInt(PositionableAudioProxy<juce::AudioFormatReaderSource>::clampToInt(samples));
+    totalLength.getParameter()->getValue()->setInt(
+        PositionableAudioProxy<juce::AudioFormatReaderSource>::clampToInt(samples));
 }
 
 void StreamingFileAudioSource::closeFile()
@@ -99,10 +101,12 @@ void StreamingFileAudioSource::changeListenerCallback(tezControllableAPI::Parame
 
     if (name.isNotEmpty())
     {
-        const auto file = juce::File::isAbsolutePath(name) ? juce::File(name)
-                                                           : juce::File::getCurrentWorkingDirectory().getChildFile(name);
+        const auto file = juce::File::isAbsolutePath(name)
+                              ? juce::File(name)
+                              : juce::File::getCurrentWorkingDirectory().getChildFile(name);
         double rate = 0.0;
-        std::unique_ptr<juce::AudioFormatReaderSource> opened(file.existsAsFile() ? createReaderSource(file, &rate) : nullptr);
+        std::unique_ptr<juce::AudioFormatReaderSource> opened(file.existsAsFile() ? createReaderSource(file, &rate)
+                                                                                  : nullptr);
         if (opened == nullptr)
         {
             // No file from now on; resetting the name runs this callback again

@@ -47,7 +47,8 @@ public:
         auto* target = other.getParameterValue();
         if (value == nullptr || target == nullptr)
             return;
-        tezControllableAPI::ParameterValue::Ptr forwarding(new typename ValueKind<T>::Forwarding(value->getParameter(), target));
+        tezControllableAPI::ParameterValue::Ptr forwarding(
+            new typename ValueKind<T>::Forwarding(value->getParameter(), target));
         value->replaceWith(forwarding.get());
         value = forwarding;
     }

@@ -21,14 +21,38 @@ public:
         return target != nullptr && target->isTransient();
     }
 
-    tezControllableAPI::ParameterType* getType() override { return call([](auto* t) { return t->getType(); }); }
-    tezControllableAPI::ValueConverter* getConverter() override { return call([](auto* t) { return t->getConverter(); }); }
-    tezControllableAPI::ValueModifier* getModifier() override { return call([](auto* t) { return t->getModifier(); }); }
-    tezControllableAPI::ParameterValue* getValue() override { return call([](auto* t) { return t->getValue(); }); }
-    tezControllableAPI::ParameterValueList* getValueList() override { return call([](auto* t) { return t->getValueList(); }); }
-    tezControllableAPI::ParameterValue* getDefaultValue() override { return call([](auto* t) { return t->getDefaultValue(); }); }
-    tezControllableAPI::ParameterValue* getMinValue() override { return call([](auto* t) { return t->getMinValue(); }); }
-    tezControllableAPI::ParameterValue* getMaxValue() override { return call([](auto* t) { return t->getMaxValue(); }); }
+    tezControllableAPI::ParameterType* getType() override
+    {
+        return call([](auto* t) { return t->getType(); });
+    }
+    tezControllableAPI::ValueConverter* getConverter() override
+    {
+        return call([](auto* t) { return t->getConverter(); });
+    }
+    tezControllableAPI::ValueModifier* getModifier() override
+    {
+        return call([](auto* t) { return t->getModifier(); });
+    }
+    tezControllableAPI::ParameterValue* getValue() override
+    {
+        return call([](auto* t) { return t->getValue(); });
+    }
+    tezControllableAPI::ParameterValueList* getValueList() override
+    {
+        return call([](auto* t) { return t->getValueList(); });
+    }
+    tezControllableAPI::ParameterValue* getDefaultValue() override
+    {
+        return call([](auto* t) { return t->getDefaultValue(); });
+    }
+    tezControllableAPI::ParameterValue* getMinValue() override
+    {
+        return call([](auto* t) { return t->getMinValue(); });
+    }
+    tezControllableAPI::ParameterValue* getMaxValue() override
+    {
+        return call([](auto* t) { return t->getMaxValue(); });
+    }
 
     tezControllableAPI::ParameterValueList* getChoices() override
     {
@@ -42,7 +66,10 @@ public:
     void setConverter(tezControllableAPI::ValueConverter*) override {}
     void setModifier(tezControllableAPI::ValueModifier*) override {}
     void replaceValue(const tezControllableAPI::ParameterValue*, tezControllableAPI::ParameterValue*) override {}
-    void replaceValueList(const tezControllableAPI::ParameterValueList*, tezControllableAPI::ParameterValueList*) override {}
+    void replaceValueList(const tezControllableAPI::ParameterValueList*,
+                          tezControllableAPI::ParameterValueList*) override
+    {
+    }
 
 protected:
     template <typename Getter>

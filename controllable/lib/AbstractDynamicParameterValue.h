@@ -41,10 +41,7 @@ public:
             provider->setValue(this, value);
     }
 
-    int setAndInform(const T& value) override
-    {
-        return provider != nullptr ? provider->setValue(this, value) : 1;
-    }
+    int setAndInform(const T& value) override { return provider != nullptr ? provider->setValue(this, value) : 1; }
 
     DynamicValueProvider<T>* getProvider() const { return provider; }
 

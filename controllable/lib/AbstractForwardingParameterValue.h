@@ -12,7 +12,8 @@ template <typename T, typename ValueBase>
 class AbstractForwardingParameterValue : public ValueBase, public tezControllableAPI::ParameterChangeListener
 {
 public:
-    AbstractForwardingParameterValue(tezControllableAPI::Parameter* owner, tezControllableAPI::ParameterValue* targetValue)
+    AbstractForwardingParameterValue(tezControllableAPI::Parameter* owner,
+                                     tezControllableAPI::ParameterValue* targetValue)
         : ValueBase(owner, targetValue != nullptr ? targetValue->getRole() : tezControllableAPI::NO_ROLE),
           target(targetValue), observedParameter(targetValue != nullptr ? targetValue->getParameter() : nullptr)
     {

@@ -52,19 +52,21 @@ tezControllableAPI::Controllable::Ptr AbstractForwardingStrategy::findTargetFor(
     return nullptr;
 }
 
-juce::String AbstractForwardingStrategy::getNameFor(tezControllableAPI::Parameter* parameter, tezControllableAPI::Controllable*)
+juce::String AbstractForwardingStrategy::getNameFor(tezControllableAPI::Parameter* parameter,
+                                                    tezControllableAPI::Controllable*)
 {
     return parameter != nullptr ? parameter->getName() : juce::String();
 }
 
-tezControllableAPI::Parameter* AbstractForwardingStrategy::createDecorator(tezControllableAPI::Parameter::Ptr parameter,
-                                                                           tezControllableAPI::Controllable::Ptr controllable)
+tezControllableAPI::Parameter* AbstractForwardingStrategy::createDecorator(
+    tezControllableAPI::Parameter::Ptr parameter, tezControllableAPI::Controllable::Ptr controllable)
 {
     return new DelegatingParameter(getNameFor(parameter.get(), controllable.get()), parameter.get());
 }
 
 tezControllableAPI::Parameter* AbstractForwardingStrategy::createDecorator(
-    tezControllableAPI::Parameter::Ptr parameter, juce::ReferenceCountedArray<tezControllableAPI::Controllable> controllables)
+    tezControllableAPI::Parameter::Ptr parameter,
+    juce::ReferenceCountedArray<tezControllableAPI::Controllable> controllables)
 {
     const auto name = getNameFor(parameter.get(), controllables.isEmpty() ? nullptr : controllables.getFirst().get());
     juce::ReferenceCountedArray<tezControllableAPI::Parameter> targets;

@@ -22,10 +22,11 @@ AbstractParameter::AbstractParameter(const juce::String& parameterName)
 AbstractParameter::~AbstractParameter()
 {
     if (wasQueued.load())
-        for (auto* type : { tezControllableAPI::ParameterType::FLOAT, tezControllableAPI::ParameterType::STRING,
-                            tezControllableAPI::ParameterType::INT, tezControllableAPI::ParameterType::BOOL,
-                            tezControllableAPI::ParameterType::MULTI_FLOAT, tezControllableAPI::ParameterType::MULTI_STRING,
-                            tezControllableAPI::ParameterType::MULTI_INT, tezControllableAPI::ParameterType::MULTI_BOOL })
+        for (auto* type :
+             { tezControllableAPI::ParameterType::FLOAT, tezControllableAPI::ParameterType::STRING,
+               tezControllableAPI::ParameterType::INT, tezControllableAPI::ParameterType::BOOL,
+               tezControllableAPI::ParameterType::MULTI_FLOAT, tezControllableAPI::ParameterType::MULTI_STRING,
+               tezControllableAPI::ParameterType::MULTI_INT, tezControllableAPI::ParameterType::MULTI_BOOL })
             type->onParameterDeleted(this);
     --m_iInstanceCounter;
 }
@@ -76,9 +77,9 @@ void AbstractParameter::setUpdateStrategy(tezControllableAPI::ChangeListenerStra
         updateStrategy = strategy;
 }
 
-tezControllableAPI::AutomationHandle* AbstractParameter::enableAutomation(juce::AudioProcessor* processor, int index,
-                                                                          juce::String displayName,
-                                                                          tezControllableAPI::AutomationNormalizer* normalizer)
+tezControllableAPI::AutomationHandle* AbstractParameter::enableAutomation(
+    juce::AudioProcessor* processor, int index, juce::String displayName,
+    tezControllableAPI::AutomationNormalizer* normalizer)
 {
     automationHandle = new BasicAutomationHandle(processor, index, displayName, this, normalizer);
     return automationHandle.get();
@@ -100,10 +101,10 @@ tezControllableAPI::Parameter* AbstractParameter::createView(const juce::String&
 
     // Value, minimum, maximum and default of the view read and write ours.
     auto bindTo = [&](tezControllableAPI::ParameterValue* target, auto createForwarding) {
-        auto* slot = target == getValue() ? view->getValue()
-                   : target == getMinValue() ? view->getMinValue()
-                   : target == getMaxValue() ? view->getMaxValue()
-                                             : view->getDefaultValue();
+        auto* slot = target == getValue()      ? view->getValue()
+                     : target == getMinValue() ? view->getMinValue()
+                     : target == getMaxValue() ? view->getMaxValue()
+                                               : view->getDefaultValue();
         if (slot != nullptr && target != nullptr)
             slot->replaceWith(createForwarding(view.get(), target));
     };
@@ -114,19 +115,23 @@ tezControllableAPI::Parameter* AbstractParameter::createView(const juce::String&
         bindTo(getDefaultValue(), createForwarding);
     };
     if (type->isFloat())
-        bindAll([](tezControllableAPI::Parameter* p, tezControllableAPI::ParameterValue* t) -> tezControllableAPI::ParameterValue* {
+        bindAll([](tezControllableAPI::Parameter* p,
+                   tezControllableAPI::ParameterValue* t) -> tezControllableAPI::ParameterValue* {
             return new ForwardingFloatParameterValue(p, t);
         });
     else if (type->isString())
-        bindAll([](tezControllableAPI::Parameter* p, tezControllableAPI::ParameterValue* t) -> tezControllableAPI::ParameterValue* {
+        bindAll([](tezControllableAPI::Parameter* p,
+                   tezControllableAPI::ParameterValue* t) -> tezControllableAPI::ParameterValue* {
             return new ForwardingStringParameterValue(p, t);
         });
     else if (type->isInt())
-        bindAll([](tezControllableAPI::Parameter* p, tezControllableAPI::ParameterValue* t) -> tezControllableAPI::ParameterValue* {
+        bindAll([](tezControllableAPI::Parameter* p,
+                   tezControllableAPI::ParameterValue* t) -> tezControllableAPI::ParameterValue* {
             return new ForwardingIntParameterValue(p, t);
         });
     else if (type->isBool())
-        bindAll([](tezControllableAPI::Parameter* p, tezControllableAPI::ParameterValue* t) -> tezControllableAPI::ParameterValue* {
+        bindAll([](tezControllableAPI::Parameter* p,
+                   tezControllableAPI::ParameterValue* t) -> tezControllableAPI::ParameterValue* {
             return new ForwardingBoolParameterValue(p, t);
         });
     return releaseToCaller(view);

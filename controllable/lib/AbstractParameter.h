@@ -35,12 +35,14 @@ public:
     void setUpdateStrategy(tezControllableAPI::ChangeListenerStrategy* strategy) override;
 
     // Replaces the automation handle by a new BasicAutomationHandle and returns it.
-    tezControllableAPI::AutomationHandle* enableAutomation(juce::AudioProcessor* processor, int index, juce::String displayName,
-                                                           tezControllableAPI::AutomationNormalizer* normalizer) override;
+    tezControllableAPI::AutomationHandle* enableAutomation(
+        juce::AudioProcessor* processor, int index, juce::String displayName,
+        tezControllableAPI::AutomationNormalizer* normalizer) override;
     void disableAutomation() override;
     tezControllableAPI::AutomationHandle* getAutomationHandle() override { return automationHandle.get(); }
 
-    tezControllableAPI::Parameter* createView(const juce::String& viewName, tezControllableAPI::ParameterType* type) override;
+    tezControllableAPI::Parameter* createView(const juce::String& viewName,
+                                              tezControllableAPI::ParameterType* type) override;
     tezControllableAPI::Parameter* createCopy(const juce::String& copyName) override;
 
     // Reads and clears the flag polled by the AsyncInformThread.

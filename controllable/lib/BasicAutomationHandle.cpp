@@ -36,9 +36,7 @@ int roundHalfToEven(double x)
 BasicAutomationHandle::BasicAutomationHandle(juce::AudioProcessor* processor, int index, const juce::String& name,
                                              tezControllableAPI::Parameter* automatedParameter,
                                              tezControllableAPI::AutomationNormalizer* givenNormalizer)
-    : parameter(automatedParameter),
-      normalizer(givenNormalizer),
-      parameterIndex(index),
+    : parameter(automatedParameter), normalizer(givenNormalizer), parameterIndex(index),
       displayName(name.isEmpty() && automatedParameter != nullptr ? automatedParameter->getName() : name),
       audioProcessor(processor)
 {

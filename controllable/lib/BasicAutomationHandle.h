@@ -28,7 +28,8 @@ public:
     // ChoiceAutomationNormalizer, all others a linear one. Takes ownership
     // of the normalizer.
     BasicAutomationHandle(juce::AudioProcessor* processor, int index, const juce::String& name,
-                          tezControllableAPI::Parameter* parameter, tezControllableAPI::AutomationNormalizer* normalizer);
+                          tezControllableAPI::Parameter* parameter,
+                          tezControllableAPI::AutomationNormalizer* normalizer);
     ~BasicAutomationHandle() override;
 
     void beginParameterChangeGesture() override;

@@ -11,7 +11,8 @@ public:
     juce::ReferenceCountedArray<tezControllableAPI::Parameter>& getParameters() override { return parameters; }
 
     // Takes a reference to `parameter` and returns it.
-    virtual tezControllableAPI::ParameterDef* addParameter(tezControllableAPI::ParameterDef* parameter, bool isTransient)
+    virtual tezControllableAPI::ParameterDef* addParameter(tezControllableAPI::ParameterDef* parameter,
+                                                           bool isTransient)
     {
         if (parameter == nullptr)
             return nullptr;

@@ -38,8 +38,9 @@ public:
             informChangeListeners(false, false);
     }
 
-    tezControllableAPI::AutomationHandle* enableAutomation(juce::AudioProcessor* processor, int index, juce::String displayName,
-                                                           tezControllableAPI::AutomationNormalizer* normalizer) override
+    tezControllableAPI::AutomationHandle* enableAutomation(
+        juce::AudioProcessor* processor, int index, juce::String displayName,
+        tezControllableAPI::AutomationNormalizer* normalizer) override
     {
         return target != nullptr ? target->enableAutomation(processor, index, displayName, normalizer) : nullptr;
     }

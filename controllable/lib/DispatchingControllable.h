@@ -29,7 +29,8 @@ public:
     void setTargetProvider(TargetProvider* provider, bool takeOwnership);
     TargetProvider* getTargetProvider() const { return targetProvider; }
 
-    virtual tezControllableAPI::ParameterDef* addParameter(tezControllableAPI::ParameterDef* parameter, bool isTransient);
+    virtual tezControllableAPI::ParameterDef* addParameter(tezControllableAPI::ParameterDef* parameter,
+                                                           bool isTransient);
 
 private:
     void releaseOwnedProvider();

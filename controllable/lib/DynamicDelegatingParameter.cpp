@@ -2,10 +2,10 @@
 
 namespace tezControllableLib
 {
-DynamicDelegatingParameter::DynamicDelegatingParameter(const juce::String& parameterName,
-                                                       const juce::String& targetParameterName,
-                                                       DynamicValueProvider<tezControllableAPI::Controllable*>* controllableProvider,
-                                                       tezControllableAPI::Parameter* selector)
+DynamicDelegatingParameter::DynamicDelegatingParameter(
+    const juce::String& parameterName, const juce::String& targetParameterName,
+    DynamicValueProvider<tezControllableAPI::Controllable*>* controllableProvider,
+    tezControllableAPI::Parameter* selector)
     : AbstractDelegatingParameter(parameterName), targetName(targetParameterName), provider(controllableProvider)
 {
     if (selector != nullptr)

@@ -10,7 +10,8 @@ class DynamicDelegatingParameter;
 class DynamicForwardingChangeListener : public ForwardingChangeListener
 {
 public:
-    DynamicForwardingChangeListener(tezControllableAPI::Parameter* selector, tezControllableAPI::Parameter* dynamicParameter)
+    DynamicForwardingChangeListener(tezControllableAPI::Parameter* selector,
+                                    tezControllableAPI::Parameter* dynamicParameter)
         : ForwardingChangeListener(selector, dynamicParameter, false)
     {
     }

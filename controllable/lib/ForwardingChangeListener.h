@@ -10,8 +10,8 @@ namespace tezControllableLib
 class ForwardingChangeListener : public tezControllableAPI::ParameterChangeListener
 {
 public:
-    ForwardingChangeListener(tezControllableAPI::Parameter* observedParameter, tezControllableAPI::Parameter* informedParameter,
-                             bool refreshChoiceIndexes)
+    ForwardingChangeListener(tezControllableAPI::Parameter* observedParameter,
+                             tezControllableAPI::Parameter* informedParameter, bool refreshChoiceIndexes)
         : observed(observedParameter), informed(informedParameter), refreshChoices(refreshChoiceIndexes)
     {
         if (observed != nullptr)

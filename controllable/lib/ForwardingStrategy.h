@@ -20,14 +20,16 @@ public:
     virtual void getParametersToForward(const juce::ReferenceCountedArray<tezControllableAPI::Controllable>& targets,
                                         juce::ReferenceCountedArray<tezControllableAPI::Parameter>& out) = 0;
     virtual int decideActionFor(juce::String name) = 0;
-    virtual tezControllableAPI::Controllable::Ptr
-        findTargetFor(const juce::ReferenceCountedArray<tezControllableAPI::Controllable>& candidates, juce::String name,
-                      juce::String key) = 0;
-    virtual juce::String getNameFor(tezControllableAPI::Parameter* parameter, tezControllableAPI::Controllable* controllable) = 0;
+    virtual tezControllableAPI::Controllable::Ptr findTargetFor(
+        const juce::ReferenceCountedArray<tezControllableAPI::Controllable>& candidates, juce::String name,
+        juce::String key) = 0;
+    virtual juce::String getNameFor(tezControllableAPI::Parameter* parameter,
+                                    tezControllableAPI::Controllable* controllable) = 0;
     // Both return a new parameter with a reference count of zero.
     virtual tezControllableAPI::Parameter* createDecorator(tezControllableAPI::Parameter::Ptr parameter,
                                                            tezControllableAPI::Controllable::Ptr controllable) = 0;
-    virtual tezControllableAPI::Parameter* createDecorator(tezControllableAPI::Parameter::Ptr parameter,
-                                                           juce::ReferenceCountedArray<tezControllableAPI::Controllable> controllables) = 0;
+    virtual tezControllableAPI::Parameter* createDecorator(
+        tezControllableAPI::Parameter::Ptr parameter,
+        juce::ReferenceCountedArray<tezControllableAPI::Controllable> controllables) = 0;
 };
 }

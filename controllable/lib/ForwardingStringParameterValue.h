@@ -8,7 +8,8 @@ namespace tezControllableLib
 class ForwardingStringParameterValue : public AbstractForwardingParameterValue<juce::String, StringParameterValue>
 {
 public:
-    ForwardingStringParameterValue(tezControllableAPI::Parameter* owner, tezControllableAPI::ParameterValue* targetValue)
+    ForwardingStringParameterValue(tezControllableAPI::Parameter* owner,
+                                   tezControllableAPI::ParameterValue* targetValue)
         : AbstractForwardingParameterValue<juce::String, StringParameterValue>(owner, targetValue)
     {
     }

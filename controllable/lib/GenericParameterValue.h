@@ -97,7 +97,10 @@ public:
 
     // Whole-number access through such a pointer, lock-free.
     static T loadRaw(const std::atomic<T>* source) { return source->load(std::memory_order_acquire); }
-    static void storeRaw(std::atomic<T>* destination, const T& value) { destination->store(value, std::memory_order_release); }
+    static void storeRaw(std::atomic<T>* destination, const T& value)
+    {
+        destination->store(value, std::memory_order_release);
+    }
     static T exchangeRaw(std::atomic<T>* destination, const T& value)
     {
         return destination->exchange(value, std::memory_order_acq_rel);

@@ -19,11 +19,11 @@ bool LockFreeParameterFifo::push(tezControllableAPI::Parameter* parameter)
     for (;;)
     {
         slot = &slots[position & mask];
-        const auto lap = (std::ptrdiff_t) (slot->sequence.load(std::memory_order_acquire) - position);
+        const auto lap = (std::ptrdiff_t)(slot->sequence.load(std::memory_order_acquire) - position);
         if (lap == 0)
         {
             // One slot stays empty, as in a classic ring buffer.
-            const auto used = (std::ptrdiff_t) (position - readPosition.load(std::memory_order_acquire));
+            const auto used = (std::ptrdiff_t)(position - readPosition.load(std::memory_order_acquire));
             if (used >= capacity - 1)
                 break;
             if (writePosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
@@ -49,7 +49,7 @@ bool LockFreeParameterFifo::pop(tezControllableAPI::Parameter*& parameter)
     for (;;)
     {
         slot = &slots[position & mask];
-        const auto lap = (std::ptrdiff_t) (slot->sequence.load(std::memory_order_acquire) - (position + 1));
+        const auto lap = (std::ptrdiff_t)(slot->sequence.load(std::memory_order_acquire) - (position + 1));
         if (lap == 0)
         {
             if (readPosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
@@ -70,7 +70,7 @@ int LockFreeParameterFifo::getNumReady() const
 {
     const size_t read = readPosition.load(std::memory_order_acquire);
     const size_t write = writePosition.load(std::memory_order_acquire);
-    const auto ready = (std::ptrdiff_t) (write - read);
+    const auto ready = (std::ptrdiff_t)(write - read);
     return (int) juce::jlimit<std::ptrdiff_t>(0, capacity - 1, ready);
 }
 

@@ -50,7 +50,8 @@ private:
         std::atomic<size_t> sequence { 0 };
         std::atomic<tezControllableAPI::Parameter*> parameter { nullptr };
     };
-    static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<tezControllableAPI::Parameter*>::is_always_lock_free
+    static_assert(std::atomic<size_t>::is_always_lock_free
+                      && std::atomic<tezControllableAPI::Parameter*>::is_always_lock_free
                       && std::atomic<int>::is_always_lock_free,
                   "push() runs on the audio thread");
     static constexpr size_t mask = (size_t) capacity - 1;

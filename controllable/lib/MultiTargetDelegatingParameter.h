@@ -34,7 +34,10 @@ public:
                 value->copyFrom(first);
     }
 
-    const juce::ReferenceCountedArray<tezControllableAPI::Parameter>& getFurtherTargets() const { return furtherTargets; }
+    const juce::ReferenceCountedArray<tezControllableAPI::Parameter>& getFurtherTargets() const
+    {
+        return furtherTargets;
+    }
 
 private:
     juce::ReferenceCountedArray<tezControllableAPI::Parameter> furtherTargets;

@@ -18,8 +18,8 @@ tezControllableAPI::ParameterDef* ParameterTypeImpl::createParameter(juce::Strin
     return new ValueHoldingParameter(name, this);
 }
 
-tezControllableAPI::ParameterValueList* ParameterTypeImpl::createValueList(tezControllableAPI::Parameter* parameter,
-                                                                           tezControllableAPI::ParameterValueRole role) const
+tezControllableAPI::ParameterValueList* ParameterTypeImpl::createValueList(
+    tezControllableAPI::Parameter* parameter, tezControllableAPI::ParameterValueRole role) const
 {
     return new ParameterValueListImpl(parameter, role);
 }

@@ -13,8 +13,8 @@ ValueHoldingParameter::ValueHoldingParameter(const juce::String& parameterName,
     minValue = type->createValue(this, tezControllableAPI::MIN_VALUE);
     maxValue = type->createValue(this, tezControllableAPI::MAX_VALUE);
     choices = type->createValueList(this, tezControllableAPI::CHOICES);
-    defaultValue = givenDefault != nullptr ? givenDefault
-                                           : type->createDefaultValue(this, tezControllableAPI::DEFAULT_VALUE);
+    defaultValue =
+        givenDefault != nullptr ? givenDefault : type->createDefaultValue(this, tezControllableAPI::DEFAULT_VALUE);
     value = type->createValue(this, tezControllableAPI::VALUE);
     value->copyFrom(defaultValue.get());
     valueList = type->createValueList(this, tezControllableAPI::VALUE_LIST);

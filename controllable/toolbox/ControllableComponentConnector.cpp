@@ -78,7 +78,8 @@ void ControllableComponentConnector::connectChildComponents(tezControllableAPI::
     }
 }
 
-void ControllableComponentConnector::connect(tezControllableAPI::Parameter* parameter, juce::Component* component, int index)
+void ControllableComponentConnector::connect(tezControllableAPI::Parameter* parameter, juce::Component* component,
+                                             int index)
 {
     if (parameter == nullptr || component == nullptr)
         return;
@@ -101,7 +102,8 @@ void ControllableComponentConnector::connect(tezControllableAPI::Parameter* para
 void ControllableComponentConnector::rememberConnection(juce::Component* component, WidgetListener* widgetListener,
                                                         tezControllableAPI::Parameter* parameter,
                                                         tezControllableAPI::ParameterChangeListener* parameterListener,
-                                                        bool deleteListenerSeparately, juce::MouseListener* mouseListener)
+                                                        bool deleteListenerSeparately,
+                                                        juce::MouseListener* mouseListener)
 {
     components.add(component);
     guiListeners.add(widgetListener);
@@ -115,15 +117,16 @@ void ControllableComponentConnector::rememberConnection(juce::Component* compone
     parameter->informChangeListeners(false, false);
 }
 
-void ControllableComponentConnector::connectTextEditor(tezControllableAPI::Parameter* parameter, juce::TextEditor* editor,
-                                                       int index)
+void ControllableComponentConnector::connectTextEditor(tezControllableAPI::Parameter* parameter,
+                                                       juce::TextEditor* editor, int index)
 {
     auto* listener = new CombinedTextEditorListener(ParameterValueProvider(parameter, index), editor);
     editor->addListener(listener);
     rememberConnection(editor, listener, parameter, listener, false, nullptr);
 }
 
-void ControllableComponentConnector::connectSlider(tezControllableAPI::Parameter* parameter, juce::Slider* slider, int index)
+void ControllableComponentConnector::connectSlider(tezControllableAPI::Parameter* parameter, juce::Slider* slider,
+                                                   int index)
 {
     const ParameterValueProvider provider(parameter, index);
     WidgetListener* widgetListener = nullptr;
@@ -147,8 +150,8 @@ void ControllableComponentConnector::connectSlider(tezControllableAPI::Parameter
     rememberConnection(slider, widgetListener, parameter, parameterListener, true, resetListener);
 }
 
-void ControllableComponentConnector::connectToggleButton(tezControllableAPI::Parameter* parameter, juce::ToggleButton* button,
-                                                         int index)
+void ControllableComponentConnector::connectToggleButton(tezControllableAPI::Parameter* parameter,
+                                                         juce::ToggleButton* button, int index)
 {
     const ParameterValueProvider provider(parameter, index);
     auto* listener = new ParameterToggleButtonListener(provider, button);
@@ -156,7 +159,8 @@ void ControllableComponentConnector::connectToggleButton(tezControllableAPI::Par
     rememberConnection(button, listener, parameter, new ToggleButtonChangeListener(provider, button), true, nullptr);
 }
 
-void ControllableComponentConnector::connectButton(tezControllableAPI::Parameter* parameter, juce::Button* button, int index)
+void ControllableComponentConnector::connectButton(tezControllableAPI::Parameter* parameter, juce::Button* button,
+                                                   int index)
 {
     const ParameterValueProvider provider(parameter, index);
     if (isBoolParameter(parameter))
@@ -169,7 +173,8 @@ void ControllableComponentConnector::connectButton(tezControllableAPI::Parameter
     {
         auto* listener = new ParameterChoiceButtonListener(provider, button);
         button->addListener(listener);
-        rememberConnection(button, listener, parameter, new ChoiceButtonChangeListener(provider, button), true, nullptr);
+        rememberConnection(button, listener, parameter, new ChoiceButtonChangeListener(provider, button), true,
+                           nullptr);
     }
     else
         rememberConnection(button, nullptr, parameter, nullptr, false, nullptr);
@@ -190,7 +195,8 @@ void ControllableComponentConnector::connectFileChooser(tezControllableAPI::Para
     connectTextEditor(parameter, chooser->getTextEditor(), index);
 }
 
-void ControllableComponentConnector::connectLabel(tezControllableAPI::Parameter* parameter, juce::Label* label, int index)
+void ControllableComponentConnector::connectLabel(tezControllableAPI::Parameter* parameter, juce::Label* label,
+                                                  int index)
 {
     const ParameterValueProvider provider(parameter, index);
     auto* listener = new ParameterLabelListener(provider, label);

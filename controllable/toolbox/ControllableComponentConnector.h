@@ -23,7 +23,8 @@ public:
     virtual ~ControllableComponentConnector();
 
     void connect(tezControllableAPI::Controllable* controllable, juce::Component* component);
-    void connect(tezControllableAPI::Controllable* controllable, juce::Component* component, const juce::String& prefix);
+    void connect(tezControllableAPI::Controllable* controllable, juce::Component* component,
+                 const juce::String& prefix);
     // Every descendant, depth first, with named parents as dotted prefixes.
     void connectChildComponents(tezControllableAPI::Controllable* controllable, juce::Component* component);
     void connectChildComponents(tezControllableAPI::Controllable* controllable, juce::Component* component,
@@ -63,8 +64,8 @@ public:
 private:
     void rememberConnection(juce::Component* component, WidgetListener* widgetListener,
                             tezControllableAPI::Parameter* parameter,
-                            tezControllableAPI::ParameterChangeListener* parameterListener, bool deleteListenerSeparately,
-                            juce::MouseListener* mouseListener);
+                            tezControllableAPI::ParameterChangeListener* parameterListener,
+                            bool deleteListenerSeparately, juce::MouseListener* mouseListener);
     void disconnectEntry(int index);
 
     juce::Array<juce::Component*> components;

@@ -44,8 +44,8 @@ juce::File ControllableStateGui::existingOrHome(const juce::File& file)
     return file.exists() ? file : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
-ShowStateModalDialogButtonListener* ControllableStateGui::addShowStateModalDialogTrigger(juce::Button* button,
-                                                                                         ControllableStateSerializer* serializer)
+ShowStateModalDialogButtonListener* ControllableStateGui::addShowStateModalDialogTrigger(
+    juce::Button* button, ControllableStateSerializer* serializer)
 {
     auto* listener = new ShowStateModalDialogButtonListener(serializer);
     if (button != nullptr)
@@ -53,9 +53,8 @@ ShowStateModalDialogButtonListener* ControllableStateGui::addShowStateModalDialo
     return listener;
 }
 
-LoadStateModalDialogButtonListener* ControllableStateGui::addLoadStateModalDialogTrigger(juce::Button* button,
-                                                                                         ControllableStateSerializer* serializer,
-                                                                                         juce::File file)
+LoadStateModalDialogButtonListener* ControllableStateGui::addLoadStateModalDialogTrigger(
+    juce::Button* button, ControllableStateSerializer* serializer, juce::File file)
 {
     auto* listener = new LoadStateModalDialogButtonListener(serializer, file);
     if (button != nullptr)
@@ -63,9 +62,8 @@ LoadStateModalDialogButtonListener* ControllableStateGui::addLoadStateModalDialo
     return listener;
 }
 
-SaveStateModalDialogButtonListener* ControllableStateGui::addSaveStateModalDialogTrigger(juce::Button* button,
-                                                                                         ControllableStateSerializer* serializer,
-                                                                                         juce::File file)
+SaveStateModalDialogButtonListener* ControllableStateGui::addSaveStateModalDialogTrigger(
+    juce::Button* button, ControllableStateSerializer* serializer, juce::File file)
 {
     auto* listener = new SaveStateModalDialogButtonListener(serializer, file);
     if (button != nullptr)
@@ -83,7 +81,8 @@ void ControllableStateGui::showStateStringInModalDialog(ControllableStateSeriali
     editor->selectAll();
     editor->setEnabled(false);
     editor->setSize(400, 150);
-    juce::DialogWindow::showModalDialog("Command Line Arguments", editor.get(), nullptr, juce::Colours::white, true, false);
+    juce::DialogWindow::showModalDialog("Command Line Arguments", editor.get(), nullptr, juce::Colours::white, true,
+                                        false);
 }
 
 juce::StringArray ControllableStateGui::loadStateFrom(ControllableStateSerializer* serializer, const juce::File& chosen)
@@ -102,14 +101,16 @@ juce::StringArray ControllableStateGui::saveStateTo(ControllableStateSerializer*
 
 void ControllableStateGui::showLoadStateModalDialog(ControllableStateSerializer* serializer, juce::File file)
 {
-    juce::FileChooser chooser("Please select the state.xml file you want to load...", existingOrHome(file), "*.xml", true);
+    juce::FileChooser chooser("Please select the state.xml file you want to load...", existingOrHome(file), "*.xml",
+                              true);
     if (chooser.browseForFileToOpen())
         showWarningIfAny(loadStateFrom(serializer, chooser.getResult()));
 }
 
 void ControllableStateGui::showSaveStateModalDialog(ControllableStateSerializer* serializer, juce::File file)
 {
-    juce::FileChooser chooser("Please select the state.xml file you want to save to...", existingOrHome(file), "*.xml", true);
+    juce::FileChooser chooser("Please select the state.xml file you want to save to...", existingOrHome(file), "*.xml",
+                              true);
     if (chooser.browseForFileToSave(true))
         showWarningIfAny(saveStateTo(serializer, chooser.getResult()));
 }

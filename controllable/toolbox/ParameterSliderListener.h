@@ -76,7 +76,8 @@ public:
             slider->setValue(value->getFloat(), juce::dontSendNotification);
     }
 
-    void applyMinMaxValue(tezControllableAPI::ParameterValue* minValue, tezControllableAPI::ParameterValue* maxValue) override
+    void applyMinMaxValue(tezControllableAPI::ParameterValue* minValue,
+                          tezControllableAPI::ParameterValue* maxValue) override
     {
         if (slider == nullptr)
             return;
@@ -194,7 +195,8 @@ public:
             return;
         auto* parameter = provider.getParameter();
         auto* target = provider.getTargetValue();
-        if (parameter == nullptr || target == nullptr || target->isUndefined() || parameter->getDefaultValue() == nullptr)
+        if (parameter == nullptr || target == nullptr || target->isUndefined()
+            || parameter->getDefaultValue() == nullptr)
             return;
         if (auto* automation = provider.getAutomation())
         {

@@ -27,7 +27,8 @@ public:
 
     void mouseDown(const juce::MouseEvent&) override
     {
-        if (label != nullptr && label->isEnabled() && (label->isEditableOnSingleClick() || label->isEditableOnDoubleClick()))
+        if (label != nullptr && label->isEnabled()
+            && (label->isEditableOnSingleClick() || label->isEditableOnDoubleClick()))
             overlay.showOverWithText(label, label->getText());
     }
 

@@ -28,9 +28,10 @@ bool lengthFitsFile(const juce::AudioFormatReader& reader, juce::int64 fileSize)
         return reader.lengthInSamples <= fileSize * 64;
     if (! format.containsIgnoreCase("WAV") && ! format.containsIgnoreCase("AIFF"))
         return true;
-    const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+    const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64)(reader.bitsPerSample / 8);
     const juce::int64 readerBufferBytes = 480 * 3 * 4;
-    return bytesPerFrame > 0 && bytesPerFrame <= readerBufferBytes && reader.lengthInSamples <= fileSize / bytesPerFrame;
+    return bytesPerFrame > 0 && bytesPerFrame <= readerBufferBytes
+           && reader.lengthInSamples <= fileSize / bytesPerFrame;
 }
 
 // A WAV stream written to a pipe cannot go back to fill in its sizes: the writer leaves a
@@ -92,9 +93,9 @@ bool AudioFileDecoder::adopt(std::unique_ptr<Reader> opened, long long sourceByt
     const auto* format = opened->format.get();
     // JUCE's WAV and AIFF readers sign-extend a 16-bit channel count above 32767.
     if (format == nullptr || format->numChannels == 0
-        || format->numChannels > (unsigned int) std::numeric_limits<int>::max()
-        || ! std::isfinite(format->sampleRate) || format->sampleRate <= 0.0
-        || format->sampleRate > AnalysisCore::kMaxSampleRate || ! lengthFitsFile(*format, sourceBytes))
+        || format->numChannels > (unsigned int) std::numeric_limits<int>::max() || ! std::isfinite(format->sampleRate)
+        || format->sampleRate <= 0.0 || format->sampleRate > AnalysisCore::kMaxSampleRate
+        || ! lengthFitsFile(*format, sourceBytes))
     {
         error = refusal;
         return false;
@@ -154,8 +155,8 @@ bool AudioFileDecoder::openWavStream(std::vector<char> bytes)
         auto opened = std::make_unique<Reader>();
         opened->bytes = std::move(bytes);
         juce::WavAudioFormat wav;
-        opened->format.reset(wav.createReaderFor(
-            new juce::MemoryInputStream(opened->bytes.data(), opened->bytes.size(), false), true));
+        opened->format.reset(
+            wav.createReaderFor(new juce::MemoryInputStream(opened->bytes.data(), opened->bytes.size(), false), true));
         const auto numBytes = (long long) opened->bytes.size();
         return adopt(std::move(opened), numBytes, "no audio data found (not a WAV stream, or a damaged one)");
     }

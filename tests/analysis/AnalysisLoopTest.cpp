@@ -59,7 +59,9 @@ struct BlockCase
     std::vector<int> expectedBlocks;
 };
 
-class AnalysisLoopBlocks : public ::testing::TestWithParam<BlockCase> {};
+class AnalysisLoopBlocks : public ::testing::TestWithParam<BlockCase>
+{
+};
 
 TEST_P(AnalysisLoopBlocks, PullsTheWholeFileInBlocksWithTheRemainderLast)
 {
@@ -71,9 +73,9 @@ TEST_P(AnalysisLoopBlocks, PullsTheWholeFileInBlocksWithTheRemainderLast)
     ChainWithRecorder setup(file);
 
     std::vector<double> progress;
-    const bool finished = AnalysisLoop::pullWholeFile(*setup.chain, param.numFrames, 44100.0, 2, param.blockSize,
-                                                      [] { return false; },
-                                                      [&](double fraction) { progress.push_back(fraction); });
+    const bool finished = AnalysisLoop::pullWholeFile(
+        *setup.chain, param.numFrames, 44100.0, 2, param.blockSize, [] { return false; },
+        [&](double fraction) { progress.push_back(fraction); });
 
     EXPECT_TRUE(finished);
     EXPECT_EQ(setup.recorder.blockSizes, param.expectedBlocks);
@@ -93,11 +95,9 @@ TEST_P(AnalysisLoopBlocks, PullsTheWholeFileInBlocksWithTheRemainderLast)
         ASSERT_NEAR(setup.recorder.firstChannel[i], signal[0][i], 1.0 / 32768.0) << "at sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, AnalysisLoopBlocks, ::testing::Values(
-    BlockCase { 1000, 512, { 512, 488 } },
-    BlockCase { 1024, 512, { 512, 512 } },
-    BlockCase { 100, 512, { 100 } },
-    BlockCase { 0, 512, {} }));
+INSTANTIATE_TEST_SUITE_P(Lengths, AnalysisLoopBlocks,
+                         ::testing::Values(BlockCase { 1000, 512, { 512, 488 } }, BlockCase { 1024, 512, { 512, 512 } },
+                                           BlockCase { 100, 512, { 100 } }, BlockCase { 0, 512, {} }));
 
 TEST(AnalysisLoop, StopsAtABlockBoundaryAndStillReleasesTheChain)
 {
@@ -108,9 +108,9 @@ TEST(AnalysisLoop, StopsAtABlockBoundaryAndStillReleasesTheChain)
 
     int asked = 0;
     double lastProgress = 0.0;
-    const bool finished = AnalysisLoop::pullWholeFile(*setup.chain, 5000, 44100.0, 2, 512,
-                                                      [&] { return ++asked > 3; },
-                                                      [&](double fraction) { lastProgress = fraction; });
+    const bool finished = AnalysisLoop::pullWholeFile(
+        *setup.chain, 5000, 44100.0, 2, 512, [&] { return ++asked > 3; },
+        [&](double fraction) { lastProgress = fraction; });
 
     EXPECT_FALSE(finished);
     EXPECT_EQ(setup.recorder.blockSizes.size(), 3u);
@@ -125,7 +125,9 @@ struct InvalidSizeCase
     int blockSize;
 };
 
-class AnalysisLoopInvalidSizes : public ::testing::TestWithParam<InvalidSizeCase> {};
+class AnalysisLoopInvalidSizes : public ::testing::TestWithParam<InvalidSizeCase>
+{
+};
 
 TEST_P(AnalysisLoopInvalidSizes, EndsWithoutPullingAndReportsNotFinished)
 {
@@ -143,11 +145,9 @@ TEST_P(AnalysisLoopInvalidSizes, EndsWithoutPullingAndReportsNotFinished)
     EXPECT_EQ(setup.recorder.numReleases, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, AnalysisLoopInvalidSizes, ::testing::Values(
-    InvalidSizeCase { 2000, 2, 0 },
-    InvalidSizeCase { 2000, 2, -512 },
-    InvalidSizeCase { -1, 2, 512 },
-    InvalidSizeCase { 2000, 0, 512 }));
+INSTANTIATE_TEST_SUITE_P(Sizes, AnalysisLoopInvalidSizes,
+                         ::testing::Values(InvalidSizeCase { 2000, 2, 0 }, InvalidSizeCase { 2000, 2, -512 },
+                                           InvalidSizeCase { -1, 2, 512 }, InvalidSizeCase { 2000, 0, 512 }));
 
 TEST(AnalysisLoop, CountsBeyondThirtyTwoBitsWithoutOverflow)
 {
@@ -161,8 +161,9 @@ TEST(AnalysisLoop, CountsBeyondThirtyTwoBitsWithoutOverflow)
     const juce::int64 hugeLength = (juce::int64) 1 << 33;
     std::vector<double> progress;
     int asked = 0;
-    AnalysisLoop::pullWholeFile(*setup.chain, hugeLength, 44100.0, 2, 512, [&] { return ++asked > 2; },
-                                [&](double fraction) { progress.push_back(fraction); });
+    AnalysisLoop::pullWholeFile(
+        *setup.chain, hugeLength, 44100.0, 2, 512, [&] { return ++asked > 2; },
+        [&](double fraction) { progress.push_back(fraction); });
 
     ASSERT_EQ(progress.size(), 2u);
     EXPECT_DOUBLE_EQ(progress[0], 512.0 / (double) hugeLength);

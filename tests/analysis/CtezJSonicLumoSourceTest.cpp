@@ -134,8 +134,9 @@ TEST(CtezJSonicLumoSource, ABeatResultWithoutBeatsIsNotHandedToTheChordEngine)
             if (gain <= 0.0)
                 continue;
             for (int note : { roots[c] - 12, roots[c], roots[c] + (minor[c] ? 3 : 4), roots[c] + 7 })
-                value += gain * 0.1 * std::sin(2.0 * juce::MathConstants<double>::pi
-                                               * 440.0 * std::pow(2.0, (note - 69) / 12.0) * (double) frame / rate);
+                value += gain * 0.1
+                         * std::sin(2.0 * juce::MathConstants<double>::pi * 440.0 * std::pow(2.0, (note - 69) / 12.0)
+                                    * (double) frame / rate);
         }
         return (float) value;
     });

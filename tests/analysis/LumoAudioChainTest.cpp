@@ -39,7 +39,9 @@ std::string joined(const std::vector<std::string>& labels)
 }
 }
 
-class LumoAudioChainFormats : public ::testing::TestWithParam<const char*> {};
+class LumoAudioChainFormats : public ::testing::TestWithParam<const char*>
+{
+};
 
 TEST_P(LumoAudioChainFormats, FindsTheChordsOfAProgression)
 {
@@ -92,7 +94,9 @@ TEST(LumoAudioChain, ReDecodingReplacesTheChordsWithoutTheAudio)
     EXPECT_EQ(chain->getNumberOfChords(), chain->getChordResult()->GetNumEntries());
 }
 
-class LumoAudioChainBadFiles : public ::testing::TestWithParam<UnreadableAudioFiles::Case> {};
+class LumoAudioChainBadFiles : public ::testing::TestWithParam<UnreadableAudioFiles::Case>
+{
+};
 
 TEST_P(LumoAudioChainBadFiles, ReportNoChannels)
 {

@@ -47,8 +47,8 @@ std::vector<Zone> expectedZones(MainComponent& component, const juce::File& file
     LumoAudioChain::Ptr chain = new LumoAudioChain();
     chain->setFilename(file.getFullPathName());
     chain->setNumChannels(chain->getNumChannels());
-    AnalysisLoop::pullWholeFile(*chain, chain->getTotalLength(), chain->getSampleRate(), chain->getNumChannels(),
-                                512, nullptr, nullptr);
+    AnalysisLoop::pullWholeFile(*chain, chain->getTotalLength(), chain->getSampleRate(), chain->getNumChannels(), 512,
+                                nullptr, nullptr);
     if (type != LumoIf::kExtended)
     {
         EXPECT_EQ(chain->reProcess(type), 0);
@@ -59,8 +59,8 @@ std::vector<Zone> expectedZones(MainComponent& component, const juce::File& file
         {
             const auto entry = result->GetEntry(i);
             const auto chord = entry.GetChord();
-            zones.push_back({ juce::String(chord.GetName()),
-                              component.getRGB((float) chord.GetRootPitch() / 12.0f), entry.GetStartTimeInS() });
+            zones.push_back({ juce::String(chord.GetName()), component.getRGB((float) chord.GetRootPitch() / 12.0f),
+                              entry.GetStartTimeInS() });
         }
     return zones;
 }
@@ -163,7 +163,9 @@ protected:
 };
 }
 
-class MainComponentProcessFormats : public MainComponentProcess, public ::testing::WithParamInterface<const char*> {};
+class MainComponentProcessFormats : public MainComponentProcess, public ::testing::WithParamInterface<const char*>
+{
+};
 
 TEST_P(MainComponentProcessFormats, ShowsOneColouredLabelledZonePerChord)
 {
@@ -180,8 +182,7 @@ TEST_P(MainComponentProcessFormats, ShowsOneColouredLabelledZonePerChord)
     std::vector<std::string> labels;
     for (const auto& zone : zones)
         labels.push_back(zone.label.toStdString());
-    EXPECT_TRUE(ChordLabels::containsInOrder(ChordLabels::changes(labels),
-                                                   { "C:maj", "G:maj", "A:min", "F:maj" }));
+    EXPECT_TRUE(ChordLabels::containsInOrder(ChordLabels::changes(labels), { "C:maj", "G:maj", "A:min", "F:maj" }));
     EXPECT_FALSE(hasAlertTitled("Error"));
 }
 
@@ -213,8 +214,8 @@ TEST_F(MainComponentProcess, ASecondFileReplacesTheFirst)
     const auto first = writeProgression("first.wav");
     const auto second = directory.getFile("second.wav");
     std::vector<ExampleSong::Chord> chords = { { 2, false }, { 4, true }, { 2, false }, { 11, true } };
-    ASSERT_TRUE(AnalysisTestAudio::write(second, AnalysisTestAudio::toSignal(
-                                                     ExampleSong::render(chords, 44100.0, 2.0, true))));
+    ASSERT_TRUE(
+        AnalysisTestAudio::write(second, AnalysisTestAudio::toSignal(ExampleSong::render(chords, 44100.0, 2.0, true))));
 
     load(first);
     component.getDictionaryBox().setSelectedId(2, juce::sendNotificationSync);
@@ -247,7 +248,9 @@ TEST_F(MainComponentProcess, CancelLeavesAnEmptyDisplayAndNothingToReDecode)
 }
 
 class MainComponentProcessBadFiles : public MainComponentProcess,
-                                     public ::testing::WithParamInterface<UnreadableAudioFiles::Case> {};
+                                     public ::testing::WithParamInterface<UnreadableAudioFiles::Case>
+{
+};
 
 TEST_P(MainComponentProcessBadFiles, GiveTheAlertAndAnEmptyDisplay)
 {

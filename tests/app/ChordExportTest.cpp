@@ -14,9 +14,15 @@ struct NotesCase
 TEST(ChordExport, ChordLabelsBecomeBlockChords)
 {
     const std::vector<NotesCase> cases {
-        { "C:maj", { 48, 52, 55 } },     { "A:min7", { 57, 60, 64, 67 } }, { "G:7", { 55, 59, 62, 65 } },
-        { "Bb:maj", { 58, 62, 65 } },    { "F#:min", { 54, 57, 61 } },     { "C:maj/3", { 48, 52, 55 } },
-        { "N", {} },                     { "", {} },                        { "H:maj", {} },
+        { "C:maj", { 48, 52, 55 } },
+        { "A:min7", { 57, 60, 64, 67 } },
+        { "G:7", { 55, 59, 62, 65 } },
+        { "Bb:maj", { 58, 62, 65 } },
+        { "F#:min", { 54, 57, 61 } },
+        { "C:maj/3", { 48, 52, 55 } },
+        { "N", {} },
+        { "", {} },
+        { "H:maj", {} },
     };
     for (const auto& notesCase : cases)
         EXPECT_EQ(ChordExport::chordNotes(notesCase.label), notesCase.notes) << notesCase.label;
@@ -26,7 +32,8 @@ ChordAnalysis makeAnalysis(bool withBeats)
 {
     ChordAnalysis analysis;
     analysis.durationSeconds = 4.0;
-    const std::tuple<double, double, const char*> chords[] = { { 0.0, 1.5, "C:maj" }, { 1.5, 2.25, "N" },
+    const std::tuple<double, double, const char*> chords[] = { { 0.0, 1.5, "C:maj" },
+                                                               { 1.5, 2.25, "N" },
                                                                { 2.25, 4.0, "G:7" } };
     for (const auto& [start, end, label] : chords)
     {

@@ -62,9 +62,8 @@ TEST(DemoLook, ButtonTooSmallDrawsNothing)
     {
         juce::TextButton button("b");
         button.setSize(w, h);
-        const auto image = render(w, h, [&](juce::Graphics& g) {
-            look.drawButtonBackground(g, button, juce::Colours::grey, false, false);
-        });
+        const auto image = render(
+            w, h, [&](juce::Graphics& g) { look.drawButtonBackground(g, button, juce::Colours::grey, false, false); });
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 ASSERT_EQ(image.getPixelAt(x, y).getAlpha(), 0) << w << "x" << h << " at " << x << "," << y;
@@ -98,9 +97,8 @@ TEST(DemoLook, UnfocusedComboBoxHasAOnePixelBorder)
     juce::ComboBox box;
     box.setLookAndFeel(&look);
     box.setSize(220, 25);
-    const auto image = render(220, 25, [&](juce::Graphics& g) {
-        look.drawComboBox(g, 220, 25, false, 195, 0, 25, 25, box);
-    });
+    const auto image =
+        render(220, 25, [&](juce::Graphics& g) { look.drawComboBox(g, 220, 25, false, 195, 0, 25, 25, box); });
     EXPECT_EQ(argb(image, 0, 12), 0xff969696u);
     EXPECT_EQ(argb(image, 1, 12), 0xffe6e6e6u);
     EXPECT_EQ(argb(image, 100, 0), 0xff969696u);

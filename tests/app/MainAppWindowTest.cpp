@@ -28,8 +28,7 @@ TEST(MainAppWindow, TitleFollowsTheOpenedFile)
 {
     TestAudioFiles::TemporaryDirectory directory;
     const auto file = directory.getFile("song.wav");
-    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(file, TestAudioFiles::makeSine(1, 4410, 44100.0, 440.0, 0.5f),
-                                               44100.0));
+    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(file, TestAudioFiles::makeSine(1, 4410, 44100.0, 440.0, 0.5f), 44100.0));
     MainAppWindow window;
     EXPECT_EQ(window.getName(), "LUMO 1.0");
     EXPECT_TRUE(window.isVisible());
@@ -50,8 +49,8 @@ TEST(MainAppWindow, OpensTheFileNamedOnTheCommandLine)
 {
     TestAudioFiles::TemporaryDirectory directory;
     const auto file = directory.getFile("tune.wav");
-    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(file, TestAudioFiles::makeSine(2, 44100, 44100.0, 440.0, 0.5f),
-                                               44100.0));
+    ASSERT_TRUE(
+        TestAudioFiles::writeWavOrAiff(file, TestAudioFiles::makeSine(2, 44100, 44100.0, 440.0, 0.5f), 44100.0));
     MainAppWindow window;
     auto* main = dynamic_cast<MainComponent*>(window.getContentComponent());
     ASSERT_NE(main, nullptr);

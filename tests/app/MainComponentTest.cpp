@@ -16,7 +16,10 @@ namespace
 constexpr double rate = 44100.0;
 const juce::String noAudioMessage = "Sorry, no audio data found in file.";
 
-std::string text(juce::Rectangle<int> r) { return r.toString().toStdString(); }
+std::string text(juce::Rectangle<int> r)
+{
+    return r.toString().toStdString();
+}
 
 // The component at the smallest window size, with test files in a temporary folder.
 class MainComponentTest : public ::testing::Test
@@ -39,7 +42,7 @@ protected:
     juce::File writeTone(const juce::String& name, double seconds, int numChannels = 2)
     {
         const auto file = directory.getFile(name);
-        const auto signal = TestAudioFiles::makeSine(numChannels, (juce::int64) (seconds * rate), rate, 440.0, 0.5f);
+        const auto signal = TestAudioFiles::makeSine(numChannels, (juce::int64)(seconds * rate), rate, 440.0, 0.5f);
         EXPECT_TRUE(TestAudioFiles::writeWavOrAiff(file, signal, rate));
         return file;
     }
@@ -120,7 +123,9 @@ struct ColourCase
     juce::uint8 red, green, blue;
 };
 
-class ChordColourRule : public ::testing::TestWithParam<ColourCase> {};
+class ChordColourRule : public ::testing::TestWithParam<ColourCase>
+{
+};
 
 TEST_P(ChordColourRule, RootsRunFromBlueThroughGreenToRed)
 {
@@ -141,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase { 5, 0, 213, 42 }, ColourCase { 6, 0, 255, 0 }, ColourCase { 7, 42, 213, 0 },
                       ColourCase { 8, 85, 170, 0 }, ColourCase { 9, 127, 128, 0 }, ColourCase { 10, 169, 86, 0 },
                       ColourCase { 11, 212, 43, 0 }),
-    [](const auto& paramInfo) { return paramInfo.param.root < 0 ? std::string("NoChord") : "Root" + std::to_string(paramInfo.param.root); });
+    [](const auto& paramInfo) {
+        return paramInfo.param.root < 0 ? std::string("NoChord") : "Root" + std::to_string(paramInfo.param.root);
+    });
 
 TEST_F(MainComponentTest, LayoutAtTheSmallestWindow)
 {
@@ -469,7 +476,7 @@ TEST_F(MainComponentTest, ZonesAddedAfterOpeningAreShown)
 juce::File writeChordSong(const juce::File& file)
 {
     const double notesHz[] = { 261.6, 349.2, 392.0, 220.0, 261.6, 196.0, 329.6, 261.6 };
-    const auto signal = TestAudioFiles::makeSignal(2, (juce::int64) (8 * rate), [&](int channel, juce::int64 frame) {
+    const auto signal = TestAudioFiles::makeSignal(2, (juce::int64)(8 * rate), [&](int channel, juce::int64 frame) {
         const auto seconds = (double) frame / rate;
         const auto hz = notesHz[(size_t) seconds];
         const auto sinceStrike = std::fmod(seconds, 0.5);
@@ -566,8 +573,7 @@ TEST_F(MainComponentTest, CurrentAndNextChordWhilePlayingFollowTheTransposition)
     main.timerCallback();
     EXPECT_EQ(display.getCurrentText(), juce::String(changes[1].label));
     const auto until = changes[2].seconds - main.getTransportSource().getCurrentPosition();
-    EXPECT_EQ(display.getNextText(),
-              "next " + juce::String(changes[2].label) + " in " + juce::String(until, 1) + " s");
+    EXPECT_EQ(display.getNextText(), "next " + juce::String(changes[2].label) + " in " + juce::String(until, 1) + " s");
 
     // Up two semitones: the display, the zone labels and their colours move along.
     main.setTranspose(2);
@@ -671,7 +677,9 @@ struct SpeedCase
     double expectedHz;
 };
 
-class PlaybackSpeedAndPitch : public MainComponentTest, public ::testing::WithParamInterface<SpeedCase> {};
+class PlaybackSpeedAndPitch : public MainComponentTest, public ::testing::WithParamInterface<SpeedCase>
+{
+};
 
 TEST_P(PlaybackSpeedAndPitch, OutputLengthAndToneFrequency)
 {

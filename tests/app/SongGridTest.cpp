@@ -61,10 +61,10 @@ struct TransposeCase
 TEST(ChordTimeline, TransposedNamesAreSpelledForReading)
 {
     const std::vector<TransposeCase> cases {
-        { "C:maj", 2, "D:maj" },   { "F:maj", 1, "Gb:maj" },  { "A:min7", 1, "Bb:min7" },
-        { "E:maj", 1, "F:maj" },   { "C:maj", -1, "B:maj" },  { "Bb:7", 2, "C:7" },
-        { "F#:min", -6, "C:min" }, { "C:maj", 6, "Gb:maj" },  { "G:maj/3", 4, "B:maj/3" },
-        { "N", 3, "N" },           { "C:maj", 0, "C:maj" },   { "X:maj", 2, "X:maj" },
+        { "C:maj", 2, "D:maj" },   { "F:maj", 1, "Gb:maj" },   { "A:min7", 1, "Bb:min7" },
+        { "E:maj", 1, "F:maj" },   { "C:maj", -1, "B:maj" },   { "Bb:7", 2, "C:7" },
+        { "F#:min", -6, "C:min" }, { "C:maj", 6, "Gb:maj" },   { "G:maj/3", 4, "B:maj/3" },
+        { "N", 3, "N" },           { "C:maj", 0, "C:maj" },    { "X:maj", 2, "X:maj" },
         { "Cb:maj", 1, "C:maj" },  { "D:sus4", -2, "C:sus4" },
     };
     for (const auto& transposeCase : cases)
@@ -89,9 +89,14 @@ TEST(ChordTimeline, FindsTheChordAndTheChangesAroundAPosition)
         double previous, next;
     };
     const std::vector<PositionCase> cases {
-        { 0.0, 0, 0.0, 2.0 },  { 1.0, 0, 0.0, 2.0 }, { 2.0, 1, 0.0, 4.0 },
+        { 0.0, 0, 0.0, 2.0 },
+        { 1.0, 0, 0.0, 2.0 },
+        { 2.0, 1, 0.0, 4.0 },
         // Just after a change, "previous" reaches the one before, so presses step back.
-        { 2.1, 1, 0.0, 4.0 },  { 2.5, 1, 2.0, 4.0 }, { 4.0, 2, 2.0, -1.0 }, { 9.0, 2, 4.0, -1.0 },
+        { 2.1, 1, 0.0, 4.0 },
+        { 2.5, 1, 2.0, 4.0 },
+        { 4.0, 2, 2.0, -1.0 },
+        { 9.0, 2, 4.0, -1.0 },
         // A sample before a change (where a jump to it lands) counts as at it.
         { 1.99998, 0, 0.0, 4.0 },
     };

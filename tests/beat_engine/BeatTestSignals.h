@@ -9,8 +9,8 @@ namespace BeatTestSignals
 {
 struct Rhythm
 {
-    std::vector<float> samples;     // mono
-    std::vector<double> beatTimes;  // seconds
+    std::vector<float> samples;    // mono
+    std::vector<double> beatTimes; // seconds
 };
 
 // Deterministic white noise in -1..1.
@@ -35,7 +35,8 @@ inline void addTone(std::vector<float>& out, int start, double rate, double freq
     for (int i = 0; i < length && start + i < (int) out.size(); ++i)
     {
         const double t = i / rate;
-        out[(size_t) (start + i)] += (float) (amplitude * std::exp(-t / decaySeconds) * std::sin(2.0 * M_PI * frequencyHz * t));
+        out[(size_t) (start + i)] +=
+            (float) (amplitude * std::exp(-t / decaySeconds) * std::sin(2.0 * M_PI * frequencyHz * t));
     }
 }
 
@@ -113,8 +114,10 @@ inline Rhythm makeChordPattern(double rate, double seconds, double bpm, int beat
     Rhythm rhythm;
     rhythm.samples.assign((size_t) (seconds * rate), 0.0f);
     Noise noise(7);
-    const double chords[4][4] = { { 261.63, 329.63, 392.00, 130.81 }, { 220.00, 261.63, 329.63, 110.00 },
-                                  { 174.61, 220.00, 261.63, 87.31 }, { 196.00, 246.94, 293.66, 98.00 } };
+    const double chords[4][4] = { { 261.63, 329.63, 392.00, 130.81 },
+                                  { 220.00, 261.63, 329.63, 110.00 },
+                                  { 174.61, 220.00, 261.63, 87.31 },
+                                  { 196.00, 246.94, 293.66, 98.00 } };
     const double period = 60.0 / bpm;
     auto addNote = [&](double t, double frequency, double amplitude, double length) {
         const int start = (int) std::lround(t * rate);
@@ -122,10 +125,12 @@ inline Rhythm makeChordPattern(double rate, double seconds, double bpm, int beat
         for (int i = 0; i < n && start + i < (int) rhythm.samples.size(); ++i)
         {
             const double u = i / rate;
-            const double envelope = std::min(1.0, u / 0.025) * std::exp(-u / (2.0 * length)) * std::min(1.0, (length - u) / 0.02);
+            const double envelope =
+                std::min(1.0, u / 0.025) * std::exp(-u / (2.0 * length)) * std::min(1.0, (length - u) / 0.02);
             const double phase = 2.0 * M_PI * frequency * u;
-            rhythm.samples[(size_t) (start + i)]
-                += (float) (amplitude * envelope * (std::sin(phase) + 0.4 * std::sin(2.0 * phase) + 0.2 * std::sin(3.0 * phase)));
+            rhythm.samples[(size_t) (start + i)] +=
+                (float) (amplitude * envelope
+                         * (std::sin(phase) + 0.4 * std::sin(2.0 * phase) + 0.2 * std::sin(3.0 * phase)));
         }
     };
     int beat = 0;

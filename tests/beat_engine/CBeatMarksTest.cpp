@@ -91,7 +91,9 @@ struct ClosestCase
     int expected;
 };
 
-class CBeatMarksClosest : public ::testing::TestWithParam<ClosestCase> {};
+class CBeatMarksClosest : public ::testing::TestWithParam<ClosestCase>
+{
+};
 
 TEST_P(CBeatMarksClosest, FollowsTheWalkingRule)
 {
@@ -101,15 +103,16 @@ TEST_P(CBeatMarksClosest, FollowsTheWalkingRule)
     EXPECT_EQ(marks.GetClosestMarkIdx(from, position), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CBeatMarksClosest, ::testing::Values(
-    ClosestCase { 0, 110, 1 },    // nearest inside
-    ClosestCase { 0, 50, 1 },     // equally close to 0 and 100: the later wins
-    ClosestCase { 0, 300, 3 },    // equally close to 200 and 400, walk ends before the last mark
-    ClosestCase { 0, 390, 3 },    // walk reaches the end, position before the last mark
-    ClosestCase { 0, 500, -1 },   // beyond the last mark
-    ClosestCase { 2, 10, 2 },     // never walks backwards
-    ClosestCase { 3, 350, -1 },   // starting at the last index
-    ClosestCase { 0, -1000000000, 0 }));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CBeatMarksClosest,
+    ::testing::Values(ClosestCase { 0, 110, 1 },  // nearest inside
+                      ClosestCase { 0, 50, 1 },   // equally close to 0 and 100: the later wins
+                      ClosestCase { 0, 300, 3 },  // equally close to 200 and 400, walk ends before the last mark
+                      ClosestCase { 0, 390, 3 },  // walk reaches the end, position before the last mark
+                      ClosestCase { 0, 500, -1 }, // beyond the last mark
+                      ClosestCase { 2, 10, 2 },   // never walks backwards
+                      ClosestCase { 3, 350, -1 }, // starting at the last index
+                      ClosestCase { 0, -1000000000, 0 }));
 
 TEST(CBeatMarks, NextDistanceSkipsCloseMarks)
 {

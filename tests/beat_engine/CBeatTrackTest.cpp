@@ -115,11 +115,13 @@ TEST(CBeatTrack, OnsetOffsetFindsTheStrongestPhase)
 
 struct TatumCase
 {
-    int spacing;  // samples between onsets
-    float bpm;    // initial tempo handed to the tracker
+    int spacing; // samples between onsets
+    float bpm;   // initial tempo handed to the tracker
 };
 
-class CBeatTrackTatumLimits : public ::testing::TestWithParam<TatumCase> {};
+class CBeatTrackTatumLimits : public ::testing::TestWithParam<TatumCase>
+{
+};
 
 // Degenerate onsets or tempos never drive the tatum outside 20..400 BPM: the passes end
 // and the marks stay in order.
@@ -145,9 +147,9 @@ TEST_P(CBeatTrackTatumLimits, TempoStaysInRange)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CBeatTrackTatumLimits, ::testing::Values(
-    TatumCase { 0, 0.0f },        // every onset at the same place
-    TatumCase { 1, 0.0f },        // one sample apart
-    TatumCase { 11025, 1e9f },    // absurd initial tempo
-    TatumCase { 11025, -50.0f },  // negative initial tempo
-    TatumCase { 11025, NAN }));
+INSTANTIATE_TEST_SUITE_P(Cases, CBeatTrackTatumLimits,
+                         ::testing::Values(TatumCase { 0, 0.0f },       // every onset at the same place
+                                           TatumCase { 1, 0.0f },       // one sample apart
+                                           TatumCase { 11025, 1e9f },   // absurd initial tempo
+                                           TatumCase { 11025, -50.0f }, // negative initial tempo
+                                           TatumCase { 11025, NAN }));

@@ -14,7 +14,9 @@ struct FoldCase
     float folded;
 };
 
-class CDaLoopaFold : public ::testing::TestWithParam<FoldCase> {};
+class CDaLoopaFold : public ::testing::TestWithParam<FoldCase>
+{
+};
 
 TEST_P(CDaLoopaFold, TempoFoldsInto50To180)
 {
@@ -23,14 +25,21 @@ TEST_P(CDaLoopaFold, TempoFoldsInto50To180)
 }
 
 // Tempos that cannot be folded give 0 instead of halving or doubling for ever.
-INSTANTIATE_TEST_SUITE_P(Cases, CDaLoopaFold, ::testing::Values(
-    FoldCase { 400.0f, 100.0f }, FoldCase { 30.0f, 60.0f }, FoldCase { 120.0f, 120.0f }, FoldCase { 0.0f, 0.0f },
-    FoldCase { -120.0f, 0.0f }, FoldCase { std::numeric_limits<float>::infinity(), 0.0f },
-    FoldCase { std::numeric_limits<float>::quiet_NaN(), 0.0f }));
+INSTANTIATE_TEST_SUITE_P(Cases, CDaLoopaFold,
+                         ::testing::Values(FoldCase { 400.0f, 100.0f }, FoldCase { 30.0f, 60.0f },
+                                           FoldCase { 120.0f, 120.0f }, FoldCase { 0.0f, 0.0f },
+                                           FoldCase { -120.0f, 0.0f },
+                                           FoldCase { std::numeric_limits<float>::infinity(), 0.0f },
+                                           FoldCase { std::numeric_limits<float>::quiet_NaN(), 0.0f }));
 
 TEST(CDaLoopa, BandCountFollowsTheSampleRate)
 {
-    struct Case { int bands; int rate; int expected; };
+    struct Case
+    {
+        int bands;
+        int rate;
+        int expected;
+    };
     for (const Case& c : { Case { 3, 44100, 3 }, Case { 3, 22050, 2 }, Case { 3, 4000, 1 }, Case { 2, 4000, 1 },
                            Case { 3, 300, 0 }, Case { 1, 300, 0 }, Case { 2, 44100, 2 } })
     {
@@ -60,13 +69,16 @@ struct LoopCase
     bool drums;
 };
 
-class CDaLoopaTempo : public ::testing::TestWithParam<LoopCase> {};
+class CDaLoopaTempo : public ::testing::TestWithParam<LoopCase>
+{
+};
 
 TEST_P(CDaLoopaTempo, FindsTheTempoOfARhythm)
 {
     const auto [bpm, drums] = GetParam();
     const int rate = 44100;
-    const auto rhythm = drums ? BeatTestSignals::makeDrumAndBass(rate, 24, bpm, 4) : BeatTestSignals::makeClickTrack(rate, 24, bpm, 4);
+    const auto rhythm =
+        drums ? BeatTestSignals::makeDrumAndBass(rate, 24, bpm, 4) : BeatTestSignals::makeClickTrack(rate, 24, bpm, 4);
     CDaLoopa* loopa = nullptr;
     ASSERT_EQ(CDaLoopa::CreateInstance(loopa, 3, 2048, 256, (int) rhythm.samples.size(), rate), kaDENZ::kNoError);
     loopa->Process(rhythm.samples.data());
@@ -81,5 +93,6 @@ TEST_P(CDaLoopaTempo, FindsTheTempoOfARhythm)
     CDaLoopa::DestroyInstance(loopa);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rhythms, CDaLoopaTempo, ::testing::Values(
-    LoopCase { 90, false }, LoopCase { 120, false }, LoopCase { 100, true }, LoopCase { 140, true }));
+INSTANTIATE_TEST_SUITE_P(Rhythms, CDaLoopaTempo,
+                         ::testing::Values(LoopCase { 90, false }, LoopCase { 120, false }, LoopCase { 100, true },
+                                           LoopCase { 140, true }));

@@ -84,7 +84,7 @@ TEST(CDownbeat, CallsOutOfOrderAreRefused)
     ASSERT_EQ(downbeat->SetAnalysisBounds(0, 10 * kRate), kaDENZ::kNoError);
     EXPECT_EQ(downbeat->Analyse(nullptr, 1024), kaDENZ::kInvalidParamError);
     EXPECT_EQ(downbeat->Analyse(&channel, 40000), kaDENZ::kInvalidParamError);
-    EXPECT_EQ(downbeat->Process(), kaDENZ::kNotReadyError);  // the window is not complete
+    EXPECT_EQ(downbeat->Process(), kaDENZ::kNotReadyError); // the window is not complete
 }
 
 TEST(CDownbeat, WindowWithFewerThanTwoIntervalsIsUnusable)
@@ -106,8 +106,8 @@ TEST(CDownbeat, ConstantHalfSecondIntervalsGiveA31msGrid)
     ASSERT_EQ(downbeat->SetAnalysisBounds(0, 20 * kRate), kaDENZ::kNoError);
     // No histogram (all intervals equal): 22050 halved while above fs/32.
     EXPECT_FLOAT_EQ(downbeat->GetTatumPeriod(), 22050.0f / 16.0f);
-    EXPECT_EQ(downbeat->GetMinLag(), 23);   // 0.75 s
-    EXPECT_EQ(downbeat->GetMaxLag(), 127);  // 4 s
+    EXPECT_EQ(downbeat->GetMinLag(), 23);  // 0.75 s
+    EXPECT_EQ(downbeat->GetMaxLag(), 127); // 4 s
 }
 
 TEST(CDownbeat, AccentedClicksGiveTwoSecondBarsAndAnAccentedDownbeat)

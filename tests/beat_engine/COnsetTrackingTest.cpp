@@ -46,7 +46,9 @@ struct FrameCase
     int frameLength;
 };
 
-class COnsetTrackingFrames : public ::testing::TestWithParam<FrameCase> {};
+class COnsetTrackingFrames : public ::testing::TestWithParam<FrameCase>
+{
+};
 
 TEST_P(COnsetTrackingFrames, FrameAndHopFollowTheRate)
 {
@@ -60,10 +62,12 @@ TEST_P(COnsetTrackingFrames, FrameAndHopFollowTheRate)
     EXPECT_EQ(intern->GetHopSize(), frameLength / 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, COnsetTrackingFrames, ::testing::Values(
-    FrameCase { 11025, 512 }, FrameCase { 11999, 512 }, FrameCase { 12000, 1024 }, FrameCase { 22050, 1024 },
-    FrameCase { 24000, 2048 }, FrameCase { 44100, 2048 }, FrameCase { 48000, 2048 }, FrameCase { 48001, 4096 },
-    FrameCase { 96000, 4096 }));
+INSTANTIATE_TEST_SUITE_P(Rates, COnsetTrackingFrames,
+                         ::testing::Values(FrameCase { 11025, 512 }, FrameCase { 11999, 512 },
+                                           FrameCase { 12000, 1024 }, FrameCase { 22050, 1024 },
+                                           FrameCase { 24000, 2048 }, FrameCase { 44100, 2048 },
+                                           FrameCase { 48000, 2048 }, FrameCase { 48001, 4096 },
+                                           FrameCase { 96000, 4096 }));
 
 TEST(COnsetTracking, CreationRefusesBadArguments)
 {
@@ -145,7 +149,9 @@ struct MergeCase
     int expectedMarks;
 };
 
-class COnsetTrackingMerge : public ::testing::TestWithParam<MergeCase> {};
+class COnsetTrackingMerge : public ::testing::TestWithParam<MergeCase>
+{
+};
 
 TEST_P(COnsetTrackingMerge, CloseOnsetsMergeIntoTheStrongest)
 {
@@ -154,7 +160,7 @@ TEST_P(COnsetTrackingMerge, CloseOnsetsMergeIntoTheStrongest)
     const int first = 44100;
     tracker->AddOnset(first, 0.3f);
     tracker->AddOnset(first + distanceMs * 441 / 10, 0.2f);
-    tracker->AddOnset(5 * 44100, 1.0f);  // the strongest, far away
+    tracker->AddOnset(5 * 44100, 1.0f); // the strongest, far away
     tracker->FinishProcessing();
     ASSERT_EQ(tracker->GetNumOfOnsetMarks(), expectedMarks);
     EXPECT_EQ(tracker->GetOnsetTime(0), first);

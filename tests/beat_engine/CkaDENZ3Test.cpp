@@ -42,7 +42,8 @@ int feedAndProcess(CkaDENZ_If& engine, const std::vector<float>& mono, int block
     for (size_t start = 0; start < mono.size(); start += (size_t) blockSize)
     {
         const float* channels[] = { mono.data() + start, right.data() + start };
-        EXPECT_EQ(engine.PreAnalysis(channels, (int) std::min((size_t) blockSize, mono.size() - start)), kaDENZ::kNoError);
+        EXPECT_EQ(engine.PreAnalysis(channels, (int) std::min((size_t) blockSize, mono.size() - start)),
+                  kaDENZ::kNoError);
     }
     EXPECT_EQ(engine.FinishPreAnalysis(true), kaDENZ::kNoError);
     return engine.Process(0.0f, 0, false, false);
@@ -98,7 +99,7 @@ TEST(CkaDENZ3, BeatMusicScoringFavoursMultiplesOfFour)
 {
     const stDownbeatResult eight { 88200, 0.5f, 0, 0.6f, 8 };
     const stDownbeatResult six { 88200, 0.7f, 0, 0.6f, 6 };
-    EXPECT_GT(CkaDENZ3::WindowScore(eight, true), CkaDENZ3::WindowScore(six, true));  // 0.75 > 0.7
+    EXPECT_GT(CkaDENZ3::WindowScore(eight, true), CkaDENZ3::WindowScore(six, true)); // 0.75 > 0.7
     EXPECT_LT(CkaDENZ3::WindowScore(eight, false), CkaDENZ3::WindowScore(six, false));
     EXPECT_FLOAT_EQ(CkaDENZ3::WindowScore(six, true), 0.7f * 0.6f);
 }
@@ -109,7 +110,9 @@ struct WindowCase
     std::vector<double> startsSeconds;
 };
 
-class CkaDENZ3Windows : public ::testing::TestWithParam<WindowCase> {};
+class CkaDENZ3Windows : public ::testing::TestWithParam<WindowCase>
+{
+};
 
 TEST_P(CkaDENZ3Windows, WindowsStartEvery29Point7Seconds)
 {
@@ -127,8 +130,8 @@ TEST_P(CkaDENZ3Windows, WindowsStartEvery29Point7Seconds)
 
 // A 10 s file is analysed once at the end; in a 100 s file the window at 59.4 s is the
 // last, analysed at the end because more than 30 s remain buffered.
-INSTANTIATE_TEST_SUITE_P(Files, CkaDENZ3Windows, ::testing::Values(
-    WindowCase { 10.0, { 0.0 } }, WindowCase { 100.0, { 0.0, 29.7, 59.4 } }));
+INSTANTIATE_TEST_SUITE_P(Files, CkaDENZ3Windows,
+                         ::testing::Values(WindowCase { 10.0, { 0.0 } }, WindowCase { 100.0, { 0.0, 29.7, 59.4 } }));
 
 // Only the first mark is confident, so no lag ever scores: every pass is a tie. The
 // search must still end (its reach settles at 2.1 and never reaches 2).
@@ -151,7 +154,8 @@ TEST(CkaDENZ3, SearchForTheBarLengthFindsThirtyTwoSpacings)
             marks.push_back({ 1000 + i * spacing, 1.0f, 120.0f, 0.5f });
         // A tatum within the kernel's reach of the truth (10 ms over 32 tatums).
         const float tatum = (float) spacing + 5.0f;
-        EXPECT_NEAR(CkaDENZ3::SearchBarLength(marks.data(), (int) marks.size(), tatum, 441.0f), 32 * spacing, 50) << spacing;
+        EXPECT_NEAR(CkaDENZ3::SearchBarLength(marks.data(), (int) marks.size(), tatum, 441.0f), 32 * spacing, 50)
+            << spacing;
     }
 }
 
@@ -163,10 +167,13 @@ TEST(CkaDENZ3, ProcessBeforeTheEndOfTheStreamDoesNothing)
     EXPECT_EQ(engine->GetNumBeatMarks(CkaDENZ_If::kTempoModeStatic), 0);
     stBeatInfoEntry* onsets = nullptr;
     stBeatGrid* grid = nullptr;
-    EXPECT_EQ(engine->GetPreAnalysisResult(onsets, nullptr, grid, nullptr, nullptr, nullptr, nullptr), kaDENZ::kNotReadyError);
+    EXPECT_EQ(engine->GetPreAnalysisResult(onsets, nullptr, grid, nullptr, nullptr, nullptr, nullptr),
+              kaDENZ::kNotReadyError);
 }
 
-class CkaDENZNothingToTrack : public ::testing::TestWithParam<CkaDENZ_If::ekaDENZVersion_t> {};
+class CkaDENZNothingToTrack : public ::testing::TestWithParam<CkaDENZ_If::ekaDENZVersion_t>
+{
+};
 
 // Silence and files under a second give no beats and no error; a result that held the
 // beats of an earlier analysis is emptied.
@@ -188,7 +195,8 @@ TEST_P(CkaDENZNothingToTrack, GivesNoBeatsAndEmptiesTheResult)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, CkaDENZNothingToTrack, ::testing::Values(CkaDENZ_If::kEngineClassic, CkaDENZ_If::kEngineV3));
+INSTANTIATE_TEST_SUITE_P(Variants, CkaDENZNothingToTrack,
+                         ::testing::Values(CkaDENZ_If::kEngineClassic, CkaDENZ_If::kEngineV3));
 
 TEST(CkaDENZ3, LongBlocksGiveTheSameBeatsAsShortOnes)
 {
@@ -258,16 +266,19 @@ TEST(CkaDENZ3, StoredPreAnalysisGivesTheSameBeats)
     stBeatGrid* grid = nullptr;
     int numOnsets = 0, numGrid = 0, downbeat = 0, barPeriod = 0;
     float state = 0.0f;
-    ASSERT_EQ(original->GetPreAnalysisResult(onsets, &numOnsets, grid, &numGrid, &state, &downbeat, &barPeriod), kaDENZ::kNoError);
+    ASSERT_EQ(original->GetPreAnalysisResult(onsets, &numOnsets, grid, &numGrid, &state, &downbeat, &barPeriod),
+              kaDENZ::kNoError);
     ASSERT_EQ(numGrid, 7);
     const std::vector<stBeatInfoEntry> storedOnsets(onsets, onsets + numOnsets);
     const std::vector<stBeatGrid> storedGrid(grid, grid + numGrid);
 
     auto restored = makeEngine();
     ASSERT_EQ(restored->SetInitialBPMEstimate(original->GetInitialBPMEstimate()), kaDENZ::kNoError);
-    ASSERT_EQ(restored->SetPreAnalysisResult(storedOnsets.data(), numOnsets, storedGrid.data(), numGrid, state, downbeat, barPeriod),
+    ASSERT_EQ(restored->SetPreAnalysisResult(storedOnsets.data(), numOnsets, storedGrid.data(), numGrid, state,
+                                             downbeat, barPeriod),
               kaDENZ::kNoError);
-    EXPECT_EQ(restored->SetPreAnalysisResult(storedOnsets.data(), numOnsets, storedGrid.data(), 6, state, downbeat, barPeriod),
+    EXPECT_EQ(restored->SetPreAnalysisResult(storedOnsets.data(), numOnsets, storedGrid.data(), 6, state, downbeat,
+                                             barPeriod),
               kaDENZ::kInvalidParamError);
     ASSERT_EQ(original->Process(0.0f, downbeat, true, false), kaDENZ::kNoError);
     ASSERT_EQ(restored->Process(0.0f, downbeat, true, false), kaDENZ::kNoError);
@@ -290,7 +301,9 @@ struct RhythmCase
     bool drums;
 };
 
-class CkaDENZ3Tracks : public ::testing::TestWithParam<RhythmCase> {};
+class CkaDENZ3Tracks : public ::testing::TestWithParam<RhythmCase>
+{
+};
 
 // The engine's tempo lives in 65..165 BPM (the downbeat tempo is folded there) and its
 // marks come two per beat of that tempo. So 60 BPM is reported as 120 with four marks
@@ -320,15 +333,18 @@ TEST_P(CkaDENZ3Tracks, BeatsTempoAndMeterMatchTheTruth)
 // Not in the table: drum patterns at 150 BPM in 4/4 and at 150 and 180 BPM in 3/4. Their
 // features repeat every half bar, the downbeat stage counts a meter of 2 and the engine
 // reports 75, 100 and 120 BPM.
-INSTANTIATE_TEST_SUITE_P(Rhythms, CkaDENZ3Tracks, ::testing::Values(
-    RhythmCase { 60, 4, false }, RhythmCase { 90, 4, false }, RhythmCase { 120, 4, false }, RhythmCase { 150, 4, false },
-    RhythmCase { 180, 4, false }, RhythmCase { 60, 3, false }, RhythmCase { 90, 3, false }, RhythmCase { 120, 3, false },
-    RhythmCase { 150, 3, false }, RhythmCase { 180, 3, false },
-    RhythmCase { 60, 4, true }, RhythmCase { 90, 4, true }, RhythmCase { 120, 4, true }, RhythmCase { 180, 4, true },
-    RhythmCase { 60, 3, true }, RhythmCase { 90, 3, true }, RhythmCase { 120, 3, true }),
+INSTANTIATE_TEST_SUITE_P(
+    Rhythms, CkaDENZ3Tracks,
+    ::testing::Values(RhythmCase { 60, 4, false }, RhythmCase { 90, 4, false }, RhythmCase { 120, 4, false },
+                      RhythmCase { 150, 4, false }, RhythmCase { 180, 4, false }, RhythmCase { 60, 3, false },
+                      RhythmCase { 90, 3, false }, RhythmCase { 120, 3, false }, RhythmCase { 150, 3, false },
+                      RhythmCase { 180, 3, false }, RhythmCase { 60, 4, true }, RhythmCase { 90, 4, true },
+                      RhythmCase { 120, 4, true }, RhythmCase { 180, 4, true }, RhythmCase { 60, 3, true },
+                      RhythmCase { 90, 3, true }, RhythmCase { 120, 3, true }),
     [](const ::testing::TestParamInfo<RhythmCase>& testInfo) {
-        return (testInfo.param.drums ? std::string("Drums") : std::string("Clicks")) + std::to_string((int) testInfo.param.bpm)
-               + "Bpm" + std::to_string(testInfo.param.beatsPerBar) + "Beats";
+        return (testInfo.param.drums ? std::string("Drums") : std::string("Clicks"))
+               + std::to_string((int) testInfo.param.bpm) + "Bpm" + std::to_string(testInfo.param.beatsPerBar)
+               + "Beats";
     });
 
 TEST(CkaDENZ, ClassicEngineTracksAClickTrack)
@@ -343,7 +359,9 @@ TEST(CkaDENZ, ClassicEngineTracksAClickTrack)
     EXPECT_GE(bestFMeasure(rhythm.beatTimes, beatTimes(*result), 2), 0.9);
 }
 
-class CkaDENZReset : public ::testing::TestWithParam<CkaDENZ_If::ekaDENZVersion_t> {};
+class CkaDENZReset : public ::testing::TestWithParam<CkaDENZ_If::ekaDENZVersion_t>
+{
+};
 
 // After Reset an engine analyses a new stream exactly as a fresh one does.
 TEST_P(CkaDENZReset, ReusedEngineMatchesAFreshOne)
@@ -372,7 +390,9 @@ TEST_P(CkaDENZReset, ReusedEngineMatchesAFreshOne)
 
 INSTANTIATE_TEST_SUITE_P(Variants, CkaDENZReset, ::testing::Values(CkaDENZ_If::kEngineClassic, CkaDENZ_If::kEngineV3));
 
-class CkaDENZ3Rates : public ::testing::TestWithParam<int> {};
+class CkaDENZ3Rates : public ::testing::TestWithParam<int>
+{
+};
 
 // Frame sizes, hops and windows all follow the sample rate.
 TEST_P(CkaDENZ3Rates, TracksAtOtherSampleRates)

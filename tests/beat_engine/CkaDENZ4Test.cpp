@@ -105,7 +105,9 @@ BeatTestSignals::Rhythm make(const Case& c)
 }
 }
 
-class CkaDENZ4Tracks : public ::testing::TestWithParam<Case> {};
+class CkaDENZ4Tracks : public ::testing::TestWithParam<Case>
+{
+};
 
 // Beats at the true tempo (no folding into a preferred range), and for material with an
 // accented bar the true meter and downbeat.
@@ -127,23 +129,28 @@ TEST_P(CkaDENZ4Tracks, BeatsTempoMeterAndDownbeatMatchTheTruth)
 // Clicks cover 60..190 BPM in both meters. The drum pattern (kick on 1 and 3, snare between,
 // hi-hat on every half beat) is heard at half tempo from about 150 BPM and at its hi-hat
 // tempo below about 75, as many listeners hear it; those tempi are left to the clicks.
-INSTANTIATE_TEST_SUITE_P(Rhythms, CkaDENZ4Tracks, ::testing::Values(
-    Case { Material::Clicks, 60, 4 }, Case { Material::Clicks, 72, 3 }, Case { Material::Clicks, 90, 3 },
-    Case { Material::Clicks, 120, 4 }, Case { Material::Clicks, 150, 3 }, Case { Material::Clicks, 165, 4 },
-    Case { Material::Clicks, 190, 4 }, Case { Material::Clicks, 190, 3 },
-    Case { Material::Drums, 80, 4 }, Case { Material::Drums, 95, 4 }, Case { Material::Drums, 110, 3 },
-    Case { Material::Drums, 128, 3 }, Case { Material::Drums, 132, 4 },
-    Case { Material::Chords, 72, 4 }, Case { Material::Chords, 110, 3 }, Case { Material::Chords, 140, 4 },
-    Case { Material::Arpeggio, 66, 3 }, Case { Material::Arpeggio, 100, 4 }, Case { Material::Arpeggio, 132, 4 }),
-    name);
+INSTANTIATE_TEST_SUITE_P(Rhythms, CkaDENZ4Tracks,
+                         ::testing::Values(Case { Material::Clicks, 60, 4 }, Case { Material::Clicks, 72, 3 },
+                                           Case { Material::Clicks, 90, 3 }, Case { Material::Clicks, 120, 4 },
+                                           Case { Material::Clicks, 150, 3 }, Case { Material::Clicks, 165, 4 },
+                                           Case { Material::Clicks, 190, 4 }, Case { Material::Clicks, 190, 3 },
+                                           Case { Material::Drums, 80, 4 }, Case { Material::Drums, 95, 4 },
+                                           Case { Material::Drums, 110, 3 }, Case { Material::Drums, 128, 3 },
+                                           Case { Material::Drums, 132, 4 }, Case { Material::Chords, 72, 4 },
+                                           Case { Material::Chords, 110, 3 }, Case { Material::Chords, 140, 4 },
+                                           Case { Material::Arpeggio, 66, 3 }, Case { Material::Arpeggio, 100, 4 },
+                                           Case { Material::Arpeggio, 132, 4 }),
+                         name);
 
 struct FoldCase
 {
-    float barBeats;  // bar length in beats
+    float barBeats; // bar length in beats
     int expected;
 };
 
-class CkaDENZ4Fold : public ::testing::TestWithParam<FoldCase> {};
+class CkaDENZ4Fold : public ::testing::TestWithParam<FoldCase>
+{
+};
 
 TEST_P(CkaDENZ4Fold, BarLengthBecomesBeatsPerBar)
 {
@@ -152,10 +159,11 @@ TEST_P(CkaDENZ4Fold, BarLengthBecomesBeatsPerBar)
 }
 
 // Two-bar periodicities fold to one bar; half bars double; an empty bar is unknown.
-INSTANTIATE_TEST_SUITE_P(Cases, CkaDENZ4Fold, ::testing::Values(
-    FoldCase { 4.0f, 4 }, FoldCase { 3.1f, 3 }, FoldCase { 8.0f, 4 }, FoldCase { 6.0f, 3 }, FoldCase { 16.0f, 4 },
-    FoldCase { 12.0f, 3 }, FoldCase { 9.0f, 3 }, FoldCase { 5.0f, 5 }, FoldCase { 7.0f, 7 }, FoldCase { 2.0f, 4 },
-    FoldCase { 1.4f, 4 }, FoldCase { 0.0f, 0 }));
+INSTANTIATE_TEST_SUITE_P(Cases, CkaDENZ4Fold,
+                         ::testing::Values(FoldCase { 4.0f, 4 }, FoldCase { 3.1f, 3 }, FoldCase { 8.0f, 4 },
+                                           FoldCase { 6.0f, 3 }, FoldCase { 16.0f, 4 }, FoldCase { 12.0f, 3 },
+                                           FoldCase { 9.0f, 3 }, FoldCase { 5.0f, 5 }, FoldCase { 7.0f, 7 },
+                                           FoldCase { 2.0f, 4 }, FoldCase { 1.4f, 4 }, FoldCase { 0.0f, 0 }));
 
 // Onsets every 0.5 s (120 BPM) with a weaker one halfway: the comb picks the beat, not the
 // half beat, from a bar-derived start that is half or double; without a start it searches.

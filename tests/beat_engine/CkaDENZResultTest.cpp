@@ -90,7 +90,7 @@ struct BeatLevelCase
 {
     int numMarks;
     int marksPerBar;
-    int firstDownbeatMark;  // modulo marksPerBar, as the engine reports it
+    int firstDownbeatMark; // modulo marksPerBar, as the engine reports it
     int beats;
     int beatsPerBar;
     int firstDownbeatBeat;
@@ -98,7 +98,9 @@ struct BeatLevelCase
     int positionOfBeat1;
 };
 
-class CkaDENZResultBeats : public ::testing::TestWithParam<BeatLevelCase> {};
+class CkaDENZResultBeats : public ::testing::TestWithParam<BeatLevelCase>
+{
+};
 
 // Marks every 0.25 s: the beats are every second mark in the phase of the downbeat's mark.
 TEST_P(CkaDENZResultBeats, BeatsAreTheMarksInTheDownbeatsPhase)
@@ -120,13 +122,14 @@ TEST_P(CkaDENZResultBeats, BeatsAreTheMarksInTheDownbeatsPhase)
     EXPECT_FLOAT_EQ(result->GetBeatSeconds(c.beats), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CkaDENZResultBeats, ::testing::Values(
-    BeatLevelCase { 20, 8, 0, 10, 4, 0, 0.0f, 2 },   // downbeat on mark 0
-    BeatLevelCase { 20, 8, 5, 10, 4, 2, 0.25f, 4 },  // on mark 5: odd marks, beat 2 of each bar
-    BeatLevelCase { 21, 6, 3, 10, 3, 1, 0.25f, 1 },  // 3/4 on odd marks
-    BeatLevelCase { 21, 6, 2, 11, 3, 1, 0.0f, 1 },
-    BeatLevelCase { 20, 7, 4, 10, 0, 0, 0.0f, 0 },   // an odd mark count leaves the meter unknown
-    BeatLevelCase { 20, 0, 0, 10, 0, 0, 0.0f, 0 })); // no meter
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CkaDENZResultBeats,
+    ::testing::Values(BeatLevelCase { 20, 8, 0, 10, 4, 0, 0.0f, 2 },  // downbeat on mark 0
+                      BeatLevelCase { 20, 8, 5, 10, 4, 2, 0.25f, 4 }, // on mark 5: odd marks, beat 2 of each bar
+                      BeatLevelCase { 21, 6, 3, 10, 3, 1, 0.25f, 1 }, // 3/4 on odd marks
+                      BeatLevelCase { 21, 6, 2, 11, 3, 1, 0.0f, 1 },
+                      BeatLevelCase { 20, 7, 4, 10, 0, 0, 0.0f, 0 },   // an odd mark count leaves the meter unknown
+                      BeatLevelCase { 20, 0, 0, 10, 0, 0, 0.0f, 0 })); // no meter
 
 // A set phase wins over the downbeat's; a downbeat between beats counts from the next beat.
 TEST(CkaDENZResult, BeatPhaseChoosesTheMarks)
@@ -143,7 +146,7 @@ TEST(CkaDENZResult, BeatPhaseChoosesTheMarks)
     ASSERT_TRUE(result->SetBeatPhase(1));
     EXPECT_EQ(result->GetNumBeats(), 8);
     EXPECT_FLOAT_EQ(result->GetBeatSeconds(0), 0.25f);
-    EXPECT_EQ(result->GetFirstDownbeatBeatIdx(), 2);  // mark 5
+    EXPECT_EQ(result->GetFirstDownbeatBeatIdx(), 2); // mark 5
     EXPECT_EQ(result->GetBeatPositionInBar(2), 1);
     result->ResetInstance();
     EXPECT_EQ(result->GetBeatPhase(), -1);

@@ -105,14 +105,14 @@ TEST(CkaDENZTracker, RestoreRefusesABrokenState)
         int numGrid;
         float exponent;
     };
-    const Case cases[] = { { nullptr, 1, grid, 7, 1.0f },
-                           { onsets, -1, grid, 7, 1.0f },
-                           { onsets, 1, nullptr, 7, 1.0f },
-                           { onsets, 1, grid, 6, 1.0f },
-                           { onsets, 1, grid, 7, 0.0f },
-                           { onsets, 1, grid, 7, std::numeric_limits<float>::quiet_NaN() } };
+    const Case cases[] = {
+        { nullptr, 1, grid, 7, 1.0f },   { onsets, -1, grid, 7, 1.0f },
+        { onsets, 1, nullptr, 7, 1.0f }, { onsets, 1, grid, 6, 1.0f },
+        { onsets, 1, grid, 7, 0.0f },    { onsets, 1, grid, 7, std::numeric_limits<float>::quiet_NaN() }
+    };
     for (const Case& c : cases)
-        EXPECT_EQ(tracker.restore(c.onsets, c.numOnsets, c.grid, c.numGrid, c.exponent, 120.0f), kaDENZ::kInvalidParamError);
+        EXPECT_EQ(tracker.restore(c.onsets, c.numOnsets, c.grid, c.numGrid, c.exponent, 120.0f),
+                  kaDENZ::kInvalidParamError);
     EXPECT_EQ(tracker.tracker(), nullptr);
     EXPECT_EQ(tracker.restart(120.0f, -1.0f), kaDENZ::kInvalidParamError);
 }

@@ -15,9 +15,9 @@ namespace
 {
 // Template values come from float scaling; 1e-5 is far below the differences that matter.
 const float kTolerance = 1e-5f;
-const float kTriadTone = 0.57735027f;    // 1 / sqrt(3)
+const float kTriadTone = 0.57735027f;     // 1 / sqrt(3)
 const float kTriadBassTone = 0.28867513f; // 0.5 / sqrt(3)
-const float kUniform = 0.28867513f;      // 1 / sqrt(12)
+const float kUniform = 0.28867513f;       // 1 / sqrt(12)
 
 // Expects the 12 template values to be `value` at the given chroma and 0 elsewhere.
 void expectTemplate(const Vector<float>& values, const std::map<int, float>& nonZero)
@@ -37,7 +37,9 @@ struct DictionaryCase
     std::vector<std::string> typeShorthands;
 };
 
-class BuiltInDictionary : public ::testing::TestWithParam<DictionaryCase> {};
+class BuiltInDictionary : public ::testing::TestWithParam<DictionaryCase>
+{
+};
 } // namespace
 
 TEST_P(BuiltInDictionary, HoldsEveryTypeOnAllTwelveRootsThenTheNoChord)
@@ -51,25 +53,30 @@ TEST_P(BuiltInDictionary, HoldsEveryTypeOnAllTwelveRootsThenTheNoChord)
     const char* const roots[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     for (int i = 0; i < c.numChords - 1; ++i)
     {
-        EXPECT_EQ(dictionary[i].getName(), std::string(roots[i % 12]) + ":" + c.typeShorthands[size_t(i / 12)]) << "chord " << i;
+        EXPECT_EQ(dictionary[i].getName(), std::string(roots[i % 12]) + ":" + c.typeShorthands[size_t(i / 12)])
+            << "chord " << i;
         EXPECT_EQ(dictionary[i].getLikelihood(), 1.0f);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EngineDictionaries, BuiltInDictionary, ::testing::Values(
-    DictionaryCase { Lumo::ChordDictionary::kMajorMinor, 25, { "maj", "min" } },
-    DictionaryCase { Lumo::ChordDictionary::kTriadsSixthsOrSevenths, 133,
-                     { "maj", "min", "dim", "aug", "maj7", "min7", "7", "dim7", "hdim7", "maj6", "min6" } }));
+INSTANTIATE_TEST_SUITE_P(EngineDictionaries, BuiltInDictionary,
+                         ::testing::Values(DictionaryCase { Lumo::ChordDictionary::kMajorMinor, 25, { "maj", "min" } },
+                                           DictionaryCase { Lumo::ChordDictionary::kTriadsSixthsOrSevenths,
+                                                            133,
+                                                            { "maj", "min", "dim", "aug", "maj7", "min7", "7", "dim7",
+                                                              "hdim7", "maj6", "min6" } }));
 
 TEST(ChordTemplates, MajorMinorTemplatesAfterNormalisation)
 {
     Lumo::ChordDictionary dictionary;
     dictionary.init(Lumo::ChordDictionary::kMajorMinor, Lumo::ChordDictionary::kBinary);
     expectTemplate(dictionary[0].getTrebleTemplate(), { { 0, kTriadTone }, { 4, kTriadTone }, { 7, kTriadTone } });
-    expectTemplate(dictionary[0].getBassTemplate(), { { 0, kTriadTone }, { 4, kTriadBassTone }, { 7, kTriadBassTone } });
+    expectTemplate(dictionary[0].getBassTemplate(),
+                   { { 0, kTriadTone }, { 4, kTriadBassTone }, { 7, kTriadBassTone } });
     ASSERT_EQ(dictionary[21].getName(), "A:min");
     expectTemplate(dictionary[21].getTrebleTemplate(), { { 9, kTriadTone }, { 0, kTriadTone }, { 4, kTriadTone } });
-    expectTemplate(dictionary[21].getBassTemplate(), { { 9, kTriadTone }, { 0, kTriadBassTone }, { 4, kTriadBassTone } });
+    expectTemplate(dictionary[21].getBassTemplate(),
+                   { { 9, kTriadTone }, { 0, kTriadBassTone }, { 4, kTriadBassTone } });
     std::map<int, float> uniform;
     for (int chroma = 0; chroma < 12; ++chroma)
         uniform[chroma] = kUniform;
@@ -92,9 +99,11 @@ TEST(ChordTemplates, WeightedGeneratorWeighsSeventhsOneAndAHalf)
     const Lumo::WeightedChordTemplateGenerator generator;
     const Lumo::Chord cMajorSeventh(mt::PitchClass::C, mt::ChordType::majorSeventh, generator, 1.0f);
     const float norm = std::sqrt(5.25f);
-    expectTemplate(cMajorSeventh.getTrebleTemplate(), { { 0, 1.0f / norm }, { 4, 1.0f / norm }, { 7, 1.0f / norm }, { 11, 1.5f / norm } });
+    expectTemplate(cMajorSeventh.getTrebleTemplate(),
+                   { { 0, 1.0f / norm }, { 4, 1.0f / norm }, { 7, 1.0f / norm }, { 11, 1.5f / norm } });
     // The bass template is scaled with the treble template's norm.
-    expectTemplate(cMajorSeventh.getBassTemplate(), { { 0, 1.0f / norm }, { 4, 0.5f / norm }, { 7, 0.5f / norm }, { 11, 0.5f / norm } });
+    expectTemplate(cMajorSeventh.getBassTemplate(),
+                   { { 0, 1.0f / norm }, { 4, 0.5f / norm }, { 7, 0.5f / norm }, { 11, 0.5f / norm } });
 }
 
 TEST(ChordTemplates, RootOnlyBassShape)
@@ -207,12 +216,14 @@ TEST(InversionsDictionary, BassTemplateEmphasisesTheSoundingBassNote)
 TEST(CustomDictionary, UserChordsKeepTheirBass)
 {
     LumoDictionary user;
-    user.AddChord(LumoGlobals::Chord(LumoGlobals::kPitchClassA, LumoGlobals::kChordTypeMinor, LumoGlobals::kPitchClassC), 1.0f);
+    user.AddChord(
+        LumoGlobals::Chord(LumoGlobals::kPitchClassA, LumoGlobals::kChordTypeMinor, LumoGlobals::kPitchClassC), 1.0f);
     user.AddChord(LumoGlobals::Chord(LumoGlobals::kPitchClassA, LumoGlobals::kChordTypeMinor), 1.0f);
     Lumo::ChordDictionary dictionary;
     dictionary.init(user, Lumo::ChordDictionary::kBinary);
     ASSERT_EQ(dictionary.getNumChords(), 2);
     EXPECT_EQ(nameWithBass(dictionary[0]), "A:min/b3");
-    expectTemplate(dictionary[0].getBassTemplate(), { { 0, kTriadTone }, { 9, kTriadBassTone }, { 4, kTriadBassTone } });
+    expectTemplate(dictionary[0].getBassTemplate(),
+                   { { 0, kTriadTone }, { 9, kTriadBassTone }, { 4, kTriadBassTone } });
     EXPECT_EQ(nameWithBass(dictionary[1]), "A:min");
 }

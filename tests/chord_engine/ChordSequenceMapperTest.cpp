@@ -37,7 +37,7 @@ ChromaFrame chordFrame(const Chord& chord, float noise = 0.0f, std::mt19937* ran
     const auto pitches = chord.GetPitches();
     for (int pitch : pitches)
         frame.values[pitch] = 1.0f;
-    if (!pitches.empty())
+    if (! pitches.empty())
         frame.values[12 + pitches[0]] = 1.0f;
     if (random != nullptr)
         for (float& v : frame.values)
@@ -65,7 +65,8 @@ struct ChromaSeries : CTimeSeries<float>
 };
 
 // Frames for a list of (chord, number of frames).
-std::vector<ChromaFrame> progression(const std::vector<std::pair<Chord, int>>& parts, float noise = 0.0f, unsigned seed = 1)
+std::vector<ChromaFrame> progression(const std::vector<std::pair<Chord, int>>& parts, float noise = 0.0f,
+                                     unsigned seed = 1)
 {
     std::mt19937 random(seed);
     std::vector<ChromaFrame> frames;
@@ -81,7 +82,7 @@ BeatResultPtr makeBeats(const std::vector<float>& times)
 {
     CkaDENZResultIf* result = nullptr;
     CkaDENZResultIf::CreateInstance(result);
-    if (!times.empty())
+    if (! times.empty())
     {
         result->SetNumBeats(int(times.size()));
         for (size_t i = 0; i < times.size(); ++i)
@@ -126,10 +127,22 @@ Vector<float> observation(const ChromaFrame& frame)
 
 // Functions, not globals: the music-theory constants may not exist yet during static
 // initialisation of this file.
-Chord cMajor() { return Chord(kPitchClassC, kChordTypeMajor); }
-Chord aMinor() { return Chord(kPitchClassA, kChordTypeMinor); }
-Chord fMajor() { return Chord(kPitchClassF, kChordTypeMajor); }
-Chord gMajor() { return Chord(kPitchClassG, kChordTypeMajor); }
+Chord cMajor()
+{
+    return Chord(kPitchClassC, kChordTypeMajor);
+}
+Chord aMinor()
+{
+    return Chord(kPitchClassA, kChordTypeMinor);
+}
+Chord fMajor()
+{
+    return Chord(kPitchClassF, kChordTypeMajor);
+}
+Chord gMajor()
+{
+    return Chord(kPitchClassG, kChordTypeMajor);
+}
 } // namespace
 
 struct TransitionCase
@@ -139,7 +152,9 @@ struct TransitionCase
     float change;
 };
 
-class MapperTransitions : public ::testing::TestWithParam<TransitionCase> {};
+class MapperTransitions : public ::testing::TestWithParam<TransitionCase>
+{
+};
 
 TEST_P(MapperTransitions, StayAndChangeValuesAndRowsSumToOne)
 {
@@ -155,8 +170,9 @@ TEST_P(MapperTransitions, StayAndChangeValuesAndRowsSumToOne)
     EXPECT_NEAR(rowSum, 1.0, 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dictionaries, MapperTransitions, ::testing::Values(
-    TransitionCase { 25, 0.4925f, 0.02115f }, TransitionCase { 133, 0.14998f, 0.00644f }));
+INSTANTIATE_TEST_SUITE_P(Dictionaries, MapperTransitions,
+                         ::testing::Values(TransitionCase { 25, 0.4925f, 0.02115f },
+                                           TransitionCase { 133, 0.14998f, 0.00644f }));
 
 TEST(MapperTransitionsWithBeats, ChangesOnlyOnBeatFramesAlsoAfterBeatsSharingAFrame)
 {
@@ -270,7 +286,8 @@ TEST(MapperEmission, InvertedChordsAreScoredWithoutTheirBassNotesHarmonics)
                 trebleDot += cleaned[i] * chord.getTrebleTemplate()[i];
                 bassDot += bass[i] * chord.getBassTemplate()[i];
             }
-            double expected = (kTrebleWeight * trebleDot + kBassWeight * bassDot) / std::sqrt(norm) * chord.getLikelihood();
+            double expected =
+                (kTrebleWeight * trebleDot + kBassWeight * bassDot) / std::sqrt(norm) * chord.getLikelihood();
             if (state == dictionary.getIndexOfEmptyChord())
                 expected *= 0.7;
             EXPECT_NEAR(emission.getProbability(state, f, x), std::max(expected, 0.0), 1e-5 * (1.0 + expected))
@@ -291,7 +308,8 @@ TEST(MapperKeyPrior, ChordsOutsideTheKeyAreScaledDownAndSpellingDoesNotMatter)
         return 0;
     };
 
-    const Chromagram2ChordSequenceMapper::Obs2Emission inC(dictionary, 0, 12, kTrebleWeight, Key(kPitchClassC, kKeyTypeMajor), 1.0f);
+    const Chromagram2ChordSequenceMapper::Obs2Emission inC(dictionary, 0, 12, kTrebleWeight,
+                                                           Key(kPitchClassC, kKeyTypeMajor), 1.0f);
     for (const char* fits : { "C:maj", "D:min", "E:min", "G:maj", "A:min", "B:dim", "G:7", "B:hdim7", "F:maj7" })
         EXPECT_EQ(inC.getKeyPrior(indexOf(fits)), 1.0f) << fits;
     for (const char* foreign : { "F#:maj", "E:maj", "C:min", "G:maj7", "C:maj6" })
@@ -299,12 +317,14 @@ TEST(MapperKeyPrior, ChordsOutsideTheKeyAreScaledDownAndSpellingDoesNotMatter)
     EXPECT_EQ(inC.getKeyPrior(dictionary.getIndexOfEmptyChord()), 1.0f);
 
     // The dictionary spells B flat as A#.
-    const Chromagram2ChordSequenceMapper::Obs2Emission inF(dictionary, 0, 12, kTrebleWeight, Key(kPitchClassF, kKeyTypeMajor), 0.75f);
+    const Chromagram2ChordSequenceMapper::Obs2Emission inF(dictionary, 0, 12, kTrebleWeight,
+                                                           Key(kPitchClassF, kKeyTypeMajor), 0.75f);
     EXPECT_EQ(inF.getKeyPrior(indexOf("A#:maj")), 1.0f);
     EXPECT_EQ(inF.getKeyPrior(indexOf("A#:maj7")), 1.0f);
     EXPECT_EQ(inF.getKeyPrior(indexOf("B:maj")), 0.25f);
 
-    const Chromagram2ChordSequenceMapper::Obs2Emission inAMinor(dictionary, 0, 12, kTrebleWeight, Key(kPitchClassA, kKeyTypeMinor), 1.0f);
+    const Chromagram2ChordSequenceMapper::Obs2Emission inAMinor(dictionary, 0, 12, kTrebleWeight,
+                                                                Key(kPitchClassA, kKeyTypeMinor), 1.0f);
     EXPECT_EQ(inAMinor.getKeyPrior(indexOf("E:min7")), 1.0f);
     EXPECT_EQ(inAMinor.getKeyPrior(indexOf("E:7")), 0.0f);
 }
@@ -336,8 +356,9 @@ TEST(MapperKeyPrior, KeyWithoutRootDecodesWithoutPrior)
 
 TEST(MapperDecoding, FrameBasedProgressionStartsAtFrameTimes)
 {
-    const auto decoded = decode(progression({ { cMajor(), 30 }, { aMinor(), 30 }, { fMajor(), 30 }, { gMajor(), 30 } }, 0.2f),
-                                LumoIf::kMajorMinor);
+    const auto decoded =
+        decode(progression({ { cMajor(), 30 }, { aMinor(), 30 }, { fMajor(), 30 }, { gMajor(), 30 } }, 0.2f),
+               LumoIf::kMajorMinor);
     const LumoResult& result = decoded->result;
     ASSERT_EQ(entryNames(result), (std::vector<std::string> { "C:maj", "A:min", "F:maj", "G:maj" }));
     for (int i = 0; i < 4; ++i)
@@ -349,7 +370,8 @@ TEST(MapperDecoding, FrameBasedProgressionStartsAtFrameTimes)
 
 TEST(MapperDecoding, EveryEntryRanksAllOtherChordsAsAlternatives)
 {
-    const auto decoded = decode(progression({ { cMajor(), 25 }, { aMinor(), 25 }, { gMajor(), 25 } }, 0.4f, 3), LumoIf::kExtended);
+    const auto decoded =
+        decode(progression({ { cMajor(), 25 }, { aMinor(), 25 }, { gMajor(), 25 } }, 0.4f, 3), LumoIf::kExtended);
     const LumoResult& result = decoded->result;
     const auto& dictionary = decoded->mapper->getDictionary();
     ASSERT_GT(result.GetNumEntries(), 0);
@@ -399,7 +421,8 @@ TEST(MapperDecoding, BeatSynchronousChangesOnlyOnBeatFrames)
     for (int frame = 0; frame < 90; frame += 8)
         beatTimes.push_back(float(frame) * kFramePeriod);
     const auto beats = makeBeats(beatTimes);
-    const auto decoded = decode(progression({ { cMajor(), 21 }, { aMinor(), 24 }, { gMajor(), 45 } }, 0.2f), LumoIf::kMajorMinor, beats.get());
+    const auto decoded = decode(progression({ { cMajor(), 21 }, { aMinor(), 24 }, { gMajor(), 45 } }, 0.2f),
+                                LumoIf::kMajorMinor, beats.get());
     ASSERT_TRUE(decoded->mapper->isBeatSynchronous());
 
     EXPECT_EQ(entryNames(decoded->result), (std::vector<std::string> { "C:maj", "A:min", "G:maj" }));
@@ -436,7 +459,8 @@ TEST(MapperDecoding, BeatsBeforeTheStartAndAfterTheEndAreIgnored)
         beatTimes.push_back(float(frame) * kFramePeriod);
     beatTimes.push_back(100.0f);
     const auto beats = makeBeats(beatTimes);
-    const auto decoded = decode(progression({ { cMajor(), 30 }, { aMinor(), 30 } }, 0.1f), LumoIf::kMajorMinor, beats.get());
+    const auto decoded =
+        decode(progression({ { cMajor(), 30 }, { aMinor(), 30 } }, 0.1f), LumoIf::kMajorMinor, beats.get());
     EXPECT_EQ(entryNames(decoded->result), (std::vector<std::string> { "C:maj", "A:min" }));
     EXPECT_FLOAT_EQ(decoded->result.GetEntry(1).GetStartTimeInS(), 30.0f * kFramePeriod);
 }
@@ -466,7 +490,8 @@ TEST(MapperMerge, ChordsSharingRootThirdAndFifthBecomeOneSegment)
     EXPECT_EQ(merged[1].iState, aMin);
 
     // The longest chord names the run; the no-chord joins nothing.
-    merged = mapper.mergeSegments({ { 0, 4, cMaj }, { 4, 6, cMaj7 }, { 10, 2, cMaj6 }, { 12, 5, none }, { 17, 3, cMaj } });
+    merged =
+        mapper.mergeSegments({ { 0, 4, cMaj }, { 4, 6, cMaj7 }, { 10, 2, cMaj6 }, { 12, 5, none }, { 17, 3, cMaj } });
     ASSERT_EQ(merged.size(), 3u);
     EXPECT_EQ(merged[0].iNumFrames, 12);
     EXPECT_EQ(merged[0].iState, cMaj7);
@@ -496,7 +521,12 @@ TEST(MapperResult, FillsOnlyLumoResults)
 // The decoder's per-frame shortcut must reproduce asking every transition, bit for bit.
 TEST(MapperDecoding, ShortcutMatchesThePlainEvaluationBitForBit)
 {
-    const Chord chords[] = { cMajor(), aMinor(), fMajor(), gMajor(), Chord(kPitchClassE, kChordTypeSeventh), Chord(kPitchClassD, kChordTypeMinorSeventh) };
+    const Chord chords[] = { cMajor(),
+                             aMinor(),
+                             fMajor(),
+                             gMajor(),
+                             Chord(kPitchClassE, kChordTypeSeventh),
+                             Chord(kPitchClassD, kChordTypeMinorSeventh) };
     std::vector<std::pair<Chord, int>> parts;
     for (int i = 0; i < 24; ++i)
         parts.push_back({ chords[i % 6], 6 + (i * 7) % 11 });
@@ -507,7 +537,8 @@ TEST(MapperDecoding, ShortcutMatchesThePlainEvaluationBitForBit)
         beatTimes.push_back(float(frame) * kFramePeriod);
     const auto beats = makeBeats(beatTimes);
 
-    for (const CkaDENZResultIf* grid : { static_cast<const CkaDENZResultIf*>(nullptr), static_cast<const CkaDENZResultIf*>(beats.get()) })
+    for (const CkaDENZResultIf* grid :
+         { static_cast<const CkaDENZResultIf*>(nullptr), static_cast<const CkaDENZResultIf*>(beats.get()) })
     {
         const auto fast = decode(frames, LumoIf::kExtended, grid, Key(kPitchClassD, kKeyTypeMinor), 0.3f, true);
         const auto plain = decode(frames, LumoIf::kExtended, grid, Key(kPitchClassD, kKeyTypeMinor), 0.3f, false);

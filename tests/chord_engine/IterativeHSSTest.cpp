@@ -8,11 +8,11 @@
 
 namespace
 {
-const float kMinFreq = 0x1.9f4dfcp+4f;   // 25.956539 Hz, the pitch extraction's bin 0
+const float kMinFreq = 0x1.9f4dfcp+4f; // 25.956539 Hz, the pitch extraction's bin 0
 
 IterativeHSS::Config trebleConfig()
 {
-    IterativeHSS::Config c (kMinFreq, 3, 256);
+    IterativeHSS::Config c(kMinFreq, 3, 256);
     c.numPartials = 20;
     c.partialWeight = &IterativeHSS::Config::oneOverSquaredPartialIndex;
     c.reduction = &IterativeHSS::Config::oneOverSquaredPartialIndexReduction;
@@ -21,7 +21,7 @@ IterativeHSS::Config trebleConfig()
 
 IterativeHSS::Config bassConfig()
 {
-    IterativeHSS::Config c (kMinFreq, 3, 256);
+    IterativeHSS::Config c(kMinFreq, 3, 256);
     c.lowestFundamentalHz = kMinFreq;
     c.highestFundamentalHz = 1046.6f;
     c.numPartials = 40;
@@ -30,9 +30,9 @@ IterativeHSS::Config bassConfig()
     return c;
 }
 
-Vector<float> singleBin (int bin, float value)
+Vector<float> singleBin(int bin, float value)
 {
-    Vector<float> s (256);
+    Vector<float> s(256);
     s[bin] = value;
     return s;
 }
@@ -40,57 +40,57 @@ Vector<float> singleBin (int bin, float value)
 // The sieve as written in its definition: every salience summed again in every
 // iteration. The engine's sieve refreshes only changed saliences and must give
 // bit-identical results.
-void straightforwardSieve (const IterativeHSS::Config& rawConfig, const Vector<float>& spectrum,
-                           Vector<float>& result, Vector<float>& residual)
+void straightforwardSieve(const IterativeHSS::Config& rawConfig, const Vector<float>& spectrum, Vector<float>& result,
+                          Vector<float>& residual)
 {
     IterativeHSS::Config c = rawConfig;
     c.computeIndexRanges();
     const int n = c.numBins, b = 12 * c.binsPerSemitone;
-    std::vector<float> weight (size_t (c.numPartials)), reduction (size_t (c.numPartials));
-    std::vector<int> offset (size_t (c.numPartials)), partials (size_t (n), 0);
+    std::vector<float> weight(size_t(c.numPartials)), reduction(size_t(c.numPartials));
+    std::vector<int> offset(size_t(c.numPartials)), partials(size_t(n), 0);
     for (int p = 0; p < c.numPartials; ++p)
     {
-        weight[size_t (p)] = std::max (0.0f, c.partialWeight (p));
-        reduction[size_t (p)] = std::max (0.0f, c.reduction (p));
-        offset[size_t (p)] = int (std::log (float (p + 1)) * float (b) / 0.6931472f + 0.5f);
+        weight[size_t(p)] = std::max(0.0f, c.partialWeight(p));
+        reduction[size_t(p)] = std::max(0.0f, c.reduction(p));
+        offset[size_t(p)] = int(std::log(float(p + 1)) * float(b) / 0.6931472f + 0.5f);
     }
     for (int k = c.lowestFundamentalBin; k <= c.highestFundamentalBin; ++k)
     {
         const int room = c.highestPartialBin - k;
-        const float d = std::pow (2.0f, float (room) / float (b)) - 1.0f;
-        float e = std::ceil (d);
-        if (int (float (b) * std::log (e + 1.0f) / 0.6931472f + 0.5f) != room)
-            e = std::floor (d);
-        partials[size_t (k)] = std::min (int (e) + 1, c.numPartials);
+        const float d = std::pow(2.0f, float(room) / float(b)) - 1.0f;
+        float e = std::ceil(d);
+        if (int(float(b) * std::log(e + 1.0f) / 0.6931472f + 0.5f) != room)
+            e = std::floor(d);
+        partials[size_t(k)] = std::min(int(e) + 1, c.numPartials);
     }
 
-    result.allocate (n);
+    result.allocate(n);
     residual = spectrum;
     float total = 0.0f;
     for (float v : spectrum)
         total += v;
     const float limit = c.stopThreshold * total;
-    std::vector<float> salience (static_cast<size_t> (n), 0.0f);
+    std::vector<float> salience(static_cast<size_t>(n), 0.0f);
     for (int it = 0; it < c.maxIterations; ++it)
     {
-        std::fill (salience.begin(), salience.end(), 0.0f);
+        std::fill(salience.begin(), salience.end(), 0.0f);
         for (int k = c.lowestFundamentalBin; k <= c.highestFundamentalBin; ++k)
-            for (int p = 0; p < partials[size_t (k)]; ++p)
-                salience[size_t (k)] += residual[k + offset[size_t (p)]] * weight[size_t (p)];
+            for (int p = 0; p < partials[size_t(k)]; ++p)
+                salience[size_t(k)] += residual[k + offset[size_t(p)]] * weight[size_t(p)];
         int best = 0;
         float max = -1e37f;
         for (int k = 0; k < n; ++k)
-            if (salience[size_t (k)] >= max)
+            if (salience[size_t(k)] >= max)
             {
-                max = salience[size_t (k)];
+                max = salience[size_t(k)];
                 best = k;
             }
         float removed = 0.0f;
-        for (int p = 0; p < partials[size_t (best)]; ++p)
+        for (int p = 0; p < partials[size_t(best)]; ++p)
         {
-            const float x = residual[best + offset[size_t (p)]];
-            residual[best + offset[size_t (p)]] = x * reduction[size_t (p)];
-            removed += (1.0f - reduction[size_t (p)]) * x;
+            const float x = residual[best + offset[size_t(p)]];
+            residual[best + offset[size_t(p)]] = x * reduction[size_t(p)];
+            removed += (1.0f - reduction[size_t(p)]) * x;
         }
         result[best] += removed;
         total -= removed;
@@ -100,147 +100,153 @@ void straightforwardSieve (const IterativeHSS::Config& rawConfig, const Vector<f
 }
 }
 
-TEST (IterativeHSSConfig, PartialOffsetsAndIndexRanges)
+TEST(IterativeHSSConfig, PartialOffsetsAndIndexRanges)
 {
     auto bass = bassConfig();
     bass.computeIndexRanges();
-    EXPECT_EQ (bass.lowestFundamentalBin, 0);
-    EXPECT_EQ (bass.highestFundamentalBin, 192);
-    EXPECT_EQ (bass.highestPartialBin, 255);
+    EXPECT_EQ(bass.lowestFundamentalBin, 0);
+    EXPECT_EQ(bass.highestFundamentalBin, 192);
+    EXPECT_EQ(bass.highestPartialBin, 255);
 
     auto treble = trebleConfig();
     treble.computeIndexRanges();
-    EXPECT_EQ (treble.lowestFundamentalBin, 0);
-    EXPECT_EQ (treble.highestFundamentalBin, 255);
-    EXPECT_EQ (treble.freq2Index (0.0f), std::numeric_limits<float>::lowest());
-    EXPECT_NEAR (treble.computeBinFreq (36), 2.0f * kMinFreq, 1e-4f);
+    EXPECT_EQ(treble.lowestFundamentalBin, 0);
+    EXPECT_EQ(treble.highestFundamentalBin, 255);
+    EXPECT_EQ(treble.freq2Index(0.0f), std::numeric_limits<float>::lowest());
+    EXPECT_NEAR(treble.computeBinFreq(36), 2.0f * kMinFreq, 1e-4f);
 }
 
-TEST (IterativeHSS, TrebleSettingTakesASingleBinWhole)
+TEST(IterativeHSS, TrebleSettingTakesASingleBinWhole)
 {
     IterativeHSS sieve;
-    ASSERT_EQ (sieve.init (trebleConfig()), 0);
-    sieve.process (singleBin (100, 2.5f));
+    ASSERT_EQ(sieve.init(trebleConfig()), 0);
+    sieve.process(singleBin(100, 2.5f));
     Vector<float> result, residual;
-    sieve.getResult (result);
-    sieve.getResidualSpectrum (residual);
-    ASSERT_EQ (result.size(), 256);
+    sieve.getResult(result);
+    sieve.getResidualSpectrum(residual);
+    ASSERT_EQ(result.size(), 256);
     for (int i = 0; i < 256; ++i)
     {
-        EXPECT_EQ (result[i], i == 100 ? 2.5f : 0.0f) << "bin " << i;
-        EXPECT_EQ (residual[i], 0.0f) << "bin " << i;
+        EXPECT_EQ(result[i], i == 100 ? 2.5f : 0.0f) << "bin " << i;
+        EXPECT_EQ(residual[i], 0.0f) << "bin " << i;
     }
 }
 
-TEST (IterativeHSS, BassSettingHalvesASingleBinSevenTimes)
+TEST(IterativeHSS, BassSettingHalvesASingleBinSevenTimes)
 {
     IterativeHSS sieve;
-    ASSERT_EQ (sieve.init (bassConfig()), 0);
-    sieve.process (singleBin (40, 1.0f));
+    ASSERT_EQ(sieve.init(bassConfig()), 0);
+    sieve.process(singleBin(40, 1.0f));
     Vector<float> result, residual;
-    sieve.getResult (result);
-    sieve.getResidualSpectrum (residual);
+    sieve.getResult(result);
+    sieve.getResidualSpectrum(residual);
     // 0.5^7 < 1 % < 0.5^6: seven extractions of half the remaining energy.
-    EXPECT_FLOAT_EQ (result[40], 1.0f - std::pow (0.5f, 7.0f));
-    EXPECT_FLOAT_EQ (residual[40], std::pow (0.5f, 7.0f));
+    EXPECT_FLOAT_EQ(result[40], 1.0f - std::pow(0.5f, 7.0f));
+    EXPECT_FLOAT_EQ(residual[40], std::pow(0.5f, 7.0f));
     for (int i = 0; i < 256; ++i)
     {
         if (i != 40)
         {
-            EXPECT_EQ (result[i], 0.0f) << "bin " << i;
+            EXPECT_EQ(result[i], 0.0f) << "bin " << i;
         }
     }
 }
 
-TEST (IterativeHSS, HarmonicSeriesIsAssignedToItsFundamental)
+TEST(IterativeHSS, HarmonicSeriesIsAssignedToItsFundamental)
 {
     IterativeHSS sieve;
-    ASSERT_EQ (sieve.init (trebleConfig()), 0);
-    Vector<float> s (256);
+    ASSERT_EQ(sieve.init(trebleConfig()), 0);
+    Vector<float> s(256);
     const int fundamental = 60;
     const int offsets[] = { 0, 36, 57, 72, 84, 93 };
     for (int p = 0; p < 6; ++p)
-        s[fundamental + offsets[p]] = 1.0f / float (p + 1);
-    sieve.process (s);
+        s[fundamental + offsets[p]] = 1.0f / float(p + 1);
+    sieve.process(s);
     Vector<float> result;
-    sieve.getResult (result);
+    sieve.getResult(result);
     for (int i = 0; i < 256; ++i)
     {
         if (i != fundamental)
         {
-            EXPECT_LT (result[i], result[fundamental]) << "bin " << i;
+            EXPECT_LT(result[i], result[fundamental]) << "bin " << i;
         }
     }
-    EXPECT_GT (result[fundamental], 1.0f);
+    EXPECT_GT(result[fundamental], 1.0f);
 }
 
-TEST (IterativeHSS, ZeroSumGivesZeros)
+TEST(IterativeHSS, ZeroSumGivesZeros)
 {
     IterativeHSS sieve;
-    ASSERT_EQ (sieve.init (trebleConfig()), 0);
-    Vector<float> s (256);
+    ASSERT_EQ(sieve.init(trebleConfig()), 0);
+    Vector<float> s(256);
     s[10] = 1.0f;
     s[20] = -1.0f;
-    sieve.process (s);
+    sieve.process(s);
     Vector<float> result, residual;
-    sieve.getResult (result);
-    sieve.getResidualSpectrum (residual);
+    sieve.getResult(result);
+    sieve.getResidualSpectrum(residual);
     for (int i = 0; i < 256; ++i)
     {
-        EXPECT_EQ (result[i], 0.0f);
-        EXPECT_EQ (residual[i], 0.0f);
+        EXPECT_EQ(result[i], 0.0f);
+        EXPECT_EQ(residual[i], 0.0f);
     }
 }
 
-TEST (IterativeHSS, InvalidConfigsAreRefusedAndChangeNothing)
+TEST(IterativeHSS, InvalidConfigsAreRefusedAndChangeNothing)
 {
-    using Mutation = void (*) (IterativeHSS::Config&);
+    using Mutation = void (*)(IterativeHSS::Config&);
     const Mutation mutations[] = {
-        [] (IterativeHSS::Config& c) { c.minFreq = 0.0f; },
-        [] (IterativeHSS::Config& c) { c.binsPerSemitone = 0; },
-        [] (IterativeHSS::Config& c) { c.numBins = 0; },
-        [] (IterativeHSS::Config& c) { c.lowestFundamentalHz = -1.0f; },
-        [] (IterativeHSS::Config& c) { c.lowestFundamentalHz = 100.0f; c.highestFundamentalHz = 50.0f; },
-        [] (IterativeHSS::Config& c) { c.highestPartialHz = 0.0f; },
-        [] (IterativeHSS::Config& c) { c.highestFundamentalHz = 500.0f; c.highestPartialHz = 400.0f; },
-        [] (IterativeHSS::Config& c) { c.numPartials = 0; },
-        [] (IterativeHSS::Config& c) { c.stopThreshold = 0.0f; },
-        [] (IterativeHSS::Config& c) { c.maxIterations = 0; },
+        [](IterativeHSS::Config& c) { c.minFreq = 0.0f; },
+        [](IterativeHSS::Config& c) { c.binsPerSemitone = 0; },
+        [](IterativeHSS::Config& c) { c.numBins = 0; },
+        [](IterativeHSS::Config& c) { c.lowestFundamentalHz = -1.0f; },
+        [](IterativeHSS::Config& c) {
+            c.lowestFundamentalHz = 100.0f;
+            c.highestFundamentalHz = 50.0f;
+        },
+        [](IterativeHSS::Config& c) { c.highestPartialHz = 0.0f; },
+        [](IterativeHSS::Config& c) {
+            c.highestFundamentalHz = 500.0f;
+            c.highestPartialHz = 400.0f;
+        },
+        [](IterativeHSS::Config& c) { c.numPartials = 0; },
+        [](IterativeHSS::Config& c) { c.stopThreshold = 0.0f; },
+        [](IterativeHSS::Config& c) { c.maxIterations = 0; },
     };
     IterativeHSS sieve;
-    ASSERT_EQ (sieve.init (trebleConfig()), 0);
-    for (size_t i = 0; i < std::size (mutations); ++i)
+    ASSERT_EQ(sieve.init(trebleConfig()), 0);
+    for (size_t i = 0; i < std::size(mutations); ++i)
     {
         auto c = bassConfig();
-        mutations[i] (c);
-        EXPECT_FALSE (sieve.checkConfigParams (c)) << "case " << i;
-        EXPECT_EQ (sieve.init (c), 3) << "case " << i;
-        EXPECT_EQ (sieve.getConfig().numPartials, 20) << "case " << i;
+        mutations[i](c);
+        EXPECT_FALSE(sieve.checkConfigParams(c)) << "case " << i;
+        EXPECT_EQ(sieve.init(c), 3) << "case " << i;
+        EXPECT_EQ(sieve.getConfig().numPartials, 20) << "case " << i;
     }
 }
 
-TEST (IterativeHSS, IncrementalSalienceMatchesStraightforwardSieve)
+TEST(IterativeHSS, IncrementalSalienceMatchesStraightforwardSieve)
 {
-    std::mt19937 random (2024);
-    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
     for (const auto& config : { trebleConfig(), bassConfig() })
     {
         IterativeHSS sieve;
-        ASSERT_EQ (sieve.init (config), 0);
+        ASSERT_EQ(sieve.init(config), 0);
         for (int trial = 0; trial < 20; ++trial)
         {
-            Vector<float> s (256);
+            Vector<float> s(256);
             for (auto& v : s)
-                v = value (random) < 0.85f ? 0.0f : value (random) * 3.0f;   // sparse peaks
+                v = value(random) < 0.85f ? 0.0f : value(random) * 3.0f; // sparse peaks
             Vector<float> expectedResult, expectedResidual, result, residual;
-            straightforwardSieve (config, s, expectedResult, expectedResidual);
-            sieve.process (s);
-            sieve.getResult (result);
-            sieve.getResidualSpectrum (residual);
+            straightforwardSieve(config, s, expectedResult, expectedResidual);
+            sieve.process(s);
+            sieve.getResult(result);
+            sieve.getResidualSpectrum(residual);
             for (int i = 0; i < 256; ++i)
             {
-                ASSERT_EQ (result[i], expectedResult[i]) << "trial " << trial << " bin " << i;
-                ASSERT_EQ (residual[i], expectedResidual[i]) << "trial " << trial << " bin " << i;
+                ASSERT_EQ(result[i], expectedResult[i]) << "trial " << trial << " bin " << i;
+                ASSERT_EQ(residual[i], expectedResidual[i]) << "trial " << trial << " bin " << i;
             }
         }
     }

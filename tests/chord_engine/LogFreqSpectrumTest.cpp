@@ -20,83 +20,85 @@ LogFreqSpectrum::Config pitchExtractionConfig()
     return config;
 }
 
-Vector<float> toVector (const std::vector<float>& samples)
+Vector<float> toVector(const std::vector<float>& samples)
 {
-    Vector<float> v (int (samples.size()));
-    std::copy (samples.begin(), samples.end(), v.data());
+    Vector<float> v(int(samples.size()));
+    std::copy(samples.begin(), samples.end(), v.data());
     return v;
 }
 
-int argMax (const Vector<float>& v)
+int argMax(const Vector<float>& v)
 {
-    return int (std::max_element (v.begin(), v.end()) - v.begin());
+    return int(std::max_element(v.begin(), v.end()) - v.begin());
 }
 }
 
-TEST (LogFreqSpectrumConfig, BinCountFollowsSpanAndResolution)
+TEST(LogFreqSpectrumConfig, BinCountFollowsSpanAndResolution)
 {
-    EXPECT_EQ (pitchExtractionConfig().getNumFreqBins(), 256);
-    EXPECT_EQ (LogFreqSpectrum::Config().getNumFreqBins(), 144);
-    EXPECT_NEAR (pitchExtractionConfig().getFrequency (255), 3520.0f, 0.01f);
-    EXPECT_NEAR (pitchExtractionConfig().getFrequency (147), 440.0f, 0.001f);
+    EXPECT_EQ(pitchExtractionConfig().getNumFreqBins(), 256);
+    EXPECT_EQ(LogFreqSpectrum::Config().getNumFreqBins(), 144);
+    EXPECT_NEAR(pitchExtractionConfig().getFrequency(255), 3520.0f, 0.01f);
+    EXPECT_NEAR(pitchExtractionConfig().getFrequency(147), 440.0f, 0.001f);
 }
 
-TEST (LogFreqSpectrum, KernelsStayBelowNyquistAndCoverTheirCentre)
+TEST(LogFreqSpectrum, KernelsStayBelowNyquistAndCoverTheirCentre)
 {
     LogFreqSpectrum spectrum;
-    ASSERT_TRUE (spectrum.initialize (pitchExtractionConfig()));
+    ASSERT_TRUE(spectrum.initialize(pitchExtractionConfig()));
     const float binHz = 11025.0f / 4096.0f;
     for (int k = 0; k < 256; ++k)
     {
-        const auto& kernel = spectrum.getKernel (k);
-        ASSERT_GT (kernel.numBins, 0) << "bin " << k;
-        EXPECT_LE (kernel.firstBin + kernel.numBins, 2048) << "bin " << k;
-        const float centreFftBin = pitchExtractionConfig().getFrequency (k) / binHz;
-        EXPECT_LE (float (kernel.firstBin), centreFftBin) << "bin " << k;
-        EXPECT_GE (float (kernel.firstBin + kernel.numBins - 1), centreFftBin) << "bin " << k;
+        const auto& kernel = spectrum.getKernel(k);
+        ASSERT_GT(kernel.numBins, 0) << "bin " << k;
+        EXPECT_LE(kernel.firstBin + kernel.numBins, 2048) << "bin " << k;
+        const float centreFftBin = pitchExtractionConfig().getFrequency(k) / binHz;
+        EXPECT_LE(float(kernel.firstBin), centreFftBin) << "bin " << k;
+        EXPECT_GE(float(kernel.firstBin + kernel.numBins - 1), centreFftBin) << "bin " << k;
     }
 }
 
-TEST (LogFreqSpectrum, SilenceGivesZeros)
+TEST(LogFreqSpectrum, SilenceGivesZeros)
 {
     LogFreqSpectrum spectrum;
-    ASSERT_TRUE (spectrum.initialize (pitchExtractionConfig()));
-    Vector<float> frame (4096), out (256);
-    out.fill (-1.0f);
-    spectrum.process (out, frame);
+    ASSERT_TRUE(spectrum.initialize(pitchExtractionConfig()));
+    Vector<float> frame(4096), out(256);
+    out.fill(-1.0f);
+    spectrum.process(out, frame);
     for (float v : out)
-        EXPECT_EQ (v, 0.0f);
+        EXPECT_EQ(v, 0.0f);
 }
 
-TEST (LogFreqSpectrum, IsLinearInTheAmplitude)
+TEST(LogFreqSpectrum, IsLinearInTheAmplitude)
 {
     LogFreqSpectrum spectrum;
-    ASSERT_TRUE (spectrum.initialize (pitchExtractionConfig()));
-    const auto tone = ChordTestSignals::makeSine (11025.0, 311.0, 4096, 0.25f);
+    ASSERT_TRUE(spectrum.initialize(pitchExtractionConfig()));
+    const auto tone = ChordTestSignals::makeSine(11025.0, 311.0, 4096, 0.25f);
     auto loud = tone;
     for (auto& s : loud)
         s *= 2.0f;
 
-    Vector<float> quietOut (256), loudOut (256);
-    spectrum.process (quietOut, toVector (tone));
-    spectrum.process (loudOut, toVector (loud));
+    Vector<float> quietOut(256), loudOut(256);
+    spectrum.process(quietOut, toVector(tone));
+    spectrum.process(loudOut, toVector(loud));
     for (int k = 0; k < 256; ++k)
         // Doubling is exact in float except for the rounding of the FFT sums.
-        EXPECT_NEAR (loudOut[k], 2.0f * quietOut[k], 1e-5f * std::max (1.0f, loudOut[k])) << "bin " << k;
+        EXPECT_NEAR(loudOut[k], 2.0f * quietOut[k], 1e-5f * std::max(1.0f, loudOut[k])) << "bin " << k;
 }
 
-class LogFreqSpectrumTonePeak : public ::testing::TestWithParam<int> {};
+class LogFreqSpectrumTonePeak : public ::testing::TestWithParam<int>
+{
+};
 
-TEST_P (LogFreqSpectrumTonePeak, ToneOnABinCentrePeaksOnThatBin)
+TEST_P(LogFreqSpectrumTonePeak, ToneOnABinCentrePeaksOnThatBin)
 {
     const int bin = GetParam();
     LogFreqSpectrum spectrum;
-    ASSERT_TRUE (spectrum.initialize (pitchExtractionConfig()));
-    const double hz = double (pitchExtractionConfig().getFrequency (bin));
-    Vector<float> out (256);
-    spectrum.process (out, toVector (ChordTestSignals::makeSine (11025.0, hz, 4096)));
-    EXPECT_EQ (argMax (out), bin);
+    ASSERT_TRUE(spectrum.initialize(pitchExtractionConfig()));
+    const double hz = double(pitchExtractionConfig().getFrequency(bin));
+    Vector<float> out(256);
+    spectrum.process(out, toVector(ChordTestSignals::makeSine(11025.0, hz, 4096)));
+    EXPECT_EQ(argMax(out), bin);
 }
 
 // Low bins are narrower than an FFT bin, so only tones from about 90 Hz up are resolved to a third of a semitone.
-INSTANTIATE_TEST_SUITE_P (Bins, LogFreqSpectrumTonePeak, ::testing::Values (75, 100, 146, 147, 148, 200, 250));
+INSTANTIATE_TEST_SUITE_P(Bins, LogFreqSpectrumTonePeak, ::testing::Values(75, 100, 146, 147, 148, 200, 250));

@@ -91,7 +91,8 @@ TEST(PublicChordConversions, ValuesWithoutCounterpartThrowNamingTheArgument)
 TEST(PublicChordConversions, NamesParseBackToChords)
 {
     EXPECT_TRUE(Chord::Impl::parseNameString("N") == mt::Chord(mt::PitchClass::none, mt::ChordType::none));
-    EXPECT_TRUE(Chord::Impl::parseNameString("A#:min7") == mt::Chord(mt::PitchClass::ASharp, mt::ChordType::minorSeventh));
+    EXPECT_TRUE(Chord::Impl::parseNameString("A#:min7")
+                == mt::Chord(mt::PitchClass::ASharp, mt::ChordType::minorSeventh));
     EXPECT_TRUE(Chord::Impl::parseNameString("G:7") == mt::Chord(mt::PitchClass::G, mt::ChordType::seventh));
     EXPECT_TRUE(Chord::Impl::getMusicTheoryPitchClass(std::string()) == mt::PitchClass::none);
     expectInvalidArgument([] { Chord::Impl::parseNameString("Cmaj"); }, "name");
@@ -109,7 +110,9 @@ struct InvertedNameCase
     std::string name;
 };
 
-class InvertedChordName : public ::testing::TestWithParam<InvertedNameCase> {};
+class InvertedChordName : public ::testing::TestWithParam<InvertedNameCase>
+{
+};
 } // namespace
 
 // The name carries the bass as a degree above the root, spelled after the chord tone, and
@@ -131,21 +134,22 @@ TEST_P(InvertedChordName, NamesTheBassAsADegreeAndParsesBack)
     EXPECT_EQ(reread.GetName(), c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InvertedChordName, ::testing::Values(
-    InvertedNameCase { kPitchClassC, kChordTypeMajor, kPitchClassE, "C:maj/3" },
-    InvertedNameCase { kPitchClassC, kChordTypeMajor, kPitchClassG, "C:maj/5" },
-    InvertedNameCase { kPitchClassA, kChordTypeMinor, kPitchClassC, "A:min/b3" },
-    InvertedNameCase { kPitchClassG, kChordTypeSeventh, kPitchClassF, "G:7/b7" },
-    InvertedNameCase { kPitchClassG, kChordTypeSeventh, kPitchClassB, "G:7/3" },
-    InvertedNameCase { kPitchClassB, kChordTypeHalfDiminishedSeventh, kPitchClassF, "B:hdim7/b5" },
-    InvertedNameCase { kPitchClassC, kChordTypeAugmented, kPitchClassGSharp, "C:aug/#5" },
-    InvertedNameCase { kPitchClassC, kChordTypeDiminishedSeventh, kPitchClassA, "C:dim7/bb7" },
-    InvertedNameCase { kPitchClassF, kChordTypeMajorSeventh, kPitchClassE, "F:maj7/7" },
-    // A bass outside the chord is kept too ("D:min7/4" would be G in the bass).
-    InvertedNameCase { kPitchClassD, kChordTypeMinor, kPitchClassG, "D:min/4" },
-    // The root as bass, or no bass given, is the plain root position.
-    InvertedNameCase { kPitchClassD, kChordTypeMinor, kPitchClassD, "D:min" },
-    InvertedNameCase { kPitchClassA, kChordTypeMinorSeventh, kPitchClassNone, "A:min7" }));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InvertedChordName,
+    ::testing::Values(InvertedNameCase { kPitchClassC, kChordTypeMajor, kPitchClassE, "C:maj/3" },
+                      InvertedNameCase { kPitchClassC, kChordTypeMajor, kPitchClassG, "C:maj/5" },
+                      InvertedNameCase { kPitchClassA, kChordTypeMinor, kPitchClassC, "A:min/b3" },
+                      InvertedNameCase { kPitchClassG, kChordTypeSeventh, kPitchClassF, "G:7/b7" },
+                      InvertedNameCase { kPitchClassG, kChordTypeSeventh, kPitchClassB, "G:7/3" },
+                      InvertedNameCase { kPitchClassB, kChordTypeHalfDiminishedSeventh, kPitchClassF, "B:hdim7/b5" },
+                      InvertedNameCase { kPitchClassC, kChordTypeAugmented, kPitchClassGSharp, "C:aug/#5" },
+                      InvertedNameCase { kPitchClassC, kChordTypeDiminishedSeventh, kPitchClassA, "C:dim7/bb7" },
+                      InvertedNameCase { kPitchClassF, kChordTypeMajorSeventh, kPitchClassE, "F:maj7/7" },
+                      // A bass outside the chord is kept too ("D:min7/4" would be G in the bass).
+                      InvertedNameCase { kPitchClassD, kChordTypeMinor, kPitchClassG, "D:min/4" },
+                      // The root as bass, or no bass given, is the plain root position.
+                      InvertedNameCase { kPitchClassD, kChordTypeMinor, kPitchClassD, "D:min" },
+                      InvertedNameCase { kPitchClassA, kChordTypeMinorSeventh, kPitchClassNone, "A:min7" }));
 
 TEST(PublicChordConversions, BassChangesEqualityButNotRootOrType)
 {
@@ -177,12 +181,22 @@ TEST(PublicChordConversions, BassDegreesParseAndBadOnesThrowNamingTheBass)
     EXPECT_EQ(bass, 0);
     EXPECT_TRUE(Chord::Impl::parseNameString("G:7", bass) == mt::Chord(mt::PitchClass::G, mt::ChordType::seventh));
     EXPECT_EQ(bass, 0);
-    for (const char* bad : { "C:maj/", "C:maj/0", "C:maj/14", "C:maj/3b", "C:maj/x", "C:maj/b", "C:maj/ 3",
-                             "C:maj/3/5", "N/3", "C:maj/-3", "C:maj/+3" })
-        expectInvalidArgument([bad] { int b = 0; Chord::Impl::parseNameString(bad, b); }, "bass");
+    for (const char* bad : { "C:maj/", "C:maj/0", "C:maj/14", "C:maj/3b", "C:maj/x", "C:maj/b", "C:maj/ 3", "C:maj/3/5",
+                             "N/3", "C:maj/-3", "C:maj/+3" })
+        expectInvalidArgument(
+            [bad] {
+                int b = 0;
+                Chord::Impl::parseNameString(bad, b);
+            },
+            "bass");
     // Without its bass reader a name with a bass is no shorthand.
     expectInvalidArgument([] { Chord::Impl::parseNameString("C:maj/3"); }, "shorthand");
-    expectInvalidArgument([] { int b = 0; Chord::Impl::parseNameString("C:major/3", b); }, "shorthand");
+    expectInvalidArgument(
+        [] {
+            int b = 0;
+            Chord::Impl::parseNameString("C:major/3", b);
+        },
+        "shorthand");
 }
 
 TEST(PublicKey, DefaultMeansNoKeyAndKeysCompareByValue)
@@ -259,7 +273,9 @@ struct AddChordCase
     int expectedCode;
 };
 
-class LumoDictionaryAddChord : public ::testing::TestWithParam<AddChordCase> {};
+class LumoDictionaryAddChord : public ::testing::TestWithParam<AddChordCase>
+{
+};
 
 TEST_P(LumoDictionaryAddChord, ChecksLikelihoodAndNoChordConsistency)
 {
@@ -269,16 +285,16 @@ TEST_P(LumoDictionaryAddChord, ChecksLikelihoodAndNoChordConsistency)
     EXPECT_EQ(dictionary.GetNumChords(), c.expectedCode == 0 ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LumoDictionaryAddChord, ::testing::Values(
-    AddChordCase { kPitchClassC, kChordTypeMajor, 0.8f, 0 },
-    AddChordCase { kPitchClassC, kChordTypeMajor, 0.0f, 0 },
-    AddChordCase { kPitchClassC, kChordTypeMajor, 1.0f, 0 },
-    AddChordCase { kPitchClassNone, kChordTypeNone, 0.5f, 0 },
-    AddChordCase { kPitchClassC, kChordTypeMajor, 1.5f, 2 },
-    AddChordCase { kPitchClassC, kChordTypeMajor, -0.1f, 2 },
-    AddChordCase { kPitchClassC, kChordTypeMajor, std::nanf(""), 2 },
-    AddChordCase { kPitchClassNone, kChordTypeMajor, 0.5f, 3 },
-    AddChordCase { kPitchClassC, kChordTypeNone, 0.5f, 3 }));
+INSTANTIATE_TEST_SUITE_P(Cases, LumoDictionaryAddChord,
+                         ::testing::Values(AddChordCase { kPitchClassC, kChordTypeMajor, 0.8f, 0 },
+                                           AddChordCase { kPitchClassC, kChordTypeMajor, 0.0f, 0 },
+                                           AddChordCase { kPitchClassC, kChordTypeMajor, 1.0f, 0 },
+                                           AddChordCase { kPitchClassNone, kChordTypeNone, 0.5f, 0 },
+                                           AddChordCase { kPitchClassC, kChordTypeMajor, 1.5f, 2 },
+                                           AddChordCase { kPitchClassC, kChordTypeMajor, -0.1f, 2 },
+                                           AddChordCase { kPitchClassC, kChordTypeMajor, std::nanf(""), 2 },
+                                           AddChordCase { kPitchClassNone, kChordTypeMajor, 0.5f, 3 },
+                                           AddChordCase { kPitchClassC, kChordTypeNone, 0.5f, 3 }));
 
 TEST(LumoDictionary, AddingAnEqualChordReplacesItsLikelihoodInPlace)
 {

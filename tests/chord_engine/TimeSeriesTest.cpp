@@ -31,7 +31,8 @@ TEST(TimeSeriesGrowth, KeepsEveryFrameWhileGrowingOneFrameAtATime)
     {
         EXPECT_EQ(series.getTimeStamp(frame), 0.1f * float(frame));
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(series.getValue(frame, i), float(frame) + 0.25f * float(i)) << "frame " << frame << " value " << i;
+            EXPECT_EQ(series.getValue(frame, i), float(frame) + 0.25f * float(i))
+                << "frame " << frame << " value " << i;
     }
 }
 

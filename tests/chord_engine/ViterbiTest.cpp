@@ -16,7 +16,10 @@ class TableEmission : public Viterbi::Obs2Emission
 {
 public:
     explicit TableEmission(Table t) : table(std::move(t)) {}
-    float getProbability(int state, int frame, const Vector<float>&) override { return table[size_t(frame)][size_t(state)]; }
+    float getProbability(int state, int frame, const Vector<float>&) override
+    {
+        return table[size_t(frame)][size_t(state)];
+    }
     Table table;
 };
 
@@ -109,7 +112,8 @@ std::vector<int> enumerateBestPath(const Table& emissions, const std::vector<Tab
     {
         double score = normalised[0][size_t(path[0])];
         for (int f = 1; f < numFrames; ++f)
-            score *= double(transitions[size_t(f)][size_t(path[size_t(f - 1)])][size_t(path[size_t(f)])]) * normalised[size_t(f)][size_t(path[size_t(f)])];
+            score *= double(transitions[size_t(f)][size_t(path[size_t(f - 1)])][size_t(path[size_t(f)])])
+                     * normalised[size_t(f)][size_t(path[size_t(f)])];
         if (score > bestScore)
         {
             bestScore = score;
@@ -136,7 +140,9 @@ TEST(ViterbiPath, EqualsTheBestOfAllPathsOnRandomModels)
         for (auto& row : emissions)
             for (float& v : row)
                 v = value(random);
-        std::vector<Table> transitions(static_cast<size_t>(numFrames), Table(static_cast<size_t>(numStates), std::vector<float>(static_cast<size_t>(numStates))));
+        std::vector<Table> transitions(
+            static_cast<size_t>(numFrames),
+            Table(static_cast<size_t>(numStates), std::vector<float>(static_cast<size_t>(numStates))));
         for (auto& frame : transitions)
             for (auto& row : frame)
                 for (float& v : row)
@@ -316,7 +322,8 @@ TEST(ViterbiFrameDescriptions, GiveTheSameResultsAsAskingEveryTransition)
         }
         described.getStateProbabilities(describedPointers.data());
         plain.getStateProbabilities(plainPointers.data());
-        EXPECT_EQ(std::memcmp(describedRows.data(), plainRows.data(), describedRows.size() * sizeof(float)), 0) << "trial " << trial;
+        EXPECT_EQ(std::memcmp(describedRows.data(), plainRows.data(), describedRows.size() * sizeof(float)), 0)
+            << "trial " << trial;
         EXPECT_EQ(decodePath(described), decodePath(plain)) << "trial " << trial;
     }
 }
@@ -328,7 +335,8 @@ TEST(ViterbiFrameDescriptions, KeepTiesThatAppearOnlyAfterRounding)
     const float x = 0.711131692f;
     TableEmission emission(Table { { 0.1f, x, std::nextafter(x, 0.0f) }, { 0.614728928f, 0.2f, 0.2f } });
     DescribedTransition transition;
-    transition.kinds = { Viterbi::UniformFrameTransitions::kStayOrChange, Viterbi::UniformFrameTransitions::kStayOrChange };
+    transition.kinds = { Viterbi::UniformFrameTransitions::kStayOrChange,
+                         Viterbi::UniformFrameTransitions::kStayOrChange };
     transition.stay = { 0.01f, 0.01f };
     transition.change = { 1.0f, 1.0f };
     for (bool useDescriptions : { true, false })
@@ -364,7 +372,8 @@ TEST(ViterbiReset, DecodesAsANewDecoderOfTheSameSizes)
             transition.kinds.push_back(Viterbi::UniformFrameTransitions::FrameKind_t(random() % 3));
             transition.stay.push_back(value(random));
             transition.change.push_back(value(random) * 0.1f);
-            transition.general.push_back(Table(static_cast<size_t>(numStates), std::vector<float>(static_cast<size_t>(numStates), 0.05f)));
+            transition.general.push_back(
+                Table(static_cast<size_t>(numStates), std::vector<float>(static_cast<size_t>(numStates), 0.05f)));
         }
         TableEmission emission(emissions);
         Series series(numFrames);
@@ -423,7 +432,8 @@ TEST(ViterbiFrameDescriptions, SettleTiesOfASingleBestSourceAsThePlainEvaluation
     {
         TableEmission emission(Table { { 0.1f, 0.5f, 0.4f }, { c.emission, 0.5f, 0.5f }, { 1.0f, 0.0f, 0.0f } });
         DescribedTransition transition;
-        transition.kinds = { Viterbi::UniformFrameTransitions::kStayOrChange, Viterbi::UniformFrameTransitions::kStayOrChange,
+        transition.kinds = { Viterbi::UniformFrameTransitions::kStayOrChange,
+                             Viterbi::UniformFrameTransitions::kStayOrChange,
                              Viterbi::UniformFrameTransitions::kStayOnly };
         transition.stay = { c.stay, c.stay, 1.0f };
         transition.change = { c.change, c.change, 0.0f };
@@ -450,8 +460,8 @@ TEST(ViterbiPath, BackPointersBeyondSixteenBits)
     emissions[2][70000] = 1.0f;
     TableEmission emission(emissions);
     DescribedTransition transition; // frames described, so no state-by-state table is needed
-    transition.kinds = { Viterbi::UniformFrameTransitions::kStayOrChange, Viterbi::UniformFrameTransitions::kStayOrChange,
-                         Viterbi::UniformFrameTransitions::kStayOnly };
+    transition.kinds = { Viterbi::UniformFrameTransitions::kStayOrChange,
+                         Viterbi::UniformFrameTransitions::kStayOrChange, Viterbi::UniformFrameTransitions::kStayOnly };
     transition.stay = { 0.5f, 0.5f, 1.0f };
     transition.change = { 0.4f, 0.4f, 0.0f };
     Series series(3);

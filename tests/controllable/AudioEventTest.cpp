@@ -15,7 +15,8 @@ namespace
 // Records the timeline's time at each trigger and runs an optional action.
 struct RecordingEvent : AbstractAudioEvent
 {
-    RecordingEvent(double eventTime, int eventPriority, std::vector<std::string>* order = nullptr, std::string eventName = {})
+    RecordingEvent(double eventTime, int eventPriority, std::vector<std::string>* order = nullptr,
+                   std::string eventName = {})
         : AbstractAudioEvent(eventPriority), log(order), name(std::move(eventName))
     {
         setTime(eventTime);
@@ -40,7 +41,9 @@ struct RecordingEvent : AbstractAudioEvent
 using EventPtr = juce::ReferenceCountedObjectPtr<RecordingEvent>;
 }
 
-class EventFiresAtExactSample : public ::testing::TestWithParam<int> {};
+class EventFiresAtExactSample : public ::testing::TestWithParam<int>
+{
+};
 
 TEST_P(EventFiresAtExactSample, MuteSwitchesOnAtEventSampleInAnyBlockSize)
 {
@@ -149,7 +152,8 @@ TEST(ContinuosSecondsTimeline, ConvertsAtSampleRateAndFiresOnTheRoundedSample)
     EXPECT_FALSE(seconds->isNowOrLater(0.4999));
     EXPECT_EQ(seconds->getCurrentTimeParameter()->getValue()->getString(), "  0:00.49");
 
-    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(AudioStageTest::indexSignal, 1 << 20), new ContinuosSecondsTimeline());
+    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(AudioStageTest::indexSignal, 1 << 20),
+                                           new ContinuosSecondsTimeline());
     chain->addSource(new MuteAudioSource(), true);
     EventPtr event(new RecordingEvent(0.25, AudioEvent::NORMAL_PRIORITY));
     chain->addEvent(event.get());

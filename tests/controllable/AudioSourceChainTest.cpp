@@ -92,9 +92,15 @@ struct HalvingSource : juce::AudioSource
     juce::int64 samplesSeen = 0;
 };
 
-struct FormatCase { const char* extension; int blockSize; };
+struct FormatCase
+{
+    const char* extension;
+    int blockSize;
+};
 
-class ChainStreamsFileExactly : public ::testing::TestWithParam<FormatCase> {};
+class ChainStreamsFileExactly : public ::testing::TestWithParam<FormatCase>
+{
+};
 
 TEST_P(ChainStreamsFileExactly, SamplesEqualJuceReaderAndParametersFollow)
 {
@@ -128,9 +134,10 @@ TEST_P(ChainStreamsFileExactly, SamplesEqualJuceReaderAndParametersFollow)
     chain.chain->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P(FormatsAndBlocks, ChainStreamsFileExactly, ::testing::Values(
-    FormatCase { ".wav", 512 }, FormatCase { ".wav", 377 }, FormatCase { ".aiff", 512 },
-    FormatCase { ".aiff", 1001 }, FormatCase { ".mp3", 512 }, FormatCase { ".mp3", 333 }));
+INSTANTIATE_TEST_SUITE_P(FormatsAndBlocks, ChainStreamsFileExactly,
+                         ::testing::Values(FormatCase { ".wav", 512 }, FormatCase { ".wav", 377 },
+                                           FormatCase { ".aiff", 512 }, FormatCase { ".aiff", 1001 },
+                                           FormatCase { ".mp3", 512 }, FormatCase { ".mp3", 333 }));
 
 TEST(AudioSourceChainTest, RootOnlyChainIsItsOwnSourceAndCountsSamples)
 {
@@ -280,12 +287,15 @@ TEST(OverlongWavFixture, JuceReaderBelievesTheHeader)
     TestAudioFiles::TemporaryDirectory directory;
     juce::AudioFormatManager manager;
     manager.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(manager.createReaderFor(writeOverlongWav(directory.getDirectory())));
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        manager.createReaderFor(writeOverlongWav(directory.getDirectory())));
     ASSERT_NE(reader, nullptr);
     EXPECT_GT(reader->lengthInSamples, 100000000);
 }
 
-class UnopenableFileLeavesNoFile : public ::testing::TestWithParam<UnreadableAudioFiles::Case> {};
+class UnopenableFileLeavesNoFile : public ::testing::TestWithParam<UnreadableAudioFiles::Case>
+{
+};
 
 TEST_P(UnopenableFileLeavesNoFile, ZeroChannelsEmptyNameAndSilence)
 {
@@ -480,10 +490,10 @@ TEST(AudioSourceChainThreads, FilesSwitchOnMessageThreadWhileAnotherThreadPulls)
     // (or silence), never a mix or garbage from a reader being replaced.
     const auto quiet = directory.getFile("quiet.wav");
     const auto loud = directory.getFile("loud.wav");
-    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(quiet, TestAudioFiles::makeSignal(2, 200000, [](int, juce::int64) { return 0.25f; }),
-                                               testRate, 32, true));
-    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(loud, TestAudioFiles::makeSignal(2, 200000, [](int, juce::int64) { return 0.5f; }),
-                                               testRate, 32, true));
+    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(
+        quiet, TestAudioFiles::makeSignal(2, 200000, [](int, juce::int64) { return 0.25f; }), testRate, 32, true));
+    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(
+        loud, TestAudioFiles::makeSignal(2, 200000, [](int, juce::int64) { return 0.5f; }), testRate, 32, true));
     FileChain chain;
     chain.fileSource->getFileName()->getValue()->setString(quiet.getFullPathName());
     chain.chain->prepareToPlay(512, testRate);
@@ -520,7 +530,8 @@ TEST(AudioSourceChainThreads, FilesSwitchOnMessageThreadWhileAnotherThreadPulls)
     for (int round = 0; round < 40; ++round)
     {
         const auto& file = files[round % 4];
-        chain.fileSource->getFileName()->getValue()->setString(file == juce::File() ? juce::String() : file.getFullPathName());
+        chain.fileSource->getFileName()->getValue()->setString(file == juce::File() ? juce::String()
+                                                                                    : file.getFullPathName());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     stop = true;

@@ -45,10 +45,13 @@ private:
 };
 
 // Sample value = position + 1 + 0.5 * channel, so every sample is distinct and non-zero.
-inline float indexSignal(int channel, juce::int64 position) { return (float) position + 1.0f + 0.5f * (float) channel; }
+inline float indexSignal(int channel, juce::int64 position)
+{
+    return (float) position + 1.0f + 0.5f * (float) channel;
+}
 
-inline tezControllableAudio::AudioSourceChain::Ptr makeChain(juce::PositionableAudioSource* root,
-                                                             tezControllableAudio::AudioEventTimeline* timeline = nullptr)
+inline tezControllableAudio::AudioSourceChain::Ptr makeChain(
+    juce::PositionableAudioSource* root, tezControllableAudio::AudioEventTimeline* timeline = nullptr)
 {
     tezControllableAudio::AudioSourceChain::Ptr chain(
         new tezControllableAudio::AudioSourceChain(new tezControllableLib::ForwardToFirstStrategy(), timeline));

@@ -41,7 +41,13 @@ TEST(AutomationNormalizers, LinearSnapsToCentreWithinTolerance)
 
 TEST(AutomationNormalizers, CurvesRoundTrip)
 {
-    struct Case { const char* name; std::shared_ptr<AutomationNormalizer> normalizer; double value; float normalized; };
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<AutomationNormalizer> normalizer;
+        double value;
+        float normalized;
+    };
     auto frequency = makeRanged(ParameterType::FLOAT, "frequency", 20.0, 20000.0);
     const Case cases[] = {
         { "log", std::make_shared<LogarithmicAutomationNormalizer>(frequency.get(), 0.0f), 632.456, 0.5f },

@@ -40,9 +40,14 @@ TEST(CategoryLogger, NewLoggerWritesInfoAndAbove)
 
 TEST(CategoryLogger, ThresholdDecidesWhichLevelsWrite)
 {
-    struct Case { CategoryLogger::LogLevel threshold; int expectedLines; };
-    for (auto [threshold, expectedLines] : { Case { CategoryLogger::TRACE_LEVEL, 5 }, Case { CategoryLogger::DEBUG_LEVEL, 4 },
-                                             Case { CategoryLogger::WARN_LEVEL, 2 }, Case { CategoryLogger::ERROR_LEVEL, 1 } })
+    struct Case
+    {
+        CategoryLogger::LogLevel threshold;
+        int expectedLines;
+    };
+    for (auto [threshold, expectedLines] :
+         { Case { CategoryLogger::TRACE_LEVEL, 5 }, Case { CategoryLogger::DEBUG_LEVEL, 4 },
+           Case { CategoryLogger::WARN_LEVEL, 2 }, Case { CategoryLogger::ERROR_LEVEL, 1 } })
     {
         CapturingLogger capture;
         CategoryLogger logger("c");

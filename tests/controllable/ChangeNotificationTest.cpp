@@ -69,7 +69,8 @@ TEST(ChangeDelivery, WorkerChangesReachSynchronousListenersInWorkerAndOthersOnMe
             parameters[change % 3]->getValue()->setInt(change + 1);
     });
     // The message loop keeps running while the worker changes values.
-    const bool allDelivered = TestMessageLoop::pumpUntil([&] { return messageThread.count.load() >= numChanges; }, 20000);
+    const bool allDelivered =
+        TestMessageLoop::pumpUntil([&] { return messageThread.count.load() >= numChanges; }, 20000);
     worker.join();
     TestMessageLoop::pump(60);
 
@@ -80,7 +81,7 @@ TEST(ChangeDelivery, WorkerChangesReachSynchronousListenersInWorkerAndOthersOnMe
     const auto messageThreads = messageThread.getThreads();
     for (int change = 0; change < juce::jmin(numChanges, names.size()); ++change)
     {
-        ASSERT_EQ(names[change], juce::String::charToString((juce::juce_wchar) ('a' + change % 3))) << change;
+        ASSERT_EQ(names[change], juce::String::charToString((juce::juce_wchar)('a' + change % 3))) << change;
         ASSERT_EQ(messageThreads[(size_t) change], std::this_thread::get_id());
     }
     for (auto id : synchronous.getThreads())

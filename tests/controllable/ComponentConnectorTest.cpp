@@ -47,7 +47,10 @@ struct WidgetTree
     juce::Array<juce::Component*> created;
 };
 
-bool pumpUntil(const std::function<bool()>& done) { return TestMessageLoop::pumpUntil(done, 2000); }
+bool pumpUntil(const std::function<bool()>& done)
+{
+    return TestMessageLoop::pumpUntil(done, 2000);
+}
 }
 
 TEST(ControllableComponentConnector, DottedPrefixesBindNestedWidgetsBothWays)
@@ -201,7 +204,8 @@ TEST(ControllableComponentConnector, AutomatedComboBoxAndChoiceButtonSendTheChos
     comboBox->setSelectedItemIndex(2, juce::sendNotificationSync);
     button->triggerClick();
     ASSERT_TRUE(pumpUntil([&] { return processor.events.size() >= 6; }));
-    EXPECT_EQ(processor.events, juce::StringArray({ "begin 0", "set 0 1.000", "end 0", "begin 0", "set 0 0.500", "end 0" }));
+    EXPECT_EQ(processor.events,
+              juce::StringArray({ "begin 0", "set 0 1.000", "end 0", "begin 0", "set 0 0.500", "end 0" }));
     EXPECT_DOUBLE_EQ(shape->getValue()->getFloat(), 1.0); // the host writes back, not the widget
 }
 
@@ -270,8 +274,9 @@ TEST(SliderResetMouseListener, CommandClickResetsButCommandDragDoesNot)
     SliderResetMouseListener reset(ParameterValueProvider(gain, -1));
     auto event = [&](bool dragged) {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::commandModifier,
-                                0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, now, {}, now, 1, dragged);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {},
+                                juce::ModifierKeys::commandModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider,
+                                now, {}, now, 1, dragged);
     };
     reset.mouseUp(event(true));
     EXPECT_DOUBLE_EQ(gain->getValue()->getFloat(), 0.3);

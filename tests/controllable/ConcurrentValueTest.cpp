@@ -30,8 +30,8 @@ std::vector<double> numbersOf(int writer)
 // Long enough to live on the heap: a torn copy reads freed or mixed text.
 std::vector<juce::String> textsOf(int writer)
 {
-    return { juce::String::repeatedString(juce::String::charToString((juce::juce_wchar) ('a' + writer)), 200 + writer),
-             juce::String::repeatedString(juce::String::charToString((juce::juce_wchar) ('A' + writer)), 90 + writer) };
+    return { juce::String::repeatedString(juce::String::charToString((juce::juce_wchar)('a' + writer)), 200 + writer),
+             juce::String::repeatedString(juce::String::charToString((juce::juce_wchar)('A' + writer)), 90 + writer) };
 }
 
 template <typename T>
@@ -97,8 +97,8 @@ TEST(ConcurrentValues, NumberAndTextStayWholeUnderWritersFromSeveralThreads)
     std::atomic<bool> writing { true };
     std::atomic<int> tornReads { 0 };
     auto readBoth = [&] {
-        if (! contains(numbers, number.getParameter()->getValue()->getFloat()) || ! contains(numbers, number.rawValue->load())
-            || ! contains(numbers, shortcut.get()))
+        if (! contains(numbers, number.getParameter()->getValue()->getFloat())
+            || ! contains(numbers, number.rawValue->load()) || ! contains(numbers, shortcut.get()))
             ++tornReads;
         if (! contains(texts, text->getValue()->getString()))
             ++tornReads;
@@ -150,7 +150,7 @@ TEST(ConcurrentValues, NumberAndTextStayWholeUnderWritersFromSeveralThreads)
     EXPECT_TRUE(TestMessageLoop::pumpUntil(
         [&] {
             return numberOnMessageThread.count.load() >= numberChecker.count.load()
-                && textOnMessageThread.count.load() >= textChecker.count.load();
+                   && textOnMessageThread.count.load() >= textChecker.count.load();
         },
         20000));
     TestMessageLoop::pump(60);

@@ -145,7 +145,8 @@ TEST(DispatchingControllableTest, OwnParametersFirstThenForwardedBuiltOnce)
     provider->targets.add(first.get());
     provider->targets.add(second.get());
     auto* strategy = new CountingForwardToFirst();
-    juce::ReferenceCountedObjectPtr<DispatchingControllable> dispatching(new DispatchingControllable(provider.get(), strategy));
+    juce::ReferenceCountedObjectPtr<DispatchingControllable> dispatching(
+        new DispatchingControllable(provider.get(), strategy));
     dispatching->addParameter(ParameterType::INT->createParameter("own1"), false);
     dispatching->addParameter(ParameterType::INT->createParameter("own2"), false);
 
@@ -170,7 +171,8 @@ TEST(DispatchingControllableTest, AsksAgainWhileNothingWasForwarded)
 {
     juce::ReferenceCountedObjectPtr<FixedTargets> provider(new FixedTargets());
     auto* strategy = new CountingForwardToFirst();
-    juce::ReferenceCountedObjectPtr<DispatchingControllable> dispatching(new DispatchingControllable(provider.get(), strategy));
+    juce::ReferenceCountedObjectPtr<DispatchingControllable> dispatching(
+        new DispatchingControllable(provider.get(), strategy));
     EXPECT_EQ(dispatching->getParameters().size(), 0);
     EXPECT_EQ(dispatching->getParameters().size(), 0);
     EXPECT_EQ(strategy->calls, 2);
@@ -178,7 +180,8 @@ TEST(DispatchingControllableTest, AsksAgainWhileNothingWasForwarded)
     provider->targets.add(late.get());
     EXPECT_NE(dispatching->getParameter("x"), nullptr);
 
-    juce::ReferenceCountedObjectPtr<DispatchingControllable> withoutProvider(new DispatchingControllable(new ForwardToFirstStrategy()));
+    juce::ReferenceCountedObjectPtr<DispatchingControllable> withoutProvider(
+        new DispatchingControllable(new ForwardToFirstStrategy()));
     EXPECT_EQ(withoutProvider->getParameters().size(), 0);
 }
 
@@ -192,7 +195,8 @@ TEST(DispatchingControllableTest, OwnedProviderIsReleasedWithTheControllable)
     };
     bool deleted = false;
     {
-        juce::ReferenceCountedObjectPtr<DispatchingControllable> dispatching(new DispatchingControllable(new ForwardToFirstStrategy()));
+        juce::ReferenceCountedObjectPtr<DispatchingControllable> dispatching(
+            new DispatchingControllable(new ForwardToFirstStrategy()));
         dispatching->setTargetProvider(new Tracked(deleted), true);
         EXPECT_FALSE(deleted);
     }

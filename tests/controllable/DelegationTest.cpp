@@ -205,8 +205,16 @@ TEST(DynamicValue, NumberLivesInProviderAndUndefinedWithoutIt)
 {
     struct Stored : DynamicValueProvider<int>
     {
-        int getValue(const ParameterValue*, int* out) override { *out = number; return 0; }
-        int setValue(const ParameterValue*, int value) override { number = value; return 0; }
+        int getValue(const ParameterValue*, int* out) override
+        {
+            *out = number;
+            return 0;
+        }
+        int setValue(const ParameterValue*, int value) override
+        {
+            number = value;
+            return 0;
+        }
         int number = 7;
     } provider;
     auto owner = newParameter(ParameterType::INT, "dynamic");
@@ -231,8 +239,16 @@ TEST(DynamicDelegatingParameterTest, FollowsTheControllableTheProviderAnswers)
     auto second = makeControllable({ "gain" });
     struct Selected : DynamicValueProvider<Controllable*>
     {
-        int getValue(const ParameterValue*, Controllable** out) override { *out = current; return 0; }
-        int setValue(const ParameterValue*, Controllable* value) override { current = value; return 0; }
+        int getValue(const ParameterValue*, Controllable** out) override
+        {
+            *out = current;
+            return 0;
+        }
+        int setValue(const ParameterValue*, Controllable* value) override
+        {
+            current = value;
+            return 0;
+        }
         Controllable* current = nullptr;
     } provider;
     auto selector = newParameter(ParameterType::INT, "selected");

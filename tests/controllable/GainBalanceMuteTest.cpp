@@ -40,7 +40,8 @@ TEST(GainAudioSource, ParametersAndRangesAsDefined)
     juce::StringArray names;
     for (auto* parameter : gain->getParameters())
         names.add(parameter->getName());
-    EXPECT_EQ(names, juce::StringArray({ "gain", "gainDb", "gainRamp", "detectClipping", "clipping", "clipReleaseSamples" }));
+    EXPECT_EQ(names,
+              juce::StringArray({ "gain", "gainDb", "gainRamp", "detectClipping", "clipping", "clipReleaseSamples" }));
 
     auto* value = valueOf(*gain, "gain");
     value->setFloat(0.0);
@@ -75,7 +76,8 @@ TEST(GainAudioSource, DefaultGainPassesBlockUnchanged)
 
 TEST(GainAudioSource, ChangeRampsOverRampLengthThenHoldsTarget)
 {
-    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource([](int, juce::int64) { return 1.0f; }, 1 << 20));
+    auto chain =
+        AudioStageTest::makeChain(new AudioStageTest::GeneratorSource([](int, juce::int64) { return 1.0f; }, 1 << 20));
     chain->addSource(new GainAudioSource(), true);
     chain->getControllable()->getParameter("gain")->getValue()->setFloat(0.5);
 
@@ -153,9 +155,14 @@ TEST(GainAudioSource, ClippingSetsAndReleasesAfterReleaseSamples)
 
 TEST(BalanceAudioSource, LawAttenuatesOneSide)
 {
-    struct Case { double balance; float left; float right; };
-    for (auto [balance, left, right] : { Case { -1.0, 1.0f, 0.0f }, Case { 0.5, 0.5f, 1.0f }, Case { -0.25, 1.0f, 0.75f },
-                                         Case { 0.0, 1.0f, 1.0f } })
+    struct Case
+    {
+        double balance;
+        float left;
+        float right;
+    };
+    for (auto [balance, left, right] :
+         { Case { -1.0, 1.0f, 0.0f }, Case { 0.5, 0.5f, 1.0f }, Case { -0.25, 1.0f, 0.75f }, Case { 0.0, 1.0f, 1.0f } })
     {
         juce::ReferenceCountedObjectPtr<BalanceAudioSource> source(new BalanceAudioSource());
         valueOf(*source, "balance")->setFloat(balance);
@@ -204,8 +211,9 @@ TEST(AudioValueConverters, DecibelAndTimeTexts)
 {
     GainDbValueConverter decibels;
     DefaultTimeConverter time;
-    const std::pair<double, const char*> decibelCases[] = { { 6.0, "+6.0dB" }, { 0.0, "0.0dB" }, { -80.0, "-80dB" },
-                                                            { 12.4, "+12dB" }, { -6.02, "-6.0dB" } };
+    const std::pair<double, const char*> decibelCases[] = {
+        { 6.0, "+6.0dB" }, { 0.0, "0.0dB" }, { -80.0, "-80dB" }, { 12.4, "+12dB" }, { -6.02, "-6.0dB" }
+    };
     for (auto [number, text] : decibelCases)
     {
         juce::String out;
@@ -218,8 +226,11 @@ TEST(AudioValueConverters, DecibelAndTimeTexts)
     decibels.convert(juce::String("-12"), &parsed);
     EXPECT_DOUBLE_EQ(parsed, -12.0);
 
-    const std::pair<double, const char*> timeCases[] = { { 75.5, "  1:15.50" }, { 3.07, "  0:03.06" }, { 0.0, "  0:00.00" },
-                                                         { 3600.0, " 60:00.00" }, { 6000.0, "100:00.00" } };
+    const std::pair<double, const char*> timeCases[] = { { 75.5, "  1:15.50" },
+                                                         { 3.07, "  0:03.06" },
+                                                         { 0.0, "  0:00.00" },
+                                                         { 3600.0, " 60:00.00" },
+                                                         { 6000.0, "100:00.00" } };
     for (auto [seconds, text] : timeCases)
     {
         juce::String out;

@@ -56,7 +56,7 @@ TEST(LockFreeParameterFifo, FullQueueCountsDropsSilentlyAndTheReportEmptiesTheCo
         ASSERT_EQ(numberOf(popped), (std::uintptr_t) entry);
     }
     for (int entry = 0; entry < 100; ++entry)
-        ASSERT_TRUE(fifo.push(tag((std::uintptr_t) (usable + 1 + entry))));
+        ASSERT_TRUE(fifo.push(tag((std::uintptr_t)(usable + 1 + entry))));
     EXPECT_FALSE(fifo.push(tag(999999)));
     for (int entry = 101; entry <= usable + 100; ++entry)
     {

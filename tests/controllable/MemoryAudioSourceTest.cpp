@@ -180,7 +180,8 @@ TEST(MemoryAudioSource, WriteToFileWritesAllSamplesAndReplacesTheFile)
 {
     TestAudioFiles::TemporaryDirectory directory;
     const auto target = directory.getFile("out.wav");
-    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(target, TestAudioFiles::makeSine(2, 50000, 44100.0, 100.0, 0.9f), 44100.0));
+    ASSERT_TRUE(
+        TestAudioFiles::writeWavOrAiff(target, TestAudioFiles::makeSine(2, 50000, 44100.0, 100.0, 0.9f), 44100.0));
 
     MemoryPtr source(new MemoryAudioSource());
     EXPECT_EQ(source->writeToFile(target.getFullPathName()), 1); // nothing to write

@@ -22,12 +22,16 @@ struct EveryNSamples : MetronomeTimingProvider
     double first;
 };
 
-float clickSample(int k) { return (k / 10) % 2 == 0 ? -1.0f : 1.0f; }
+float clickSample(int k)
+{
+    return (k / 10) % 2 == 0 ? -1.0f : 1.0f;
+}
 
 struct MetronomeChain
 {
     MetronomeChain(MetronomeTimingProvider* provider, float inputLevel = 0.25f)
-        : chain(AudioStageTest::makeChain(new AudioStageTest::GeneratorSource([inputLevel](int, juce::int64) { return inputLevel; }, 1 << 20))),
+        : chain(AudioStageTest::makeChain(
+            new AudioStageTest::GeneratorSource([inputLevel](int, juce::int64) { return inputLevel; }, 1 << 20))),
           metronome(new MetronomeAudioSource(provider))
     {
         chain->addSource(metronome.get());
@@ -49,7 +53,9 @@ std::vector<int> clickStarts(const juce::AudioBuffer<float>& out, float inputLev
 }
 }
 
-class MetronomeClicksOnExactSamples : public ::testing::TestWithParam<int> {};
+class MetronomeClicksOnExactSamples : public ::testing::TestWithParam<int>
+{
+};
 
 TEST_P(MetronomeClicksOnExactSamples, ClicksStartAtScheduledSamplesInAnyBlockSize)
 {

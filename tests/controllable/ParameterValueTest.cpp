@@ -21,11 +21,13 @@ struct SetCase
 {
     const char* description;
     ParameterType* type;
-    juce::String input;   // set through setString
+    juce::String input;    // set through setString
     juce::String expected; // read back with getString
 };
 
-class StringSetConvertsToNativeKind : public ::testing::TestWithParam<SetCase> {};
+class StringSetConvertsToNativeKind : public ::testing::TestWithParam<SetCase>
+{
+};
 
 TEST_P(StringSetConvertsToNativeKind, ReadsBackConverted)
 {
@@ -35,20 +37,26 @@ TEST_P(StringSetConvertsToNativeKind, ReadsBackConverted)
     EXPECT_EQ(parameter->getValue()->getString(), c.expected) << c.description;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, StringSetConvertsToNativeKind, ::testing::Values(
-    SetCase { "bool On", ParameterType::BOOL, "On", "true" },
-    SetCase { "bool YES", ParameterType::BOOL, "YES", "true" },
-    SetCase { "bool 1.0", ParameterType::BOOL, "1.0", "true" },
-    SetCase { "bool 1", ParameterType::BOOL, "1", "true" },
-    SetCase { "bool 2 is not a true word", ParameterType::BOOL, "2", "false" },
-    SetCase { "bool off", ParameterType::BOOL, "off", "false" },
-    SetCase { "int from text with fraction", ParameterType::INT, "42.9", "42" },
-    SetCase { "int from garbage", ParameterType::INT, "abc", "0" },
-    SetCase { "float", ParameterType::FLOAT, "2.5", "2.5" },
-    SetCase { "string keeps case", ParameterType::STRING, "Hello", "Hello" }));
+INSTANTIATE_TEST_SUITE_P(Kinds, StringSetConvertsToNativeKind,
+                         ::testing::Values(SetCase { "bool On", ParameterType::BOOL, "On", "true" },
+                                           SetCase { "bool YES", ParameterType::BOOL, "YES", "true" },
+                                           SetCase { "bool 1.0", ParameterType::BOOL, "1.0", "true" },
+                                           SetCase { "bool 1", ParameterType::BOOL, "1", "true" },
+                                           SetCase { "bool 2 is not a true word", ParameterType::BOOL, "2", "false" },
+                                           SetCase { "bool off", ParameterType::BOOL, "off", "false" },
+                                           SetCase { "int from text with fraction", ParameterType::INT, "42.9", "42" },
+                                           SetCase { "int from garbage", ParameterType::INT, "abc", "0" },
+                                           SetCase { "float", ParameterType::FLOAT, "2.5", "2.5" },
+                                           SetCase { "string keeps case", ParameterType::STRING, "Hello", "Hello" }));
 
-struct IntFromDoubleCase { double input; int expected; };
-class IntFromDoubleRoundsHalfToEven : public ::testing::TestWithParam<IntFromDoubleCase> {};
+struct IntFromDoubleCase
+{
+    double input;
+    int expected;
+};
+class IntFromDoubleRoundsHalfToEven : public ::testing::TestWithParam<IntFromDoubleCase>
+{
+};
 
 TEST_P(IntFromDoubleRoundsHalfToEven, Rounds)
 {
@@ -57,10 +65,11 @@ TEST_P(IntFromDoubleRoundsHalfToEven, Rounds)
     EXPECT_EQ(parameter->getValue()->getInt(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, IntFromDoubleRoundsHalfToEven, ::testing::Values(
-    IntFromDoubleCase { 2.5, 2 }, IntFromDoubleCase { 3.5, 4 }, IntFromDoubleCase { -2.5, -2 },
-    IntFromDoubleCase { 2.6, 3 }, IntFromDoubleCase { 1e300, std::numeric_limits<int>::max() },
-    IntFromDoubleCase { std::nan(""), 0 }));
+INSTANTIATE_TEST_SUITE_P(Values, IntFromDoubleRoundsHalfToEven,
+                         ::testing::Values(IntFromDoubleCase { 2.5, 2 }, IntFromDoubleCase { 3.5, 4 },
+                                           IntFromDoubleCase { -2.5, -2 }, IntFromDoubleCase { 2.6, 3 },
+                                           IntFromDoubleCase { 1e300, std::numeric_limits<int>::max() },
+                                           IntFromDoubleCase { std::nan(""), 0 }));
 
 struct ClampCase
 {
@@ -69,7 +78,9 @@ struct ClampCase
     juce::String minimum, maximum, input, expected;
 };
 
-class SetClampsToDefinedRange : public ::testing::TestWithParam<ClampCase> {};
+class SetClampsToDefinedRange : public ::testing::TestWithParam<ClampCase>
+{
+};
 
 TEST_P(SetClampsToDefinedRange, StoresClamped)
 {
@@ -90,15 +101,16 @@ TEST_P(SetClampsToDefinedRange, StoresClamped)
         EXPECT_EQ(parameter->getValue()->getString(), c.expected) << c.description;
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, SetClampsToDefinedRange, ::testing::Values(
-    ClampCase { "float above max", ParameterType::FLOAT, "0", "1", "1.5", "1" },
-    ClampCase { "float below min", ParameterType::FLOAT, "0", "1", "-3", "0" },
-    ClampCase { "float inside", ParameterType::FLOAT, "0", "1", "0.25", "0.25" },
-    ClampCase { "only a max", ParameterType::FLOAT, "", "1", "-7", "-7" },
-    ClampCase { "no range", ParameterType::FLOAT, "", "", "1e6", "1000000" },
-    ClampCase { "int above max", ParameterType::INT, "-5", "5", "9", "5" },
-    ClampCase { "string by lexical order", ParameterType::STRING, "b", "d", "zebra", "d" },
-    ClampCase { "string below", ParameterType::STRING, "b", "d", "apple", "b" }));
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, SetClampsToDefinedRange,
+    ::testing::Values(ClampCase { "float above max", ParameterType::FLOAT, "0", "1", "1.5", "1" },
+                      ClampCase { "float below min", ParameterType::FLOAT, "0", "1", "-3", "0" },
+                      ClampCase { "float inside", ParameterType::FLOAT, "0", "1", "0.25", "0.25" },
+                      ClampCase { "only a max", ParameterType::FLOAT, "", "1", "-7", "-7" },
+                      ClampCase { "no range", ParameterType::FLOAT, "", "", "1e6", "1000000" },
+                      ClampCase { "int above max", ParameterType::INT, "-5", "5", "9", "5" },
+                      ClampCase { "string by lexical order", ParameterType::STRING, "b", "d", "zebra", "d" },
+                      ClampCase { "string below", ParameterType::STRING, "b", "d", "apple", "b" }));
 
 TEST(ParameterRange, MinimumAndMaximumThemselvesAreNotClamped)
 {
@@ -238,8 +250,14 @@ TEST(ParameterCopy, CopyHasSameValuesRangeAndChoicesButIsIndependent)
     EXPECT_DOUBLE_EQ(original->getValue()->getFloat(), 0.5);
 }
 
-struct TimeTextCase { double seconds; const char* text; };
-class SecondsShowAsTime : public ::testing::TestWithParam<TimeTextCase> {};
+struct TimeTextCase
+{
+    double seconds;
+    const char* text;
+};
+class SecondsShowAsTime : public ::testing::TestWithParam<TimeTextCase>
+{
+};
 
 TEST_P(SecondsShowAsTime, Formats)
 {
@@ -249,12 +267,18 @@ TEST_P(SecondsShowAsTime, Formats)
     EXPECT_EQ(text, GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, SecondsShowAsTime, ::testing::Values(
-    TimeTextCase { 125.5, "  2:05.500" }, TimeTextCase { 59.9999, "  0:59.999" },
-    TimeTextCase { 0.0, "  0:00.000" }, TimeTextCase { 3600.25, " 60:00.250" }));
+INSTANTIATE_TEST_SUITE_P(Times, SecondsShowAsTime,
+                         ::testing::Values(TimeTextCase { 125.5, "  2:05.500" }, TimeTextCase { 59.9999, "  0:59.999" },
+                                           TimeTextCase { 0.0, "  0:00.000" }, TimeTextCase { 3600.25, " 60:00.250" }));
 
-struct TimeParseCase { const char* text; double seconds; };
-class TimeTextReadsAsSeconds : public ::testing::TestWithParam<TimeParseCase> {};
+struct TimeParseCase
+{
+    const char* text;
+    double seconds;
+};
+class TimeTextReadsAsSeconds : public ::testing::TestWithParam<TimeParseCase>
+{
+};
 
 TEST_P(TimeTextReadsAsSeconds, Parses)
 {
@@ -264,9 +288,10 @@ TEST_P(TimeTextReadsAsSeconds, Parses)
     EXPECT_DOUBLE_EQ(seconds, GetParam().seconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, TimeTextReadsAsSeconds, ::testing::Values(
-    TimeParseCase { "1:02.5", 62.5 }, TimeParseCase { "90", 90.0 }, TimeParseCase { " 2:05.500 ", 125.5 },
-    TimeParseCase { "0:10.12345", 10.123 }, TimeParseCase { "1:00", 60.0 }));
+INSTANTIATE_TEST_SUITE_P(Texts, TimeTextReadsAsSeconds,
+                         ::testing::Values(TimeParseCase { "1:02.5", 62.5 }, TimeParseCase { "90", 90.0 },
+                                           TimeParseCase { " 2:05.500 ", 125.5 },
+                                           TimeParseCase { "0:10.12345", 10.123 }, TimeParseCase { "1:00", 60.0 }));
 
 TEST(SecondsToTimeString, NonFiniteSecondsDoNotCrash)
 {

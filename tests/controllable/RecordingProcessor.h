@@ -9,7 +9,8 @@ struct RecordingProcessor : juce::AudioProcessor, juce::AudioProcessorListener
     RecordingProcessor()
     {
         for (int index = 0; index < 3; ++index)
-            addParameter(new juce::AudioParameterFloat(juce::ParameterID("p" + juce::String(index), 1), "p", 0.0f, 1.0f, 0.0f));
+            addParameter(
+                new juce::AudioParameterFloat(juce::ParameterID("p" + juce::String(index), 1), "p", 0.0f, 1.0f, 0.0f));
         addListener(this);
     }
     ~RecordingProcessor() override { removeListener(this); }

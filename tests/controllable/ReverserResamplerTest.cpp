@@ -20,7 +20,10 @@ struct ReverserChain
         reverse = chain->getControllable()->getParameter("reverse")->getValue();
     }
 
-    juce::AudioBuffer<float> pull(int numSamples) { return AudioStageTest::pullInBlocks(*chain, 2, numSamples, numSamples); }
+    juce::AudioBuffer<float> pull(int numSamples)
+    {
+        return AudioStageTest::pullInBlocks(*chain, 2, numSamples, numSamples);
+    }
 
     juce::ReferenceCountedObjectPtr<AudioSourceChain> chain;
     juce::ReferenceCountedObjectPtr<PositionableReverser> reverser;
@@ -58,7 +61,8 @@ TEST(PositionableReverser, ReversePlaysInputBackwardsBlockByBlock)
         auto out = fixture.pull(512);
         for (int channel = 0; channel < 2; ++channel)
             for (int k = 0; k < 512; ++k)
-                ASSERT_EQ(out.getSample(channel, k), AudioStageTest::indexSignal(channel, 9999 - 512 * block - k)) << block << " " << k;
+                ASSERT_EQ(out.getSample(channel, k), AudioStageTest::indexSignal(channel, 9999 - 512 * block - k))
+                    << block << " " << k;
     }
     EXPECT_EQ(fixture.reverser->getNextReadPosition(), 1024);
 
@@ -105,14 +109,18 @@ TEST(Resampler, LinearViewIsBase32LogarithmOfRatio)
     EXPECT_NEAR(resampler->getParameter("resamplingLinear")->getMaxValue()->getFloat(), 1.0, 1e-12);
 }
 
-class ResamplerKeepsPitch : public ::testing::TestWithParam<double> {};
+class ResamplerKeepsPitch : public ::testing::TestWithParam<double>
+{
+};
 
 TEST_P(ResamplerKeepsPitch, ToneFrequencyScalesWithRatio)
 {
     const double ratio = GetParam();
     const double sampleRate = 44100.0, toneHz = 441.0;
     auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource(
-        [&](int, juce::int64 k) { return (float) std::sin(2.0 * juce::MathConstants<double>::pi * toneHz * (double) k / sampleRate); },
+        [&](int, juce::int64 k) {
+            return (float) std::sin(2.0 * juce::MathConstants<double>::pi * toneHz * (double) k / sampleRate);
+        },
         1 << 22));
     chain->addSource(new Resampler());
     chain->getControllable()->getParameter("resamplingRatio")->getValue()->setFloat(ratio);
@@ -126,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Ratios, ResamplerKeepsPitch, ::testing::Values(0.5, 1.0
 
 TEST(Resampler, PlaysReplacedInputAndIsSilentWithout)
 {
-    auto chain = AudioStageTest::makeChain(new AudioStageTest::GeneratorSource([](int, juce::int64) { return 0.5f; }, 1 << 20));
+    auto chain =
+        AudioStageTest::makeChain(new AudioStageTest::GeneratorSource([](int, juce::int64) { return 0.5f; }, 1 << 20));
     juce::ReferenceCountedObjectPtr<Resampler> resampler(new Resampler());
     chain->addSource(resampler.get());
     chain->getControllable()->getParameter("resamplingRatio")->getValue()->setFloat(2.0);

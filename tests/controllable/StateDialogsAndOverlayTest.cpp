@@ -13,8 +13,16 @@ namespace
 struct FixedResultSerializer : ControllableStateSerializer
 {
     explicit FixedResultSerializer(int fileResult) : result(fileResult) {}
-    int saveState(juce::File file) override { files.add(file.getFullPathName()); return result; }
-    int loadState(juce::File file) override { files.add(file.getFullPathName()); return result; }
+    int saveState(juce::File file) override
+    {
+        files.add(file.getFullPathName());
+        return result;
+    }
+    int loadState(juce::File file) override
+    {
+        files.add(file.getFullPathName());
+        return result;
+    }
     juce::String getStateString() override { return "<state/>"; }
     int result;
     juce::StringArray files;

@@ -10,7 +10,10 @@ using namespace tezControllableAudio;
 namespace
 {
 // Multiples of 1/32768 survive 16 bits exactly.
-float sixteenBitExact(int channel, juce::int64 k) { return (float) ((k * 37 + channel * 1001) % 32768 - 16384) / 32768.0f; }
+float sixteenBitExact(int channel, juce::int64 k)
+{
+    return (float) ((k * 37 + channel * 1001) % 32768 - 16384) / 32768.0f;
+}
 
 struct RecorderChain
 {

@@ -305,9 +305,9 @@ TEST(AnalysisCore, ADamagedDataChunkIsRefusedWithTheEngineCode)
 
     auto garbage = chunk;
     std::memset(garbage.data(), 0x5a, 16);
-    const std::vector<std::vector<unsigned char>> damaged = { garbage,
-                                                              { chunk.begin(), chunk.begin() + (long) chunk.size() / 2 },
-                                                              {} };
+    const std::vector<std::vector<unsigned char>> damaged = {
+        garbage, { chunk.begin(), chunk.begin() + (long) chunk.size() / 2 }, {}
+    };
     for (const auto& bytes : damaged)
     {
         AnalysisCore core;
@@ -349,13 +349,12 @@ TEST(AnalysisCore, BeatEngineVersionNames)
         bool accepted;
         AnalysisCore::BeatEngineVersion version;
     };
-    const Case cases[] = { { "v3", true, AnalysisCore::BeatEngineVersion::v3 },
-                           { "3", true, AnalysisCore::BeatEngineVersion::v3 },
-                           { "v4", true, AnalysisCore::BeatEngineVersion::v4 },
-                           { "4", true, AnalysisCore::BeatEngineVersion::v4 },
-                           { "V4", false, AnalysisCore::BeatEngineVersion::v3 },
-                           { "v5", false, AnalysisCore::BeatEngineVersion::v3 },
-                           { "", false, AnalysisCore::BeatEngineVersion::v3 } };
+    const Case cases[] = {
+        { "v3", true, AnalysisCore::BeatEngineVersion::v3 },  { "3", true, AnalysisCore::BeatEngineVersion::v3 },
+        { "v4", true, AnalysisCore::BeatEngineVersion::v4 },  { "4", true, AnalysisCore::BeatEngineVersion::v4 },
+        { "V4", false, AnalysisCore::BeatEngineVersion::v3 }, { "v5", false, AnalysisCore::BeatEngineVersion::v3 },
+        { "", false, AnalysisCore::BeatEngineVersion::v3 }
+    };
     for (const auto& c : cases)
     {
         auto version = AnalysisCore::BeatEngineVersion::v3;
@@ -434,8 +433,8 @@ TEST(AnalysisCore, ChromaShowsEachChordsNotesAndItsBassOnTheEnginesFrames)
         int bass;
     };
     // The middle of C, G, A minor and F.
-    for (const auto& c : std::vector<Case> { { 1.0, { 0, 4, 7 }, 0 }, { 3.0, { 2, 7, 11 }, 7 },
-                                             { 5.0, { 0, 4, 9 }, 9 }, { 7.0, { 0, 5, 9 }, 5 } })
+    for (const auto& c : std::vector<Case> {
+             { 1.0, { 0, 4, 7 }, 0 }, { 3.0, { 2, 7, 11 }, 7 }, { 5.0, { 0, 4, 9 }, 9 }, { 7.0, { 0, 5, 9 }, 5 } })
     {
         const auto frame = (size_t) std::lround(c.seconds / frames.hopSeconds);
         ASSERT_LT(frame, frames.size());
@@ -451,7 +450,8 @@ TEST(AnalysisCore, ChromaShowsEachChordsNotesAndItsBassOnTheEnginesFrames)
     // A stored analysis gives the same chroma; nothing once the engines are gone.
     AnalysisCore restored;
     const auto chunk = core.dataChunk();
-    ASSERT_TRUE(restored.restore(kRate, 2, core.result().lengthInFrames, chunk.data(), chunk.size(), core.storedBeats()));
+    ASSERT_TRUE(
+        restored.restore(kRate, 2, core.result().lengthInFrames, chunk.data(), chunk.size(), core.storedBeats()));
     ChromaFrames again;
     ASSERT_TRUE(restored.chroma(again)) << restored.errorMessage();
     EXPECT_EQ(again.seconds, frames.seconds);

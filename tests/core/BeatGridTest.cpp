@@ -47,8 +47,8 @@ TEST(BeatGrid, EveryOtherMarkIsABeatCountedFromTheDownbeat)
         const char* name;
         std::initializer_list<double> chordStarts;
         int firstDownbeatMark;
-        double firstBeat;       // which half of the marks are beats
-        int firstDownbeat;      // index into the beats
+        double firstBeat;  // which half of the marks are beats
+        int firstDownbeat; // index into the beats
     };
     const Case cases[] = {
         { "no chords: the downbeat's half", {}, 4, 0.0, 2 },

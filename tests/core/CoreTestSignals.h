@@ -18,8 +18,8 @@ inline std::vector<float> progression(double sampleRate)
 {
     std::vector<ChordTestSignals::ChordSpan> chords;
     for (int pass = 0; pass < 2; ++pass)
-        for (const auto& chord : std::vector<ChordTestSignals::ChordSpan> { { 0, false, 2.0 }, { 7, false, 2.0 },
-                                                                           { 9, true, 2.0 }, { 5, false, 2.0 } })
+        for (const auto& chord : std::vector<ChordTestSignals::ChordSpan> {
+                 { 0, false, 2.0 }, { 7, false, 2.0 }, { 9, true, 2.0 }, { 5, false, 2.0 } })
             chords.push_back(chord);
     auto out = ChordTestSignals::makeProgression(chords, sampleRate);
     // A decaying low thump on every beat.
@@ -29,8 +29,9 @@ inline std::vector<float> progression(double sampleRate)
         for (int64_t i = 0; i < length && start + i < (int64_t) out.size(); ++i)
         {
             const double t = (double) i / sampleRate;
-            out[(size_t) (start + i)] += (float) (0.6 * std::sin(6.283185307179586 * (50.0 + 80.0 * std::exp(-30.0 * t)) * t)
-                                                  * std::exp(-18.0 * t));
+            out[(size_t) (start + i)] +=
+                (float) (0.6 * std::sin(6.283185307179586 * (50.0 + 80.0 * std::exp(-30.0 * t)) * t)
+                         * std::exp(-18.0 * t));
         }
     return out;
 }
@@ -120,7 +121,8 @@ inline void expectSame(const ChordAnalysis& a, const ChordAnalysis& b)
 
 inline const std::vector<std::string>& expectedChanges()
 {
-    static const std::vector<std::string> changes { "C:maj", "G:maj", "A:min", "F:maj", "C:maj", "G:maj", "A:min", "F:maj" };
+    static const std::vector<std::string> changes { "C:maj", "G:maj", "A:min", "F:maj",
+                                                    "C:maj", "G:maj", "A:min", "F:maj" };
     return changes;
 }
 }

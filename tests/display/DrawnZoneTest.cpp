@@ -23,8 +23,14 @@ protected:
     DrawnZone zone { formatManager };
 };
 
-std::string text(juce::Rectangle<float> r) { return r.toString().toStdString(); }
-std::string text(juce::Rectangle<int> r) { return r.toString().toStdString(); }
+std::string text(juce::Rectangle<float> r)
+{
+    return r.toString().toStdString();
+}
+std::string text(juce::Rectangle<int> r)
+{
+    return r.toString().toStdString();
+}
 
 struct ZoneLayout
 {
@@ -39,7 +45,9 @@ struct AddCase
     std::vector<ZoneLayout> expected;
 };
 
-class DrawnZoneAddsCuePoints : public DrawnZoneTest, public ::testing::WithParamInterface<AddCase> {};
+class DrawnZoneAddsCuePoints : public DrawnZoneTest, public ::testing::WithParamInterface<AddCase>
+{
+};
 
 TEST_P(DrawnZoneAddsCuePoints, ZonesReachToTheNextCuePoint)
 {
@@ -58,15 +66,15 @@ TEST_P(DrawnZoneAddsCuePoints, ZonesReachToTheNextCuePoint)
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, DrawnZoneAddsCuePoints,
-    ::testing::Values(
-        AddCase { { 0.25f }, { { 0, { 200, 0, 1.5f, 100 }, { 200, 0, 600, 100 }, { 203, 0, 600, 24 } } } },
-        AddCase { { 0.25f, 0.5f },
-                  { { 0, { 200, 0, 1.5f, 100 }, { 200, 0, 200, 100 }, { 203, 0, 200, 24 } },
-                    { 1, { 400, 0, 1.5f, 100 }, { 400, 0, 400, 100 }, { 403, 0, 400, 24 } } } },
-        // Label bounds truncate toward zero: 0.1 x 800 = 80.000001 in float.
-        AddCase { { 0.0f, 0.1f, 0.7f },
-                  { { 0, { 0, 0, 1.5f, 100 }, { 0, 0, 80.0f, 100 }, { 3, 0, 80, 24 } },
-                    { 2, { 560, 0, 1.5f, 100 }, { 560, 0, 240, 100 }, { 563, 0, 240, 24 } } } }),
+    ::testing::Values(AddCase { { 0.25f },
+                                { { 0, { 200, 0, 1.5f, 100 }, { 200, 0, 600, 100 }, { 203, 0, 600, 24 } } } },
+                      AddCase { { 0.25f, 0.5f },
+                                { { 0, { 200, 0, 1.5f, 100 }, { 200, 0, 200, 100 }, { 203, 0, 200, 24 } },
+                                  { 1, { 400, 0, 1.5f, 100 }, { 400, 0, 400, 100 }, { 403, 0, 400, 24 } } } },
+                      // Label bounds truncate toward zero: 0.1 x 800 = 80.000001 in float.
+                      AddCase { { 0.0f, 0.1f, 0.7f },
+                                { { 0, { 0, 0, 1.5f, 100 }, { 0, 0, 80.0f, 100 }, { 3, 0, 80, 24 } },
+                                  { 2, { 560, 0, 1.5f, 100 }, { 560, 0, 240, 100 }, { 563, 0, 240, 24 } } } }),
     [](const auto& paramInfo) { return std::to_string(paramInfo.param.positions.size()) + "CuePoints"; });
 
 TEST_F(DrawnZoneTest, ReplaceDescriptionMovesTheCutLabelIntoView)
@@ -99,7 +107,9 @@ struct ZoomCase
     float expectedFactor;
 };
 
-class DrawnZoneZoom : public DrawnZoneTest, public ::testing::WithParamInterface<ZoomCase> {};
+class DrawnZoneZoom : public DrawnZoneTest, public ::testing::WithParamInterface<ZoomCase>
+{
+};
 
 TEST_P(DrawnZoneZoom, FactorIsMultipliedAndClampedToOneToHundred)
 {
@@ -332,8 +342,8 @@ TEST_F(DrawnZoneTest, ZonesNarrowerThanAFewPixelsDropTheirLine)
 {
     const int numZones = 3000;
     for (int i = 0; i < numZones; ++i)
-        zone.addCuePointRelative((float) i / (float) numZones, i % 2 == 0 ? juce::Colours::lightgreen
-                                                                          : juce::Colours::lightblue, "C");
+        zone.addCuePointRelative((float) i / (float) numZones,
+                                 i % 2 == 0 ? juce::Colours::lightgreen : juce::Colours::lightblue, "C");
     const auto image = snapshotOnWhite(zone);
     int reddish = 0;
     for (int x = 0; x < 800; ++x)

@@ -22,10 +22,7 @@ protected:
     }
 
     // Loads a 10 s file at zoom factor 1 x (1 + initialZoom).
-    void loadTenSeconds(float initialZoom = 1.0f)
-    {
-        thumbnail.init(juce::File(), tenSeconds, rate, initialZoom);
-    }
+    void loadTenSeconds(float initialZoom = 1.0f) { thumbnail.init(juce::File(), tenSeconds, rate, initialZoom); }
 
     DrawnZone& zone() { return thumbnail.getZone(); }
 
@@ -74,12 +71,12 @@ TEST_F(TEZAudioThumbnailTest, InitShowsTheFirstHalfAtZoomTwo)
 TEST_F(TEZAudioThumbnailTest, LengthsBeyondThirtyTwoBitsSurvive)
 {
     // 13.5 h at 44.1 kHz and 3.1 h at 192 kHz both pass 2^31 samples.
-    const juce::int64 longAt44k = (juce::int64) (13.5 * 3600.0 * 44100.0);
+    const juce::int64 longAt44k = (juce::int64)(13.5 * 3600.0 * 44100.0);
     thumbnail.init(juce::File(), longAt44k, 44100.0, 1.0f);
     EXPECT_EQ(thumbnail.getNumSamples(), longAt44k);
     EXPECT_DOUBLE_EQ(thumbnail.getLengthSeconds(), 13.5 * 3600.0);
 
-    const juce::int64 longAt192k = (juce::int64) (3.1 * 3600.0 * 192000.0);
+    const juce::int64 longAt192k = (juce::int64)(3.1 * 3600.0 * 192000.0);
     thumbnail.init(juce::File(), longAt192k, 192000.0, 1.0f);
     EXPECT_NEAR(thumbnail.getLengthSeconds(), 3.1 * 3600.0, 1e-6);
 
@@ -216,7 +213,7 @@ TEST_F(TEZAudioThumbnailTest, WheelZoomKeepsThePointUnderThePointer)
 
 TEST_F(TEZAudioThumbnailTest, ResizeKeepsTheRelativeScrollPosition)
 {
-    loadTenSeconds(3.0f); // zone 2000 wide
+    loadTenSeconds(3.0f);               // zone 2000 wide
     thumbnail.setViewPosition(1000, 0); // view starts at the middle
     deliverPendingMessages();
 

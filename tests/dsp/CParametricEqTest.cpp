@@ -72,8 +72,8 @@ TEST(CParametricEq, LowPassAt100HzHasUnitGainAtDcAndCorner)
     auto eq = makeEq(44100.0f, 1);
     eq->SetParam(CParametricEqIf::kEqParamFrequency, 100.0f);
     EXPECT_NEAR(eq->GetMagnitudeInDb(0.0f), 0.0f, 0.01f);
-    EXPECT_NEAR(eq->GetMagnitudeInDb(100.0f), 0.0f, 0.05f);  // gain Q = 1 at the corner
-    EXPECT_NEAR(eq->GetMagnitudeInDb(1000.0f), -40.0f, 0.5f);  // 12 dB per octave
+    EXPECT_NEAR(eq->GetMagnitudeInDb(100.0f), 0.0f, 0.05f);   // gain Q = 1 at the corner
+    EXPECT_NEAR(eq->GetMagnitudeInDb(1000.0f), -40.0f, 0.5f); // 12 dB per octave
     // The filter itself agrees with the formula (0.2 dB: finite measuring window).
     for (float frequency : { 50.0f, 100.0f, 400.0f })
         EXPECT_NEAR(measureGainDb(*eq, 44100.0f, frequency), eq->GetMagnitudeInDb(frequency), 0.2f) << frequency;
@@ -87,7 +87,9 @@ struct ShapeCase
     float expectedDb;
 };
 
-class CParametricEqShapes : public ::testing::TestWithParam<ShapeCase> {};
+class CParametricEqShapes : public ::testing::TestWithParam<ShapeCase>
+{
+};
 
 TEST_P(CParametricEqShapes, ProcessedSineMatchesTheShape)
 {
@@ -100,15 +102,15 @@ TEST_P(CParametricEqShapes, ProcessedSineMatchesTheShape)
     EXPECT_NEAR(measureGainDb(*eq, 48000.0f, probeHz), expectedDb, 0.3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CParametricEqShapes, ::testing::Values(
-    ShapeCase { CParametricEqIf::kEqHighPass, 0.0f, 10000.0f, 0.0f },
-    ShapeCase { CParametricEqIf::kEqHighPass, 0.0f, 100.0f, -40.0f },
-    ShapeCase { CParametricEqIf::kEqBandPass, 0.0f, 1000.0f, 0.0f },
-    ShapeCase { CParametricEqIf::kEqPeak, 6.0f, 1000.0f, 6.0f },
-    ShapeCase { CParametricEqIf::kEqLowShelf, -12.0f, 30.0f, -12.0f },
-    ShapeCase { CParametricEqIf::kEqHighShelf, 9.0f, 15000.0f, 9.0f },
-    ShapeCase { CParametricEqIf::kEqAllPass, 0.0f, 3000.0f, 0.0f },
-    ShapeCase { CParametricEqIf::kEqAllPass1, 0.0f, 200.0f, 0.0f }));
+INSTANTIATE_TEST_SUITE_P(Cases, CParametricEqShapes,
+                         ::testing::Values(ShapeCase { CParametricEqIf::kEqHighPass, 0.0f, 10000.0f, 0.0f },
+                                           ShapeCase { CParametricEqIf::kEqHighPass, 0.0f, 100.0f, -40.0f },
+                                           ShapeCase { CParametricEqIf::kEqBandPass, 0.0f, 1000.0f, 0.0f },
+                                           ShapeCase { CParametricEqIf::kEqPeak, 6.0f, 1000.0f, 6.0f },
+                                           ShapeCase { CParametricEqIf::kEqLowShelf, -12.0f, 30.0f, -12.0f },
+                                           ShapeCase { CParametricEqIf::kEqHighShelf, 9.0f, 15000.0f, 9.0f },
+                                           ShapeCase { CParametricEqIf::kEqAllPass, 0.0f, 3000.0f, 0.0f },
+                                           ShapeCase { CParametricEqIf::kEqAllPass1, 0.0f, 200.0f, 0.0f }));
 
 TEST(CParametricEq, BypassInPlaceLeavesTheSignalAlone)
 {

@@ -138,8 +138,10 @@ TEST(ComplexVector, ElementwiseArithmeticMatchesStdComplex)
         const auto expected = x / y;
         const auto actual = at(quotient, i);
         // Division by zero follows std::complex: infinities or NaN, not a crash.
-        EXPECT_TRUE((std::isnan(expected.real()) && std::isnan(actual.real())) || expected.real() == actual.real()) << i;
-        EXPECT_TRUE((std::isnan(expected.imag()) && std::isnan(actual.imag())) || expected.imag() == actual.imag()) << i;
+        EXPECT_TRUE((std::isnan(expected.real()) && std::isnan(actual.real())) || expected.real() == actual.real())
+            << i;
+        EXPECT_TRUE((std::isnan(expected.imag()) && std::isnan(actual.imag())) || expected.imag() == actual.imag())
+            << i;
     }
 }
 
@@ -254,7 +256,8 @@ TEST(ComplexVector, FftOutputOfThePortableTransform)
     ASSERT_EQ(tezfFFTCreateInstance(fft, n, 1, kFftWindowNone), 0);
     std::vector<float> x(n), packed(n);
     for (int j = 0; j < n; ++j)
-        x[static_cast<size_t>(j)] = static_cast<float>(std::cos(2.0 * M_PI * 3 * j / n) + 0.5 * std::sin(2.0 * M_PI * 5 * j / n) + 0.25);
+        x[static_cast<size_t>(j)] =
+            static_cast<float>(std::cos(2.0 * M_PI * 3 * j / n) + 0.5 * std::sin(2.0 * M_PI * 5 * j / n) + 0.25);
     fft->tezfFFT(packed.data(), x.data());
     tezfFFTDestroyInstance(fft);
 

@@ -47,7 +47,9 @@ double inverseSample(const std::vector<float>& packed, int j)
     for (int64_t k = 1; k < n / 2; ++k)
     {
         const double angle = 2.0 * M_PI * static_cast<double>((j * k) % n) / static_cast<double>(n);
-        sum += 2.0 * (packed[static_cast<size_t>(2 * k)] * std::cos(angle) - packed[static_cast<size_t>(2 * k + 1)] * std::sin(angle));
+        sum += 2.0
+               * (packed[static_cast<size_t>(2 * k)] * std::cos(angle)
+                  - packed[static_cast<size_t>(2 * k + 1)] * std::sin(angle));
     }
     return sum;
 }
@@ -87,7 +89,9 @@ double tolerance(int n, double signalNorm)
     return 4.0 * FLT_EPSILON * std::log2(static_cast<double>(n)) * signalNorm;
 }
 
-class FFTSizes : public ::testing::TestWithParam<int> {};
+class FFTSizes : public ::testing::TestWithParam<int>
+{
+};
 
 TEST_P(FFTSizes, ForwardMatchesPlainDFT)
 {
@@ -145,7 +149,8 @@ TEST_P(FFTSizes, RoundTripGivesNTimesTheInputInPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(PowersOfTwo, FFTSizes,
-    ::testing::Values(4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536));
+                         ::testing::Values(4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768,
+                                           65536));
 
 TEST(FFT, ImpulseGivesAFlatSpectrum)
 {
@@ -247,14 +252,18 @@ const WindowCase kWindowCases[] = {
     { kFftWindowSine, [](int i, int L) { return std::sin((i + 1) * M_PI / (L + 1)); } },
     { kFftWindowHann, [](int i, int L) { return 0.5 * (1.0 - std::cos((i + 1) * 2.0 * M_PI / (L + 1))); } },
     { kFftWindowHamming, [](int i, int L) { return 0.54 - 0.46 * std::cos(i * 2.0 * M_PI / (L - 1)); } },
-    { kFftWindowBlackman, [](int i, int L) {
-          return 0.42 - 0.5 * std::cos(i * 2.0 * M_PI / (L - 1)) + 0.08 * std::cos(2.0 * i * 2.0 * M_PI / (L - 1)); } },
+    { kFftWindowBlackman,
+      [](int i, int L) {
+          return 0.42 - 0.5 * std::cos(i * 2.0 * M_PI / (L - 1)) + 0.08 * std::cos(2.0 * i * 2.0 * M_PI / (L - 1));
+      } },
     { kFftWindowTriangle, triangle },
     { kFftWindowTriangleSquared, [](int i, int L) { return triangle(i, L) * triangle(i, L); } },
     { kFftWindowZero, [](int, int) { return 0.0; } },
 };
 
-class FFTWindows : public ::testing::TestWithParam<WindowCase> {};
+class FFTWindows : public ::testing::TestWithParam<WindowCase>
+{
+};
 
 TEST_P(FFTWindows, ValuesFollowTheirFormula)
 {
@@ -267,7 +276,8 @@ TEST_P(FFTWindows, ValuesFollowTheirFormula)
         // Float evaluation of the formula: a few float epsilons, more for the cosine of
         // larger arguments.
         for (int i = 0; i < L; ++i)
-            EXPECT_NEAR(window[static_cast<size_t>(i)], c.value(i, L), 2e-6) << "type " << c.type << " L " << L << " i " << i;
+            EXPECT_NEAR(window[static_cast<size_t>(i)], c.value(i, L), 2e-6)
+                << "type " << c.type << " L " << L << " i " << i;
     }
 }
 
@@ -292,7 +302,9 @@ struct InvalidCase
     int type;
 };
 
-class FFTInvalidSizes : public ::testing::TestWithParam<InvalidCase> {};
+class FFTInvalidSizes : public ::testing::TestWithParam<InvalidCase>
+{
+};
 
 TEST_P(FFTInvalidSizes, GiveInvalidParamAndNoObject)
 {
@@ -303,10 +315,12 @@ TEST_P(FFTInvalidSizes, GiveInvalidParamAndNoObject)
     EXPECT_EQ(fft, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FFTInvalidSizes, ::testing::Values(
-    InvalidCase { 6, 1, 0 }, InvalidCase { 2, 1, 0 }, InvalidCase { 0, 1, 0 }, InvalidCase { -4, 1, 0 },
-    InvalidCase { 12, 1, 0 }, InvalidCase { 4, 3, 0 }, InvalidCase { 4, 0, 0 }, InvalidCase { 4, -2, 0 },
-    InvalidCase { 1 << 20, 1 << 20, 0 }, InvalidCase { 8, 1, 8 }, InvalidCase { 8, 1, -1 }));
+INSTANTIATE_TEST_SUITE_P(Cases, FFTInvalidSizes,
+                         ::testing::Values(InvalidCase { 6, 1, 0 }, InvalidCase { 2, 1, 0 }, InvalidCase { 0, 1, 0 },
+                                           InvalidCase { -4, 1, 0 }, InvalidCase { 12, 1, 0 }, InvalidCase { 4, 3, 0 },
+                                           InvalidCase { 4, 0, 0 }, InvalidCase { 4, -2, 0 },
+                                           InvalidCase { 1 << 20, 1 << 20, 0 }, InvalidCase { 8, 1, 8 },
+                                           InvalidCase { 8, 1, -1 }));
 
 TEST(FFT, DestroyRejectsNullAndNullsTheHandle)
 {

@@ -46,7 +46,8 @@ std::vector<Sample> resampleAll(CResampleBase* r, const std::vector<Sample>& inp
     for (int start = 0; start < frames; start += blockFrames)
     {
         const int n = std::min(blockFrames, frames - start);
-        const int written = Resample(r, input.data() + static_cast<size_t>(start) * channels, block.data(), channels, n, inRate, outRate);
+        const int written = Resample(r, input.data() + static_cast<size_t>(start) * channels, block.data(), channels, n,
+                                     inRate, outRate);
         if (written < 0 || written > maxOut)
         {
             ADD_FAILURE() << "Resample returned " << written;
@@ -97,7 +98,9 @@ struct RateCase
     double toneHz;
 };
 
-class ResamplerKeepsPitch : public ::testing::TestWithParam<RateCase> {};
+class ResamplerKeepsPitch : public ::testing::TestWithParam<RateCase>
+{
+};
 
 TEST_P(ResamplerKeepsPitch, ToneKeepsFrequencyAndAmplitude)
 {
@@ -115,12 +118,15 @@ TEST_P(ResamplerKeepsPitch, ToneKeepsFrequencyAndAmplitude)
     EXPECT_NEAR(rms(steady) * std::sqrt(2.0), 0.5 * 0.99, 0.5 * 0.01) << toneHz;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ResamplerKeepsPitch, ::testing::Values(
-    RateCase { 44100, 11025, 441.0 }, RateCase { 48000, 11025, 300.0 }, RateCase { 22050, 11025, 2000.0 },
-    RateCase { 8000, 11025, 441.0 }, RateCase { 11025, 44100, 3000.0 }, RateCase { 11025, 11025, 441.0 },
-    RateCase { 44100, 11025, 3000.0 }));
+INSTANTIATE_TEST_SUITE_P(Rates, ResamplerKeepsPitch,
+                         ::testing::Values(RateCase { 44100, 11025, 441.0 }, RateCase { 48000, 11025, 300.0 },
+                                           RateCase { 22050, 11025, 2000.0 }, RateCase { 8000, 11025, 441.0 },
+                                           RateCase { 11025, 44100, 3000.0 }, RateCase { 11025, 11025, 441.0 },
+                                           RateCase { 44100, 11025, 3000.0 }));
 
-class ResamplerSuppressesAliases : public ::testing::TestWithParam<RateCase> {};
+class ResamplerSuppressesAliases : public ::testing::TestWithParam<RateCase>
+{
+};
 
 TEST_P(ResamplerSuppressesAliases, ToneAboveTheNewNyquistIsRemoved)
 {
@@ -133,11 +139,13 @@ TEST_P(ResamplerSuppressesAliases, ToneAboveTheNewNyquistIsRemoved)
     EXPECT_LT(rms(middle(output, 0.8)) * std::sqrt(2.0), 0.5 * 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ResamplerSuppressesAliases, ::testing::Values(
-    RateCase { 44100, 11025, 7000.0 }, RateCase { 44100, 11025, 15000.0 }, RateCase { 48000, 11025, 9000.0 },
-    RateCase { 22050, 11025, 8000.0 }));
+INSTANTIATE_TEST_SUITE_P(Rates, ResamplerSuppressesAliases,
+                         ::testing::Values(RateCase { 44100, 11025, 7000.0 }, RateCase { 44100, 11025, 15000.0 },
+                                           RateCase { 48000, 11025, 9000.0 }, RateCase { 22050, 11025, 8000.0 }));
 
-class ResamplerBlockSizes : public ::testing::TestWithParam<RateCase> {};
+class ResamplerBlockSizes : public ::testing::TestWithParam<RateCase>
+{
+};
 
 TEST_P(ResamplerBlockSizes, UnevenBlocksGiveTheSameStreamAsOneCall)
 {
@@ -160,9 +168,10 @@ TEST_P(ResamplerBlockSizes, UnevenBlocksGiveTheSameStreamAsOneCall)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ResamplerBlockSizes, ::testing::Values(
-    RateCase { 44100, 11025, 0 }, RateCase { 48000, 11025, 0 }, RateCase { 22050, 11025, 0 },
-    RateCase { 8000, 11025, 0 }, RateCase { 11025, 48000, 0 }));
+INSTANTIATE_TEST_SUITE_P(Rates, ResamplerBlockSizes,
+                         ::testing::Values(RateCase { 44100, 11025, 0 }, RateCase { 48000, 11025, 0 },
+                                           RateCase { 22050, 11025, 0 }, RateCase { 8000, 11025, 0 },
+                                           RateCase { 11025, 48000, 0 }));
 
 TEST(Resampler, PredictedCountsAndNeededInputAreExact)
 {
@@ -181,7 +190,8 @@ TEST(Resampler, PredictedCountsAndNeededInputAreExact)
         const int needed = ResampleGetSamplesNeeded(r.get(), wanted, 48000, 11025);
         ASSERT_GT(needed, 0);
         EXPECT_GE(r->GetNumOfOutputSamples(needed, 48000, 11025), wanted);
-        EXPECT_LT(r->GetNumOfOutputSamples(needed - 1, 48000, 11025), wanted) << "the least input that gives " << wanted;
+        EXPECT_LT(r->GetNumOfOutputSamples(needed - 1, 48000, 11025), wanted)
+            << "the least input that gives " << wanted;
     }
 }
 
@@ -338,7 +348,8 @@ TEST(Resampler, FixedOutputDeliversExactlyWhatWasAskedFor)
         const int needed = GetNumFramesNeededFixedOutput(fixedOut.get(), 256, 48000, 11025);
         if (consumed + static_cast<size_t>(needed) > input.size())
             break;
-        const int delivered = ResampleFixedOutput(fixedOut.get(), input.data() + consumed, block.data(), 1, needed, 256, 48000, 11025);
+        const int delivered =
+            ResampleFixedOutput(fixedOut.get(), input.data() + consumed, block.data(), 1, needed, 256, 48000, 11025);
         consumed += static_cast<size_t>(needed);
         ASSERT_EQ(delivered, 256);
         collected.insert(collected.end(), block.begin(), block.end());
@@ -374,13 +385,15 @@ TEST(Resampler, CallsThatDoNotFitTheInstanceWriteNothing)
         float inRate;
         float outRate;
     };
-    for (const Call& call : { Call { 2, 1025, 44100, 11025 }, Call { 2, -1, 44100, 11025 }, Call { 3, 512, 44100, 11025 },
-                              Call { 0, 512, 44100, 11025 }, Call { 2, 512, 0, 11025 }, Call { 2, 512, 44100, -1 },
-                              Call { 2, 512, 44100000, 11025 }, Call { 2, 512, NAN, 11025 } })
+    for (const Call& call :
+         { Call { 2, 1025, 44100, 11025 }, Call { 2, -1, 44100, 11025 }, Call { 3, 512, 44100, 11025 },
+           Call { 0, 512, 44100, 11025 }, Call { 2, 512, 0, 11025 }, Call { 2, 512, 44100, -1 },
+           Call { 2, 512, 44100000, 11025 }, Call { 2, 512, NAN, 11025 } })
     {
         EXPECT_EQ(Resample(r.get(), in.data(), out.data(), call.channels, call.frames, call.inRate, call.outRate),
                   tezDspError::kInvalidParamError);
-        EXPECT_EQ(ResampleFixedOutput(r.get(), in.data(), out.data(), call.channels, call.frames, 100, call.inRate, call.outRate),
+        EXPECT_EQ(ResampleFixedOutput(r.get(), in.data(), out.data(), call.channels, call.frames, 100, call.inRate,
+                                      call.outRate),
                   tezDspError::kInvalidParamError);
     }
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == -1.0f; }));
@@ -422,7 +435,8 @@ TEST(Resampler, CreationChecksItsArguments)
                            Args { 6, 512, 0, 0 }, Args { 6, 1 << 30, 8, 0 } })
     {
         CResampleBase* r = reinterpret_cast<CResampleBase*>(0x1);
-        EXPECT_EQ(ResampleCreateInstance(r, a.halfLength, a.maxFrames, a.channels, a.format, 0), tezDspError::kInvalidParamError);
+        EXPECT_EQ(ResampleCreateInstance(r, a.halfLength, a.maxFrames, a.channels, a.format, 0),
+                  tezDspError::kInvalidParamError);
         EXPECT_EQ(r, nullptr);
     }
     CResampleBase* r = nullptr;

@@ -38,7 +38,8 @@ public:
     bool guardsIntact() const
     {
         for (int i = 0; i < kGuardCount; ++i)
-            if (storage_[static_cast<size_t>(i)] != kGuard || storage_[storage_.size() - 1 - static_cast<size_t>(i)] != kGuard)
+            if (storage_[static_cast<size_t>(i)] != kGuard
+                || storage_[storage_.size() - 1 - static_cast<size_t>(i)] != kGuard)
                 return false;
         return true;
     }
@@ -55,7 +56,8 @@ private:
         return ::testing::AssertionFailure() << "sizes " << expected.size() << " and " << actual.size();
     for (size_t i = 0; i < expected.size(); ++i)
         if (std::memcmp(&expected[i], &actual[i], sizeof(float)) != 0)
-            return ::testing::AssertionFailure() << "index " << i << ": expected " << expected[i] << ", got " << actual[i];
+            return ::testing::AssertionFailure()
+                   << "index " << i << ": expected " << expected[i] << ", got " << actual[i];
     return ::testing::AssertionSuccess();
 }
 
@@ -66,7 +68,9 @@ struct BinaryCase
     std::function<float(float, float)> reference;
 };
 
-class VecVecRoutines : public ::testing::TestWithParam<BinaryCase> {};
+class VecVecRoutines : public ::testing::TestWithParam<BinaryCase>
+{
+};
 
 TEST_P(VecVecRoutines, MatchPlainLoopAndStayInsideTheBuffer)
 {
@@ -108,13 +112,13 @@ TEST_P(VecVecRoutines, InPlaceOnItselfAndOverlappingActLikeTheScalarLoop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, VecVecRoutines,
-    ::testing::Values(
-        BinaryCase { "Add", &tezfRealAdd_I, [](float a, float b) { return a + b; } },
-        BinaryCase { "Sub", &tezfRealSub_I, [](float a, float b) { return a - b; } },
-        BinaryCase { "Mul", &tezfRealMul_I, [](float a, float b) { return a * b; } },
-        BinaryCase { "Div", &tezfRealDiv_I, [](float a, float b) { return a / b; } },
-        BinaryCase { "MaxVec", &tezfRealMaxVec, [](float a, float b) { return a < b ? b : a; } }),
-    [](const auto& caseInfo) { return caseInfo.param.name; });
+                         ::testing::Values(BinaryCase { "Add", &tezfRealAdd_I, [](float a, float b) { return a + b; } },
+                                           BinaryCase { "Sub", &tezfRealSub_I, [](float a, float b) { return a - b; } },
+                                           BinaryCase { "Mul", &tezfRealMul_I, [](float a, float b) { return a * b; } },
+                                           BinaryCase { "Div", &tezfRealDiv_I, [](float a, float b) { return a / b; } },
+                                           BinaryCase { "MaxVec", &tezfRealMaxVec,
+                                                        [](float a, float b) { return a < b ? b : a; } }),
+                         [](const auto& caseInfo) { return caseInfo.param.name; });
 
 struct UnaryCase
 {
@@ -124,7 +128,9 @@ struct UnaryCase
     float low, high;
 };
 
-class UnaryRoutines : public ::testing::TestWithParam<UnaryCase> {};
+class UnaryRoutines : public ::testing::TestWithParam<UnaryCase>
+{
+};
 
 TEST_P(UnaryRoutines, MatchPlainLoopAndStayInsideTheBuffer)
 {
@@ -141,10 +147,13 @@ TEST_P(UnaryRoutines, MatchPlainLoopAndStayInsideTheBuffer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Real, UnaryRoutines,
+INSTANTIATE_TEST_SUITE_P(
+    Real, UnaryRoutines,
     ::testing::Values(
-        UnaryCase { "AddC", [](float* a, int n) { tezfRealAddC_I(a, 0.25f, n); }, [](float v) { return v + 0.25f; }, -2, 2 },
-        UnaryCase { "MulC", [](float* a, int n) { tezfRealMulC_I(a, -1.5f, n); }, [](float v) { return v * -1.5f; }, -2, 2 },
+        UnaryCase { "AddC", [](float* a, int n) { tezfRealAddC_I(a, 0.25f, n); }, [](float v) { return v + 0.25f; }, -2,
+                    2 },
+        UnaryCase { "MulC", [](float* a, int n) { tezfRealMulC_I(a, -1.5f, n); }, [](float v) { return v * -1.5f; }, -2,
+                    2 },
         UnaryCase { "Abs", [](float* a, int n) { tezfRealAbs_I(a, n); }, [](float v) { return std::fabs(v); }, -2, 2 },
         UnaryCase { "Exp", [](float* a, int n) { tezfRealExp_I(a, n); }, [](float v) { return std::exp(v); }, -5, 5 },
         UnaryCase { "Sqrt", [](float* a, int n) { tezfRealSqrt_I(a, n); }, [](float v) { return std::sqrt(v); }, 0, 9 },
@@ -262,7 +271,9 @@ struct ExtremumCase
     int minIdx;
 };
 
-class Extremum : public ::testing::TestWithParam<ExtremumCase> {};
+class Extremum : public ::testing::TestWithParam<ExtremumCase>
+{
+};
 
 TEST_P(Extremum, MaxTakesTheLaterAndMinTheEarlierOfEqualValues)
 {
@@ -278,13 +289,13 @@ TEST_P(Extremum, MaxTakesTheLaterAndMinTheEarlierOfEqualValues)
     EXPECT_EQ(index, c.minIdx);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Extremum, ::testing::Values(
-    ExtremumCase { {}, -1e37f, 0, 1e37f, 0 },
-    ExtremumCase { { 1, 3, 3 }, 3, 2, 1, 0 },
-    ExtremumCase { { 2, 2, 2, 2 }, 2, 3, 2, 0 },
-    ExtremumCase { { 5, -1, 4, -1, 5, 0 }, 5, 4, -1, 1 },
-    ExtremumCase { { -2e37f, -3e37f }, -1e37f, 0, -3e37f, 1 },
-    ExtremumCase { { 0.5f }, 0.5f, 0, 0.5f, 0 }));
+INSTANTIATE_TEST_SUITE_P(Cases, Extremum,
+                         ::testing::Values(ExtremumCase { {}, -1e37f, 0, 1e37f, 0 },
+                                           ExtremumCase { { 1, 3, 3 }, 3, 2, 1, 0 },
+                                           ExtremumCase { { 2, 2, 2, 2 }, 2, 3, 2, 0 },
+                                           ExtremumCase { { 5, -1, 4, -1, 5, 0 }, 5, 4, -1, 1 },
+                                           ExtremumCase { { -2e37f, -3e37f }, -1e37f, 0, -3e37f, 1 },
+                                           ExtremumCase { { 0.5f }, 0.5f, 0, 0.5f, 0 }));
 
 TEST(TezVecLibPrincArg, WrapsIntoMinusPiToPi)
 {

@@ -24,7 +24,8 @@ struct FormatCase
 std::string describe(const FormatCase& c)
 {
     return std::string(c.extension + 1) + "_" + std::to_string(c.numChannels) + "ch_"
-           + std::to_string((int) c.sampleRate) + "Hz_" + std::to_string(c.bitsPerSample) + (c.isFloat ? "float" : "bit");
+           + std::to_string((int) c.sampleRate) + "Hz_" + std::to_string(c.bitsPerSample)
+           + (c.isFloat ? "float" : "bit");
 }
 
 // gtest would otherwise print the case's bytes, padding included.
@@ -33,7 +34,9 @@ void PrintTo(const FormatCase& c, std::ostream* os)
     *os << describe(c);
 }
 
-class ReadableLayouts : public ::testing::TestWithParam<FormatCase> {};
+class ReadableLayouts : public ::testing::TestWithParam<FormatCase>
+{
+};
 
 TEST_P(ReadableLayouts, AnalysesAndFindsBothChords)
 {
@@ -43,8 +46,9 @@ TEST_P(ReadableLayouts, AnalysesAndFindsBothChords)
     const auto signal = CraftedAudioFiles::chordSignal(c.numChannels, c.sampleRate);
     const bool aiff32 = juce::String(c.extension) == ".aiff" && c.bitsPerSample == 32 && ! c.isFloat;
     const bool written = juce::String(c.extension) == ".mp3" ? TestAudioFiles::writeMp3(file, signal, c.sampleRate)
-                         : aiff32 ? CraftedAudioFiles::writeAiff32(file, signal, c.sampleRate)
-                                  : TestAudioFiles::writeWavOrAiff(file, signal, c.sampleRate, c.bitsPerSample, c.isFloat);
+                         : aiff32
+                             ? CraftedAudioFiles::writeAiff32(file, signal, c.sampleRate)
+                             : TestAudioFiles::writeWavOrAiff(file, signal, c.sampleRate, c.bitsPerSample, c.isFloat);
     ASSERT_TRUE(written);
 
     const auto outcome = analyseWithChain(file);
@@ -129,10 +133,10 @@ enum class Damage
 
 enum class Expected
 {
-    refused,        // no channels: the program's alert, lumo-analyze's "no audio data"
-    engineRefused,  // opens, but the engines cannot use it: no chords, a one-line error
-    analysed,       // read as far as it goes and decoded
-    empty           // opens with no samples: nothing heard, no chord, no error
+    refused,       // no channels: the program's alert, lumo-analyze's "no audio data"
+    engineRefused, // opens, but the engines cannot use it: no chords, a one-line error
+    analysed,      // read as far as it goes and decoded
+    empty          // opens with no samples: nothing heard, no chord, no error
 };
 
 Expected expectedFor(Damage damage)
@@ -140,16 +144,12 @@ Expected expectedFor(Damage damage)
     switch (damage)
     {
         case Damage::mp3FramesCut:
-        case Damage::mp3CountBeyondBytes:
-            return Expected::analysed;
-        case Damage::noSamples:
-            return Expected::empty;
-        case Damage::usableOnlyByTheReader:
-            return Expected::engineRefused;
+        case Damage::mp3CountBeyondBytes: return Expected::analysed;
+        case Damage::noSamples: return Expected::empty;
+        case Damage::usableOnlyByTheReader: return Expected::engineRefused;
         case Damage::notAudio:
         case Damage::unusableHeader:
-        case Damage::dataShorterThanHeader:
-            break;
+        case Damage::dataShorterThanHeader: break;
     }
     return Expected::refused;
 }
@@ -173,7 +173,7 @@ juce::MemoryBlock bytesOfGoodFile(const char* extension, int numChannels = 2)
     const auto file = folder.getFile(juce::String("good") + extension);
     const auto signal = CraftedAudioFiles::chordSignal(numChannels, 22050.0, 1.0);
     const bool ok = juce::String(extension) == ".mp3" ? TestAudioFiles::writeMp3(file, signal, 22050.0)
-                                                       : TestAudioFiles::writeWavOrAiff(file, signal, 22050.0, 16);
+                                                      : TestAudioFiles::writeWavOrAiff(file, signal, 22050.0, 16);
     juce::MemoryBlock bytes;
     if (ok)
         file.loadFileAsData(bytes);
@@ -261,7 +261,9 @@ juce::MemoryBlock riffEndingBeforeItsData()
     return bytes;
 }
 
-class DamagedFiles : public ::testing::TestWithParam<DamagedCase> {};
+class DamagedFiles : public ::testing::TestWithParam<DamagedCase>
+{
+};
 
 TEST_P(DamagedFiles, AreRefusedOrAnalysedWithoutHarm)
 {
@@ -321,29 +323,94 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase { "TextAsWav", "notes.wav", [] { return text("Shopping list: milk, eggs.\n"); }, Damage::notAudio },
         DamagedCase { "TextAsAiff", "notes.aif", [] { return text("FORM is not enough\n"); }, Damage::notAudio },
         DamagedCase { "TextAsMp3", "notes.mp3", [] { return text("ID3 but nothing after it\n"); }, Damage::notAudio },
-        DamagedCase { "WavCutInRiffHeader", "cut.wav", [] { return firstBytes(bytesOfGoodFile(".wav"), 10); }, Damage::notAudio },
-        DamagedCase { "WavCutInFormatChunk", "cut.wav", [] { return firstBytes(bytesOfGoodFile(".wav"), 30); }, Damage::notAudio },
-        DamagedCase { "AiffCutInHeader", "cut.aiff", [] { return firstBytes(bytesOfGoodFile(".aiff"), 40); }, Damage::notAudio },
-        DamagedCase { "WavCutInData", "cut.wav", [] { auto b = bytesOfGoodFile(".wav"); return firstBytes(b, b.getSize() / 2); }, Damage::dataShorterThanHeader },
-        DamagedCase { "AiffCutInData", "cut.aiff", [] { auto b = bytesOfGoodFile(".aiff"); return firstBytes(b, b.getSize() / 2); }, Damage::dataShorterThanHeader },
-        DamagedCase { "Mp3ClaimingThousandsOfHours", "claims.mp3", [] { return mp3ClaimingThousandsOfHours(); }, Damage::mp3CountBeyondBytes },
-        DamagedCase { "Mp3CutInData", "cut.mp3", [] { auto b = bytesOfGoodFile(".mp3"); return firstBytes(b, b.getSize() / 2); }, Damage::mp3FramesCut },
-        DamagedCase { "Mp3InfoFrameOnly", "header.mp3", [] { return firstMp3Frame(bytesOfGoodFile(".mp3")); }, Damage::notAudio },
-        DamagedCase { "Mp3CutInInfoFrame", "header.mp3", [] { return firstBytes(bytesOfGoodFile(".mp3"), 60); }, Damage::notAudio },
-        DamagedCase { "Mp3WithGarbageAfterItsFrames", "garbage.mp3", [] { return mp3WithGarbageAfterItsFrames(); }, Damage::mp3FramesCut },
-        DamagedCase { "WavClaimingFourGigabytes", "huge.wav", [] { return headerWithSilence(Format {}, 0xfffffff0u); }, Damage::dataShorterThanHeader },
-        DamagedCase { "WavWithNoSamples", "nothing.wav", [] { return CraftedAudioFiles::makeWavHeader(Format {}, 0); }, Damage::noSamples },
-        DamagedCase { "WavWithDataChunkOutsideItsRiffChunk", "outside.wav", [] { return riffEndingBeforeItsData(); }, Damage::noSamples },
-        DamagedCase { "WavClaiming65535Channels", "channels.wav", [] { return headerWithSilence(Format { 65535, 8000, 16, 1 }, 65535u * 2u * 100u, 100); }, Damage::unusableHeader },
-        DamagedCase { "WavClaiming4000Channels", "channels.wav", [] { return headerWithSilence(Format { 4000, 8000, 16, 1 }, 4000u * 2u * 20u, 20); }, Damage::unusableHeader },
-        DamagedCase { "WavWithoutChannels", "nochannels.wav", [] { return headerWithSilence(Format { 0, 8000, 16, 1 }, 16000); }, Damage::unusableHeader },
-        DamagedCase { "WavAtZeroHertz", "zero.wav", [] { return headerWithSilence(Format { 1, 0, 16, 1 }, 16000); }, Damage::unusableHeader },
-        DamagedCase { "WavAtNegativeRate", "negative.wav", [] { return headerWithSilence(Format { 1, 0x80000000LL, 16, 1 }, 16000); }, Damage::unusableHeader },
-        DamagedCase { "WavAtTwoGigahertz", "fast.wav", [] { return headerWithSilence(Format { 1, 0x7fffffffLL, 16, 1 }, 16000); }, Damage::unusableHeader },
-        DamagedCase { "WavJustAbove768kHz", "fast.wav", [] { return headerWithSilence(Format { 1, 768001, 16, 1 }, 16000); }, Damage::unusableHeader },
-        DamagedCase { "WavAtOneHertz", "slow.wav", [] { return headerWithSilence(Format { 1, 1, 16, 1 }, 16000); }, Damage::usableOnlyByTheReader },
-        DamagedCase { "WavWithTwelveBitSamples", "odd.wav", [] { return headerWithSilence(Format { 1, 8000, 12, 1 }, 12000); }, Damage::unusableHeader },
-        DamagedCase { "WavWithUnknownEncoding", "adpcm.wav", [] { return headerWithSilence(Format { 1, 8000, 16, 2 }, 16000); }, Damage::unusableHeader }),
+        DamagedCase { "WavCutInRiffHeader", "cut.wav", [] { return firstBytes(bytesOfGoodFile(".wav"), 10); },
+                      Damage::notAudio },
+        DamagedCase { "WavCutInFormatChunk", "cut.wav", [] { return firstBytes(bytesOfGoodFile(".wav"), 30); },
+                      Damage::notAudio },
+        DamagedCase { "AiffCutInHeader", "cut.aiff", [] { return firstBytes(bytesOfGoodFile(".aiff"), 40); },
+                      Damage::notAudio },
+        DamagedCase { "WavCutInData", "cut.wav",
+                      [] {
+                          auto b = bytesOfGoodFile(".wav");
+                          return firstBytes(b, b.getSize() / 2);
+                      },
+                      Damage::dataShorterThanHeader },
+        DamagedCase { "AiffCutInData", "cut.aiff",
+                      [] {
+                          auto b = bytesOfGoodFile(".aiff");
+                          return firstBytes(b, b.getSize() / 2);
+                      },
+                      Damage::dataShorterThanHeader },
+        DamagedCase { "Mp3ClaimingThousandsOfHours", "claims.mp3", [] { return mp3ClaimingThousandsOfHours(); },
+                      Damage::mp3CountBeyondBytes },
+        DamagedCase { "Mp3CutInData", "cut.mp3",
+                      [] {
+                          auto b = bytesOfGoodFile(".mp3");
+                          return firstBytes(b, b.getSize() / 2);
+                      },
+                      Damage::mp3FramesCut },
+        DamagedCase { "Mp3InfoFrameOnly", "header.mp3", [] { return firstMp3Frame(bytesOfGoodFile(".mp3")); },
+                      Damage::notAudio },
+        DamagedCase { "Mp3CutInInfoFrame", "header.mp3", [] { return firstBytes(bytesOfGoodFile(".mp3"), 60); },
+                      Damage::notAudio },
+        DamagedCase { "Mp3WithGarbageAfterItsFrames", "garbage.mp3", [] { return mp3WithGarbageAfterItsFrames(); },
+                      Damage::mp3FramesCut },
+        DamagedCase { "WavClaimingFourGigabytes", "huge.wav", [] { return headerWithSilence(Format {}, 0xfffffff0u); },
+                      Damage::dataShorterThanHeader },
+        DamagedCase { "WavWithNoSamples", "nothing.wav", [] { return CraftedAudioFiles::makeWavHeader(Format {}, 0); },
+                      Damage::noSamples },
+        DamagedCase { "WavWithDataChunkOutsideItsRiffChunk", "outside.wav", [] { return riffEndingBeforeItsData(); },
+                      Damage::noSamples },
+        DamagedCase { "WavClaiming65535Channels", "channels.wav",
+                      [] {
+                          return headerWithSilence(Format { 65535, 8000, 16, 1 }, 65535u * 2u * 100u, 100);
+                      },
+                      Damage::unusableHeader },
+        DamagedCase { "WavClaiming4000Channels", "channels.wav",
+                      [] {
+                          return headerWithSilence(Format { 4000, 8000, 16, 1 }, 4000u * 2u * 20u, 20);
+                      },
+                      Damage::unusableHeader },
+        DamagedCase { "WavWithoutChannels", "nochannels.wav",
+                      [] {
+                          return headerWithSilence(Format { 0, 8000, 16, 1 }, 16000);
+                      },
+                      Damage::unusableHeader },
+        DamagedCase { "WavAtZeroHertz", "zero.wav",
+                      [] {
+                          return headerWithSilence(Format { 1, 0, 16, 1 }, 16000);
+                      },
+                      Damage::unusableHeader },
+        DamagedCase { "WavAtNegativeRate", "negative.wav",
+                      [] {
+                          return headerWithSilence(Format { 1, 0x80000000LL, 16, 1 }, 16000);
+                      },
+                      Damage::unusableHeader },
+        DamagedCase { "WavAtTwoGigahertz", "fast.wav",
+                      [] {
+                          return headerWithSilence(Format { 1, 0x7fffffffLL, 16, 1 }, 16000);
+                      },
+                      Damage::unusableHeader },
+        DamagedCase { "WavJustAbove768kHz", "fast.wav",
+                      [] {
+                          return headerWithSilence(Format { 1, 768001, 16, 1 }, 16000);
+                      },
+                      Damage::unusableHeader },
+        DamagedCase { "WavAtOneHertz", "slow.wav",
+                      [] {
+                          return headerWithSilence(Format { 1, 1, 16, 1 }, 16000);
+                      },
+                      Damage::usableOnlyByTheReader },
+        DamagedCase { "WavWithTwelveBitSamples", "odd.wav",
+                      [] {
+                          return headerWithSilence(Format { 1, 8000, 12, 1 }, 12000);
+                      },
+                      Damage::unusableHeader },
+        DamagedCase { "WavWithUnknownEncoding", "adpcm.wav",
+                      [] {
+                          return headerWithSilence(Format { 1, 8000, 16, 2 }, 16000);
+                      },
+                      Damage::unusableHeader }),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- Paths -----------------------------------------------------------------------
@@ -353,7 +420,8 @@ TEST(AwkwardPaths, SpacesAndNonAsciiNamesAnalyseInTheChainAndOnTheCommandLine)
     TestAudioFiles::TemporaryDirectory root;
     const auto folder = root.getFile(juce::CharPointer_UTF8("Mes chansons \xc3\xa9t\xc3\xa9 2024"));
     ASSERT_TRUE(folder.createDirectory());
-    const juce::String name(juce::CharPointer_UTF8("Gr\xc3\xb6\xc3\x9f" "e Liebe \xe6\x97\xa5\xe6\x9c\xac (live).wav"));
+    const juce::String name(juce::CharPointer_UTF8("Gr\xc3\xb6\xc3\x9f"
+                                                   "e Liebe \xe6\x97\xa5\xe6\x9c\xac (live).wav"));
     const auto file = folder.getChildFile(name);
     ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(file, CraftedAudioFiles::chordSignal(2, 22050.0), 22050.0, 16));
 

@@ -35,13 +35,13 @@ struct WavFormat
     int numChannels = 1;
     std::int64_t sampleRate = 8000; // as stored: any 32-bit pattern
     int bitsPerSample = 16;
-    int formatTag = 1;              // 1 integer PCM, 3 float
+    int formatTag = 1; // 1 integer PCM, 3 float
 };
 
 // The "fmt " chunk of a WAV or RF64 file.
 inline void appendFormatChunk(juce::MemoryBlock& out, const WavFormat& format)
 {
-    const auto blockAlign = (std::uint32_t) (format.numChannels * format.bitsPerSample / 8);
+    const auto blockAlign = (std::uint32_t)(format.numChannels * format.bitsPerSample / 8);
     appendText(out, "fmt ");
     appendLittleEndian(out, 16, 4);
     appendLittleEndian(out, (std::uint64_t) format.formatTag, 2);
@@ -69,7 +69,7 @@ inline juce::MemoryBlock makeWavHeader(const WavFormat& format, std::uint32_t da
 // An RF64 header (64-bit sizes in its ds64 chunk) declaring dataBytes of sample data.
 inline juce::MemoryBlock makeRf64Header(const WavFormat& format, std::uint64_t dataBytes)
 {
-    const auto blockAlign = (std::uint32_t) (format.numChannels * format.bitsPerSample / 8);
+    const auto blockAlign = (std::uint32_t)(format.numChannels * format.bitsPerSample / 8);
     juce::MemoryBlock out;
     appendText(out, "RF64");
     appendLittleEndian(out, 0xffffffffu, 4);
@@ -78,8 +78,8 @@ inline juce::MemoryBlock makeRf64Header(const WavFormat& format, std::uint64_t d
     appendLittleEndian(out, 28, 4);
     appendLittleEndian(out, 4 + (8 + 28) + (8 + 16) + 8 + dataBytes, 8); // RIFF size
     appendLittleEndian(out, dataBytes, 8);
-    appendLittleEndian(out, dataBytes / blockAlign, 8);                   // sample count
-    appendLittleEndian(out, 0, 4);                                        // no table
+    appendLittleEndian(out, dataBytes / blockAlign, 8); // sample count
+    appendLittleEndian(out, 0, 4);                      // no table
     appendFormatChunk(out, format);
     appendText(out, "data");
     appendLittleEndian(out, 0xffffffffu, 4);
@@ -96,7 +96,8 @@ inline void appendPcm16(juce::MemoryBlock& out, const TestAudioFiles::Signal& si
     for (size_t frame = 0; frame < numFrames; ++frame)
         for (const auto& channel : signal)
         {
-            const auto value = (std::uint16_t) (std::int16_t) std::lround(std::clamp(channel[frame], -1.0f, 1.0f) * 32767.0f);
+            const auto value =
+                (std::uint16_t)(std::int16_t) std::lround(std::clamp(channel[frame], -1.0f, 1.0f) * 32767.0f);
             bytes.push_back((char) (value & 0xff));
             bytes.push_back((char) (value >> 8));
         }
@@ -115,7 +116,7 @@ inline bool writeAiff32(const juce::File& file, const TestAudioFiles::Signal& si
         }
     };
     const auto numChannels = (std::uint32_t) signal.size();
-    const auto numFrames = (std::uint32_t) (signal.empty() ? 0 : signal[0].size());
+    const auto numFrames = (std::uint32_t)(signal.empty() ? 0 : signal[0].size());
     const std::uint32_t dataBytes = numFrames * numChannels * 4;
 
     juce::MemoryBlock out;
@@ -132,7 +133,7 @@ inline bool writeAiff32(const juce::File& file, const TestAudioFiles::Signal& si
     int exponent = 63;
     while ((rate >> exponent) == 0)
         --exponent;
-    appendBigEndian(out, (std::uint64_t) (16383 + exponent), 2);
+    appendBigEndian(out, (std::uint64_t)(16383 + exponent), 2);
     appendBigEndian(out, rate << (63 - exponent), 8);
     appendText(out, "SSND");
     appendBigEndian(out, 8 + dataBytes, 4);
@@ -144,7 +145,7 @@ inline bool writeAiff32(const juce::File& file, const TestAudioFiles::Signal& si
         for (const auto& channel : signal)
         {
             const double value = std::clamp((double) channel[frame], -1.0, 1.0) * 2147483647.0;
-            const auto sample = (std::uint32_t) (std::int32_t) std::llround(value);
+            const auto sample = (std::uint32_t)(std::int32_t) std::llround(value);
             for (int shift = 24; shift >= 0; shift -= 8)
                 samples.push_back((char) ((sample >> shift) & 0xff));
         }
@@ -162,10 +163,13 @@ inline bool writeSparse(const juce::File& file, const juce::MemoryBlock& start, 
         return false;
     std::error_code error;
     std::filesystem::resize_file(file.getFullPathName().toStdString(), (std::uintmax_t) totalBytes, error);
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (error || ::stat(file.getFullPathName().toRawUTF8(), &status) != 0)
         return false;
-    return status.st_size == totalBytes && (std::int64_t) status.st_blocks * 512 < (std::int64_t) start.getSize() + (1 << 20);
+    return status.st_size == totalBytes
+           && (std::int64_t) status.st_blocks * 512 < (std::int64_t) start.getSize() + (1 << 20);
 }
 
 // Alternating C major and A minor, secondsPerChord each, with drums, on numChannels

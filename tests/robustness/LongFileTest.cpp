@@ -37,7 +37,7 @@ TEST(LongFiles, TwoHourWavReportsItsLengthAndAnalysesItsStart)
     const auto file = folder.getFile("two hours.wav");
     const juce::int64 numFrames = 2LL * 3600 * 44100;
     const CraftedAudioFiles::WavFormat format { 2, 44100, 16, 1 };
-    auto start = CraftedAudioFiles::makeWavHeader(format, (std::uint32_t) (numFrames * 4));
+    auto start = CraftedAudioFiles::makeWavHeader(format, (std::uint32_t)(numFrames * 4));
     const auto headerBytes = (std::int64_t) start.getSize();
     CraftedAudioFiles::appendPcm16(start, CraftedAudioFiles::chordSignal(2, 44100.0));
     if (! CraftedAudioFiles::writeSparse(file, start, headerBytes + numFrames * 4))

@@ -66,8 +66,8 @@ int numThreads()
 juce::String threadNames()
 {
     juce::StringArray names;
-    for (const auto& task : juce::RangedDirectoryIterator(juce::File("/proc/self/task"), false, "*",
-                                                          juce::File::findDirectories))
+    for (const auto& task :
+         juce::RangedDirectoryIterator(juce::File("/proc/self/task"), false, "*", juce::File::findDirectories))
         names.add(task.getFile().getChildFile("comm").loadFileAsString().trim());
     return names.joinIntoString(", ");
 }

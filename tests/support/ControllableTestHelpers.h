@@ -14,7 +14,8 @@
 // Small fakes for the parameter framework's tests.
 namespace ControllableTest
 {
-inline tezControllableAPI::ParameterDef::Ptr newParameter(tezControllableAPI::ParameterType* type, const juce::String& name)
+inline tezControllableAPI::ParameterDef::Ptr newParameter(tezControllableAPI::ParameterType* type,
+                                                          const juce::String& name)
 {
     return type->createParameter(name);
 }

@@ -21,9 +21,9 @@ struct Run
 
 struct Options
 {
-    juce::File input;          // standard input; /dev/null when none, so no run waits on a terminal
-    juce::String before;       // a shell command run first in the same shell (a limit, ...)
-    juce::String launcher;     // a program that runs lumo-analyze (under another user, ...)
+    juce::File input;      // standard input; /dev/null when none, so no run waits on a terminal
+    juce::String before;   // a shell command run first in the same shell (a limit, ...)
+    juce::String launcher; // a program that runs lumo-analyze (under another user, ...)
 };
 
 inline Options withStandardInput(const juce::File& input)
@@ -49,8 +49,9 @@ inline Run runAnalyzer(const juce::File& folder, const juce::StringArray& argume
             << " " << quotedForShell(LUMO_ANALYZE_PATH);
     for (const auto& argument : arguments)
         command << " " << quotedForShell(argument);
-    command << " <" << (options.input == juce::File() ? juce::String("/dev/null")
-                                                       : quotedForShell(options.input.getFullPathName()));
+    command << " <"
+            << (options.input == juce::File() ? juce::String("/dev/null")
+                                              : quotedForShell(options.input.getFullPathName()));
     command << " >" << quotedForShell(outFile.getFullPathName()) << " 2>" << quotedForShell(errFile.getFullPathName())
             << "; }";
     const int status = std::system(("sh -c " + quotedForShell(command)).toRawUTF8());

@@ -8,8 +8,7 @@
 
 namespace TestAudioFiles
 {
-Signal makeSignal(int numChannels, juce::int64 numFrames,
-                  const std::function<float(int, juce::int64)>& generator)
+Signal makeSignal(int numChannels, juce::int64 numFrames, const std::function<float(int, juce::int64)>& generator)
 {
     Signal signal((size_t) numChannels, std::vector<float>((size_t) numFrames));
     for (int channel = 0; channel < numChannels; ++channel)
@@ -18,17 +17,16 @@ Signal makeSignal(int numChannels, juce::int64 numFrames,
     return signal;
 }
 
-Signal makeSine(int numChannels, juce::int64 numFrames, double sampleRate,
-                double frequencyHz, float amplitude)
+Signal makeSine(int numChannels, juce::int64 numFrames, double sampleRate, double frequencyHz, float amplitude)
 {
     return makeSignal(numChannels, numFrames, [=](int, juce::int64 frame) {
-        return amplitude * (float) std::sin(2.0 * juce::MathConstants<double>::pi * frequencyHz
-                                            * (double) frame / sampleRate);
+        return amplitude
+               * (float) std::sin(2.0 * juce::MathConstants<double>::pi * frequencyHz * (double) frame / sampleRate);
     });
 }
 
-bool writeWavOrAiff(const juce::File& file, const Signal& signal, double sampleRate,
-                    int bitsPerSample, bool floatingPoint)
+bool writeWavOrAiff(const juce::File& file, const Signal& signal, double sampleRate, int bitsPerSample,
+                    bool floatingPoint)
 {
     std::unique_ptr<juce::AudioFormat> format;
     if (file.hasFileExtension(".aif;.aiff"))
@@ -45,8 +43,8 @@ bool writeWavOrAiff(const juce::File& file, const Signal& signal, double sampleR
     juce::StringPairArray metadata;
     if (floatingPoint)
         bitsPerSample = 32;
-    std::unique_ptr<juce::AudioFormatWriter> writer(format->createWriterFor(
-        stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, metadata, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        format->createWriterFor(stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, metadata, 0));
     if (writer == nullptr)
         return false;
     stream.release(); // the writer owns it now

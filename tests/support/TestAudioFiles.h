@@ -11,17 +11,15 @@ using Signal = std::vector<std::vector<float>>;
 
 // A signal of `numChannels` channels and `numFrames` frames from a generator
 // called with (channel, frame).
-Signal makeSignal(int numChannels, juce::int64 numFrames,
-                  const std::function<float(int, juce::int64)>& generator);
+Signal makeSignal(int numChannels, juce::int64 numFrames, const std::function<float(int, juce::int64)>& generator);
 
 // A sine of `frequencyHz` at `amplitude` on every channel.
-Signal makeSine(int numChannels, juce::int64 numFrames, double sampleRate,
-                double frequencyHz, float amplitude);
+Signal makeSine(int numChannels, juce::int64 numFrames, double sampleRate, double frequencyHz, float amplitude);
 
 // Writes `signal` as WAV or AIFF (by the file's extension) with the given bit depth.
 // Answers false when the writer could not be made.
-bool writeWavOrAiff(const juce::File& file, const Signal& signal, double sampleRate,
-                    int bitsPerSample = 16, bool floatingPoint = false);
+bool writeWavOrAiff(const juce::File& file, const Signal& signal, double sampleRate, int bitsPerSample = 16,
+                    bool floatingPoint = false);
 
 // Writes `signal` as MP3 through the `lame` encoder (installed by the build scripts):
 // a temporary WAV is encoded with lameOptions (default 192 kb/s CBR). Answers false when

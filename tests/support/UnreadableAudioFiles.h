@@ -28,33 +28,38 @@ inline std::vector<Case> cases()
 {
     return {
         { "missing", [](const juce::File& folder) { return folder.getChildFile("missing.wav"); } },
-        { "folder", [](const juce::File& folder) {
-             const auto file = folder.getChildFile("folder.wav");
-             file.createDirectory();
-             return file;
-         } },
-        { "text", [](const juce::File& folder) {
-             const auto file = folder.getChildFile("text.wav");
-             file.replaceWithText("this is not audio\n");
-             return file;
-         } },
-        { "empty", [](const juce::File& folder) {
-             const auto file = folder.getChildFile("empty.aiff");
-             file.create();
-             return file;
-         } },
+        { "folder",
+          [](const juce::File& folder) {
+              const auto file = folder.getChildFile("folder.wav");
+              file.createDirectory();
+              return file;
+          } },
+        { "text",
+          [](const juce::File& folder) {
+              const auto file = folder.getChildFile("text.wav");
+              file.replaceWithText("this is not audio\n");
+              return file;
+          } },
+        { "empty",
+          [](const juce::File& folder) {
+              const auto file = folder.getChildFile("empty.aiff");
+              file.create();
+              return file;
+          } },
         // A header that promises three times the samples the file holds.
-        { "truncated", [](const juce::File& folder) {
-             const auto file = folder.getChildFile("truncated.wav");
-             const double rate = 44100.0;
-             if (TestAudioFiles::writeWavOrAiff(file, TestAudioFiles::makeSine(2, (juce::int64) (2 * rate), rate, 440.0, 0.5f), rate))
-             {
-                 juce::MemoryBlock bytes;
-                 file.loadFileAsData(bytes);
-                 file.replaceWithData(bytes.getData(), bytes.getSize() / 3);
-             }
-             return file;
-         } },
+        { "truncated",
+          [](const juce::File& folder) {
+              const auto file = folder.getChildFile("truncated.wav");
+              const double rate = 44100.0;
+              if (TestAudioFiles::writeWavOrAiff(
+                      file, TestAudioFiles::makeSine(2, (juce::int64)(2 * rate), rate, 440.0, 0.5f), rate))
+              {
+                  juce::MemoryBlock bytes;
+                  file.loadFileAsData(bytes);
+                  file.replaceWithData(bytes.getData(), bytes.getSize() / 3);
+              }
+              return file;
+          } },
     };
 }
 

@@ -50,8 +50,8 @@ TEST(AnalyzerOptions, DictionaryNamesSelectTheDecoding)
         bool extended;
         bool inversions;
     };
-    for (const auto& c : { Case { "majmin", false, false }, Case { "extended", true, false },
-                           Case { "inversions", true, true } })
+    for (const auto& c :
+         { Case { "majmin", false, false }, Case { "extended", true, false }, Case { "inversions", true, true } })
     {
         AnalyzerOptions options;
         juce::String error;
@@ -75,7 +75,9 @@ TEST(AnalyzerOptions, ShardTakesEveryNthFileStartingAtItsIndex)
     EXPECT_TRUE(options.filesOfShard().isEmpty());
 }
 
-class AnalyzerOptionsRefuses : public ::testing::TestWithParam<const char*> {};
+class AnalyzerOptionsRefuses : public ::testing::TestWithParam<const char*>
+{
+};
 
 TEST_P(AnalyzerOptionsRefuses, BadUsageWithAMessage)
 {
@@ -85,9 +87,11 @@ TEST_P(AnalyzerOptionsRefuses, BadUsageWithAMessage)
     EXPECT_TRUE(error.isNotEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, AnalyzerOptionsRefuses, ::testing::Values(
-    "", "--format xml a.wav", "--dictionary jazz a.wav", "--bass-weight 1.5 a.wav", "--bass-weight x a.wav",
-    "--key H:maj a.wav", "--key C:dorian a.wav", "--key-weight -0.1 a.wav", "--jobs 0 a.wav",
-    "--jobs many a.wav", "--shard 3/2 a.wav", "--shard 0/2 a.wav", "--shard 2 a.wav", "--frobnicate a.wav",
-    "--beat-engine v5 a.wav", "--beat-engine a.wav",
-    "--format", "a.wav b.wav", "--format csv a.wav b.wav", "--format json - a.wav -"));
+INSTANTIATE_TEST_SUITE_P(CommandLines, AnalyzerOptionsRefuses,
+                         ::testing::Values("", "--format xml a.wav", "--dictionary jazz a.wav",
+                                           "--bass-weight 1.5 a.wav", "--bass-weight x a.wav", "--key H:maj a.wav",
+                                           "--key C:dorian a.wav", "--key-weight -0.1 a.wav", "--jobs 0 a.wav",
+                                           "--jobs many a.wav", "--shard 3/2 a.wav", "--shard 0/2 a.wav",
+                                           "--shard 2 a.wav", "--frobnicate a.wav", "--beat-engine v5 a.wav",
+                                           "--beat-engine a.wav", "--format", "a.wav b.wav", "--format csv a.wav b.wav",
+                                           "--format json - a.wav -"));

@@ -51,13 +51,13 @@ Analysis analyse(const juce::File& folder, const juce::String& name)
 }
 
 // Eight chords of two seconds with drums, 44.1 kHz stereo.
-const std::vector<ExampleSong::Chord> kSong { { 0, false }, { 7, false }, { 9, true }, { 5, false },
+const std::vector<ExampleSong::Chord> kSong { { 0, false }, { 7, false }, { 9, true },  { 5, false },
                                               { 2, true },  { 7, false }, { 0, false }, { 4, true } };
 
 struct FormatCase
 {
     const char* name;
-    const char* tool;      // the encoder the test needs
+    const char* tool; // the encoder the test needs
     std::function<juce::StringArray(const juce::String& wav, const juce::String& out)> command;
     bool lossless;
 };
@@ -67,7 +67,9 @@ void PrintTo(const FormatCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class EncodedFromOneWav : public ::testing::TestWithParam<FormatCase> {};
+class EncodedFromOneWav : public ::testing::TestWithParam<FormatCase>
+{
+};
 
 TEST_P(EncodedFromOneWav, GivesTheWavsChordsAndBeats)
 {
@@ -112,16 +114,21 @@ TEST_P(EncodedFromOneWav, GivesTheWavsChordsAndBeats)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, EncodedFromOneWav,
-    ::testing::Values(
-        FormatCase { "song.flac", "sox", [](const juce::String& wav, const juce::String& out) {
-                        return juce::StringArray { "sox", "-q", wav, out };
-                    }, true },
-        FormatCase { "song.ogg", "sox", [](const juce::String& wav, const juce::String& out) {
-                        return juce::StringArray { "sox", "-q", wav, "-C", "6", out };
-                    }, false },
-        FormatCase { "song.mp3", "lame", [](const juce::String& wav, const juce::String& out) {
-                        return juce::StringArray { "lame", "--quiet", "-b", "192", wav, out };
-                    }, false }),
+    ::testing::Values(FormatCase { "song.flac", "sox",
+                                   [](const juce::String& wav, const juce::String& out) {
+                                       return juce::StringArray { "sox", "-q", wav, out };
+                                   },
+                                   true },
+                      FormatCase { "song.ogg", "sox",
+                                   [](const juce::String& wav, const juce::String& out) {
+                                       return juce::StringArray { "sox", "-q", wav, "-C", "6", out };
+                                   },
+                                   false },
+                      FormatCase { "song.mp3", "lame",
+                                   [](const juce::String& wav, const juce::String& out) {
+                                       return juce::StringArray { "lame", "--quiet", "-b", "192", wav, out };
+                                   },
+                                   false }),
     [](const auto& testInfo) { return juce::File(testInfo.param.name).getFileExtension().substring(1).toStdString(); });
 
 // A WAV whose RIFF and data sizes are the placeholders a writer leaves when it cannot seek
@@ -165,14 +172,16 @@ TEST(StandardInput, AWavStreamGivesWhatTheFileGives)
     {
         const auto input = folder.getFile("stream.bin");
         ASSERT_TRUE(input.replaceWithData(stream.getData(), stream.getSize()));
-        const auto piped = runAnalyzer(folder.getDirectory(), { "--format", "lab", "-" }, LumoAnalyzeRun::withStandardInput(input));
+        const auto piped =
+            runAnalyzer(folder.getDirectory(), { "--format", "lab", "-" }, LumoAnalyzeRun::withStandardInput(input));
         EXPECT_EQ(piped.exitCode, 0) << name << ": " << piped.err;
         EXPECT_EQ(piped.out, fromFile.out) << name;
         EXPECT_TRUE(piped.err.isEmpty()) << name << ": " << piped.err;
     }
 
     // With --output the result is named after standard input.
-    const auto run = runAnalyzer(folder.getDirectory(), { "--output", "out", "-" }, LumoAnalyzeRun::withStandardInput(wav));
+    const auto run =
+        runAnalyzer(folder.getDirectory(), { "--output", "out", "-" }, LumoAnalyzeRun::withStandardInput(wav));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(folder.getFile("out/stdin.lab").loadFileAsString(), fromFile.out);
 }
@@ -185,7 +194,8 @@ TEST(StandardInput, AnythingButAWavStreamIsOneClearLineAndExitCodeOne)
     const auto empty = folder.getFile("empty.bin");
     ASSERT_TRUE(empty.create().wasOk());
     const auto aiff = folder.getFile("song.aiff");
-    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(aiff, TestAudioFiles::makeSine(2, 22050, 22050.0, 440.0, 0.5f), 22050.0));
+    ASSERT_TRUE(
+        TestAudioFiles::writeWavOrAiff(aiff, TestAudioFiles::makeSine(2, 22050, 22050.0, 440.0, 0.5f), 22050.0));
 
     const std::pair<juce::File, const char*> cases[] = {
         { text, "lumo-analyze: -: no audio data on standard input (not a WAV stream" },

@@ -161,8 +161,8 @@ TEST_F(LumoAnalyze, JsonStaysValidForAwkwardFileNamesAndWithoutBeats)
 TEST_F(LumoAnalyze, BelowTheBeatTrackersRateChordsComeWithoutBeatsAndOneClearWarning)
 {
     const auto lowRate = folder.getFile("low.wav");
-    ASSERT_TRUE(ExampleSong::write(lowRate, ExampleSong::render(ExampleSong::defaultProgression(), 8000.0, 2.0, true),
-                                   8000.0));
+    ASSERT_TRUE(
+        ExampleSong::write(lowRate, ExampleSong::render(ExampleSong::defaultProgression(), 8000.0, 2.0, true), 8000.0));
     const auto run = runAnalyzer(folder.getDirectory(), { "--format", "json", "low.wav" });
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.trim(), "lumo-analyze: low.wav: warning: sample rate 8000 Hz is below the beat tracker's minimum "
@@ -184,9 +184,9 @@ TEST_F(LumoAnalyze, ABadFileInTheMiddleOfABatchFailsAloneWithOneLine)
     folder.getFile("broken.wav").replaceWithText("not audio at all");
     ASSERT_TRUE(writeSong(folder.getFile("last.wav"), 9));
 
-    const auto run = runAnalyzer(folder.getDirectory(), { "--format", "lab", "--output", "out", "--jobs", "2",
-                                                          "first.wav", "broken.wav", "missing.mp3", "notes.txt",
-                                                          "last.wav" });
+    const auto run =
+        runAnalyzer(folder.getDirectory(), { "--format", "lab", "--output", "out", "--jobs", "2", "first.wav",
+                                             "broken.wav", "missing.mp3", "notes.txt", "last.wav" });
     EXPECT_EQ(run.exitCode, 1);
     juce::StringArray errorLines;
     errorLines.addLines(run.err);
@@ -198,7 +198,9 @@ TEST_F(LumoAnalyze, ABadFileInTheMiddleOfABatchFailsAloneWithOneLine)
     ASSERT_EQ(failures.size(), 3) << run.err;
     EXPECT_TRUE(failures.joinIntoString("\n").contains("lumo-analyze: broken.wav: no audio data")) << run.err;
     EXPECT_TRUE(failures.joinIntoString("\n").contains("lumo-analyze: missing.mp3: no such file")) << run.err;
-    EXPECT_TRUE(failures.joinIntoString("\n").contains("lumo-analyze: notes.txt: not a WAV, AIFF, MP3, FLAC or Ogg Vorbis file")) << run.err;
+    EXPECT_TRUE(failures.joinIntoString("\n").contains(
+        "lumo-analyze: notes.txt: not a WAV, AIFF, MP3, FLAC or Ogg Vorbis file"))
+        << run.err;
 
     const auto out = folder.getFile("out");
     EXPECT_TRUE(out.getChildFile("first.lab").existsAsFile());
@@ -278,8 +280,8 @@ TEST_F(LumoAnalyze, TheCacheDecodesAgainWithoutReadingTheAudio)
 {
     const auto cached = runAnalyzer(folder.getDirectory(), { "--format", "json", "--cache", "cache", "example.wav" });
     ASSERT_EQ(cached.exitCode, 0) << cached.err;
-    const auto expected = runAnalyzer(folder.getDirectory(), { "--format", "json", "--dictionary", "majmin",
-                                                               "--key", "C:maj", "example.wav" });
+    const auto expected = runAnalyzer(
+        folder.getDirectory(), { "--format", "json", "--dictionary", "majmin", "--key", "C:maj", "example.wav" });
     ASSERT_EQ(expected.exitCode, 0) << expected.err;
 
     // Silence the middle of the audio data, keeping size and modification time: the audio
@@ -294,15 +296,15 @@ TEST_F(LumoAnalyze, TheCacheDecodesAgainWithoutReadingTheAudio)
     }
     ASSERT_TRUE(example.setLastModificationTime(modified));
 
-    const auto again = runAnalyzer(folder.getDirectory(), { "--format", "json", "--dictionary", "majmin",
-                                                            "--key", "C:maj", "--cache", "cache", "example.wav" });
+    const auto again = runAnalyzer(folder.getDirectory(), { "--format", "json", "--dictionary", "majmin", "--key",
+                                                            "C:maj", "--cache", "cache", "example.wav" });
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(again.out, expected.out);
 
     // A newer modification time makes the entry stale: the audio is read again.
     ASSERT_TRUE(example.setLastModificationTime(modified + juce::RelativeTime::seconds(10)));
-    const auto fresh = runAnalyzer(folder.getDirectory(), { "--format", "json", "--dictionary", "majmin",
-                                                            "--key", "C:maj", "--cache", "cache", "example.wav" });
+    const auto fresh = runAnalyzer(folder.getDirectory(), { "--format", "json", "--dictionary", "majmin", "--key",
+                                                            "C:maj", "--cache", "cache", "example.wav" });
     ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
     EXPECT_NE(fresh.out, expected.out);
 }

@@ -57,14 +57,34 @@ TEST(LumoAnalyzeOutputs, WriteFailuresLeaveNothingPartialAndSayWhichFileAndWhy)
         bool resultOnStandardOutput; // the cache failed, the result itself came out
     };
     const Case cases[] = {
-        { "read-only output folder", { "--format", "json", "--output", "out", "song.wav" }, "", true, "out",
-          "Permission denied", false },
-        { "file-size limit on the output", { "--format", "json", "--output", "out", "song.wav" }, "ulimit -f 2", false,
-          "out", "File too large", false },
-        { "read-only cache folder", { "--format", "lab", "--cache", "cache", "song.wav" }, "", true, "cache",
-          "Permission denied", true },
-        { "file-size limit on the cache", { "--format", "lab", "--cache", "cache", "song.wav" }, "ulimit -f 2", false,
-          "cache", "File too large", true },
+        { "read-only output folder",
+          { "--format", "json", "--output", "out", "song.wav" },
+          "",
+          true,
+          "out",
+          "Permission denied",
+          false },
+        { "file-size limit on the output",
+          { "--format", "json", "--output", "out", "song.wav" },
+          "ulimit -f 2",
+          false,
+          "out",
+          "File too large",
+          false },
+        { "read-only cache folder",
+          { "--format", "lab", "--cache", "cache", "song.wav" },
+          "",
+          true,
+          "cache",
+          "Permission denied",
+          true },
+        { "file-size limit on the cache",
+          { "--format", "lab", "--cache", "cache", "song.wav" },
+          "ulimit -f 2",
+          false,
+          "cache",
+          "File too large",
+          true },
     };
 
     for (const auto& c : cases)
@@ -100,8 +120,8 @@ TEST(LumoAnalyzeOutputs, WriteFailuresLeaveNothingPartialAndSayWhichFileAndWhy)
     }
 
     // The same runs without the obstacles write whole files.
-    const auto json = runAnalyzer(folder.getDirectory(), { "--format", "json", "--output", "out", "--cache", "cache",
-                                                           "song.wav" });
+    const auto json =
+        runAnalyzer(folder.getDirectory(), { "--format", "json", "--output", "out", "--cache", "cache", "song.wav" });
     ASSERT_EQ(json.exitCode, 0) << json.err;
     const auto parsed = juce::JSON::parse(folder.getFile("out/song.json").loadFileAsString());
     EXPECT_TRUE(parsed.getProperty("chords", {}).isArray());
@@ -203,16 +223,18 @@ TEST(LumoAnalyzeOutputs, DamagedCacheEntriesAreAnalysedAgainAndRewritten)
         { "a number changed", [&] { rewriteHeader(originalHeader.replace("numChannels=2", "numChannels=7")); } },
         { "a beat moved", [&] { rewriteHeader(originalHeader.replaceFirstOccurrenceOf("beat=0.", "beat=3.")); } },
         { "hash line gone", [&] { rewriteHeader(originalHeader.upToLastOccurrenceOf("headerHash=", false, false)); } },
-        { "a cut UTF-8 sequence under a matching hash", [&] {
-             // What the cache fuzzer tried: text JUCE would read past the end of.
-             auto body = originalHeader.upToLastOccurrenceOf("headerHash=", false, false).toStdString();
-             body += "\xf0\n"; // a line of one lead byte: its sequence runs over the end
-             juce::uint64 hash = 14695981039346656037ull;
-             for (unsigned char byte : body)
-                 hash = (hash ^ byte) * 1099511628211ull;
-             body += "headerHash=" + juce::String::toHexString((juce::int64) hash).paddedLeft('0', 16).toStdString() + "\n";
-             ASSERT_TRUE(header.replaceWithData(body.data(), body.size()));
-         } },
+        { "a cut UTF-8 sequence under a matching hash",
+          [&] {
+              // What the cache fuzzer tried: text JUCE would read past the end of.
+              auto body = originalHeader.upToLastOccurrenceOf("headerHash=", false, false).toStdString();
+              body += "\xf0\n"; // a line of one lead byte: its sequence runs over the end
+              juce::uint64 hash = 14695981039346656037ull;
+              for (unsigned char byte : body)
+                  hash = (hash ^ byte) * 1099511628211ull;
+              body += "headerHash=" + juce::String::toHexString((juce::int64) hash).paddedLeft('0', 16).toStdString()
+                      + "\n";
+              ASSERT_TRUE(header.replaceWithData(body.data(), body.size()));
+          } },
         { "chunk cut short", [&] { rewriteChunk(originalChunk.getSize() / 3, false); } },
         { "chunk byte flipped", [&] { rewriteChunk(originalChunk.getSize(), true); } },
         { "chunk gone", [&] { chunk.deleteFile(); } },

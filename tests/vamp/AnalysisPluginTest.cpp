@@ -44,8 +44,8 @@ Vamp::Plugin::FeatureSet run(AnalysisPlugin& plugin, const std::vector<std::vect
         for (size_t ch = 0; ch < audio.size(); ++ch)
             for (size_t i = 0; i < blockSize; ++i)
                 block[ch][i] = offset + i < length ? audio[ch][offset + i] : 0.0f;
-        const auto features = plugin.process(pointers.data(),
-                                             Vamp::RealTime::fromSeconds(start + (double) offset / kRate));
+        const auto features =
+            plugin.process(pointers.data(), Vamp::RealTime::fromSeconds(start + (double) offset / kRate));
         EXPECT_TRUE(features.empty());
     }
     return plugin.getRemainingFeatures();
@@ -65,8 +65,8 @@ ChordAnalysis coreResult(bool beats, const DecodeSettings& settings,
 void expectSameChordsAndBeats(const Vamp::Plugin::FeatureSet& features, const ChordAnalysis& expected,
                               double start = 0.0)
 {
-    const auto chords = features.count(AnalysisPlugin::kChords) ? features.at(AnalysisPlugin::kChords)
-                                                                  : Vamp::Plugin::FeatureList();
+    const auto chords =
+        features.count(AnalysisPlugin::kChords) ? features.at(AnalysisPlugin::kChords) : Vamp::Plugin::FeatureList();
     ASSERT_EQ(chords.size(), expected.chords.size());
     for (size_t i = 0; i < chords.size(); ++i)
     {
@@ -86,8 +86,8 @@ void expectSameChordsAndBeats(const Vamp::Plugin::FeatureSet& features, const Ch
         EXPECT_EQ(probabilities[i].label, expected.chords[i].label);
     }
 
-    const auto beats = features.count(AnalysisPlugin::kBeats) ? features.at(AnalysisPlugin::kBeats)
-                                                                : Vamp::Plugin::FeatureList();
+    const auto beats =
+        features.count(AnalysisPlugin::kBeats) ? features.at(AnalysisPlugin::kBeats) : Vamp::Plugin::FeatureList();
     ASSERT_EQ(beats.size(), expected.hasBeatGrid ? expected.beats.size() : 0u);
     size_t numDownbeats = 0;
     for (size_t i = 0; i < beats.size(); ++i)
@@ -96,8 +96,8 @@ void expectSameChordsAndBeats(const Vamp::Plugin::FeatureSet& features, const Ch
         EXPECT_EQ(beats[i].label, std::to_string(expected.beats[i].positionInBar)) << "beat " << i;
         numDownbeats += expected.beats[i].positionInBar == 1;
     }
-    const auto bars = features.count(AnalysisPlugin::kBars) ? features.at(AnalysisPlugin::kBars)
-                                                              : Vamp::Plugin::FeatureList();
+    const auto bars =
+        features.count(AnalysisPlugin::kBars) ? features.at(AnalysisPlugin::kBars) : Vamp::Plugin::FeatureList();
     ASSERT_EQ(bars.size(), numDownbeats);
     for (size_t i = 0; i < bars.size(); ++i)
         EXPECT_EQ(bars[i].label, std::to_string(i + 1));
@@ -121,8 +121,8 @@ TEST(AnalysisPlugin, EveryBlockAndStepSizeGivesTheCoresChordsAndBeats)
     };
     // The preferred size, one frame, odd sizes on both sides of the engine's block, one beyond
     // the engine's largest block, and overlapping blocks of which only the new part counts.
-    for (const auto& c : std::vector<Case> { { 512, 512 }, { 1, 1 }, { 999, 999 }, { 4097, 4097 }, { 20000, 20000 },
-                                             { 2048, 700 } })
+    for (const auto& c :
+         std::vector<Case> { { 512, 512 }, { 1, 1 }, { 999, 999 }, { 4097, 4097 }, { 20000, 20000 }, { 2048, 700 } })
     {
         SCOPED_TRACE("block " + std::to_string(c.block) + ", step " + std::to_string(c.step));
         AnalysisPlugin plugin((float) kRate);
@@ -163,7 +163,10 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
              { "a key", { { "key", aMinor }, { "keyweight", 0.8f } }, true, inAMinor },
              { "bass weight", { { "bassweight", 0.9f } }, true, heavyBass },
              { "no beat tracking", { { "beatsync", 0.0f } }, false, DecodeSettings() },
-             { "the earlier beat tracker", { { "beatengine", 0.0f } }, true, DecodeSettings(),
+             { "the earlier beat tracker",
+               { { "beatengine", 0.0f } },
+               true,
+               DecodeSettings(),
                AnalysisCore::BeatEngineVersion::v3 },
          })
     {
@@ -268,8 +271,8 @@ TEST(AnalysisPlugin, ResetStartsAFreshAnalysis)
     }
     const auto second = plugin.getRemainingFeatures();
     ASSERT_FALSE(first.at(AnalysisPlugin::kChords).empty());
-    for (const auto& chord : second.count(AnalysisPlugin::kChords) ? second.at(AnalysisPlugin::kChords)
-                                                                    : Vamp::Plugin::FeatureList())
+    for (const auto& chord :
+         second.count(AnalysisPlugin::kChords) ? second.at(AnalysisPlugin::kChords) : Vamp::Plugin::FeatureList())
         EXPECT_EQ(chord.label, "N");
     EXPECT_LT(second.at(AnalysisPlugin::kTrebleChroma).size(), first.at(AnalysisPlugin::kTrebleChroma).size());
 }
@@ -314,7 +317,8 @@ TEST(AnalysisPlugin, TheDescriptionFilesNameWhatThePluginOffers)
             values += " " + quoted(name);
         if (! values.empty())
         {
-            EXPECT_NE(n3.find("vamp:value_names     (" + values + ")"), std::string::npos) << d.identifier << ":" << values;
+            EXPECT_NE(n3.find("vamp:value_names     (" + values + ")"), std::string::npos)
+                << d.identifier << ":" << values;
         }
         std::ostringstream range;
         range << "vamp:max_value       " << d.maxValue << " ;";

@@ -18,12 +18,10 @@ public:
     bool isCompressed() override;
 
     // The reader takes the stream; null when the stream holds no decodable MPEG audio.
-    juce::AudioFormatReader* createReaderFor(juce::InputStream* sourceStream,
-                                             bool deleteStreamIfOpeningFails) override;
+    juce::AudioFormatReader* createReaderFor(juce::InputStream* sourceStream, bool deleteStreamIfOpeningFails) override;
     // Writing MP3 is not offered: always null.
-    juce::AudioFormatWriter* createWriterFor(juce::OutputStream*, double sampleRateToUse,
-                                             unsigned int numberOfChannels, int bitsPerSample,
-                                             const juce::StringPairArray& metadataValues,
+    juce::AudioFormatWriter* createWriterFor(juce::OutputStream*, double sampleRateToUse, unsigned int numberOfChannels,
+                                             int bitsPerSample, const juce::StringPairArray& metadataValues,
                                              int qualityOptionIndex) override;
     using juce::AudioFormat::createWriterFor;
 

@@ -9,9 +9,8 @@ TEST(AudioFileDecoder, ReadsEverySampleInTheProgramsBlocksWithProgress)
     TestAudioFiles::TemporaryDirectory folder;
     const auto file = folder.getFile("three.wav");
     // 3 channels, a length that leaves a remainder block.
-    const auto signal = TestAudioFiles::makeSignal(3, 5000, [](int ch, juce::int64 frame) {
-        return (float) (((frame * 7 + ch * 13) % 200) - 100) / 128.0f;
-    });
+    const auto signal = TestAudioFiles::makeSignal(
+        3, 5000, [](int ch, juce::int64 frame) { return (float) (((frame * 7 + ch * 13) % 200) - 100) / 128.0f; });
     ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(file, signal, 22050.0, 24));
 
     AudioFileDecoder decoder;
@@ -57,7 +56,8 @@ TEST(AudioFileDecoder, AStopEndsReadingAndTheCoreIsStillFinishedOnWhatWasRead)
     ASSERT_TRUE(decoder.open(file.getFullPathName().toStdString()));
     AnalysisCore core;
     int blocksRead = 0;
-    EXPECT_FALSE(decoder.analyse(core, [&](double) { ++blocksRead; }, [&] { return blocksRead >= 100; }));
+    EXPECT_FALSE(decoder.analyse(
+        core, [&](double) { ++blocksRead; }, [&] { return blocksRead >= 100; }));
     EXPECT_EQ(decoder.errorMessage(), "stopped");
     EXPECT_EQ(blocksRead, 100);
     ASSERT_TRUE(core.hasResult()) << core.errorMessage();
@@ -72,7 +72,8 @@ TEST(AudioFileDecoder, RefusesWhatIsNotAudioWithTheReason)
     folder.getFile("folder.wav").createDirectory();
     // A header that promises far more frames than the file holds.
     const auto truncated = folder.getFile("truncated.wav");
-    ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(truncated, TestAudioFiles::makeSine(2, 44100, 44100.0, 440.0, 0.5f), 44100.0));
+    ASSERT_TRUE(
+        TestAudioFiles::writeWavOrAiff(truncated, TestAudioFiles::makeSine(2, 44100, 44100.0, 440.0, 0.5f), 44100.0));
     juce::MemoryBlock bytes;
     truncated.loadFileAsData(bytes);
     truncated.replaceWithData(bytes.getData(), 2000);
@@ -81,8 +82,10 @@ TEST(AudioFileDecoder, RefusesWhatIsNotAudioWithTheReason)
         { "missing.wav", "no such file" },
         { "folder.wav", "is a folder, not an audio file" },
         { "text.wav", "no audio data found in file (damaged, empty or not really WAV, AIFF, MP3, FLAC or Ogg Vorbis)" },
-        { "empty.mp3", "no audio data found in file (damaged, empty or not really WAV, AIFF, MP3, FLAC or Ogg Vorbis)" },
-        { "truncated.wav", "no audio data found in file (damaged, empty or not really WAV, AIFF, MP3, FLAC or Ogg Vorbis)" },
+        { "empty.mp3",
+          "no audio data found in file (damaged, empty or not really WAV, AIFF, MP3, FLAC or Ogg Vorbis)" },
+        { "truncated.wav",
+          "no audio data found in file (damaged, empty or not really WAV, AIFF, MP3, FLAC or Ogg Vorbis)" },
     };
     for (const auto& [name, reason] : cases)
     {

@@ -82,7 +82,9 @@ void expectSameTimes(const std::vector<double>& a, const std::vector<double>& b,
 }
 }
 
-class FrontEndAgreement : public ::testing::TestWithParam<const char*> {};
+class FrontEndAgreement : public ::testing::TestWithParam<const char*>
+{
+};
 
 TEST_P(FrontEndAgreement, CoreCommandLineAndWindowGiveTheSameChordsAndBeats)
 {
@@ -96,9 +98,9 @@ TEST_P(FrontEndAgreement, CoreCommandLineAndWindowGiveTheSameChordsAndBeats)
     ASSERT_TRUE(decoder.analyse(core)) << decoder.errorMessage();
     const auto viaCore = fromCore(core.result());
     ASSERT_FALSE(viaCore.beats.empty());
-    EXPECT_TRUE(ChordLabels::containsInOrder(
-        ChordLabels::changes(viaCore.labels),
-        { "C:maj", "G:maj", "A:min", "F:maj", "C:maj", "G:maj", "A:min", "F:maj" }));
+    EXPECT_TRUE(
+        ChordLabels::containsInOrder(ChordLabels::changes(viaCore.labels),
+                                     { "C:maj", "G:maj", "A:min", "F:maj", "C:maj", "G:maj", "A:min", "F:maj" }));
 
     // Samples the caller decoded itself, in blocks unlike the file reader's.
     const auto samples = TestAudioFiles::readWithJuce(file);

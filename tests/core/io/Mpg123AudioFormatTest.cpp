@@ -78,8 +78,8 @@ double snrDb(const std::vector<float>& original, const std::vector<float>& decod
     return 10.0 * std::log10(signal / std::max(error, 1.0e-20));
 }
 
-#define SKIP_WITHOUT_LAME()                                                                          \
-    if (! TestAudioFiles::hasLame())                                                                 \
+#define SKIP_WITHOUT_LAME()                                                                                            \
+    if (! TestAudioFiles::hasLame())                                                                                   \
     GTEST_SKIP() << "lame is not installed (scripts/install-deps.sh installs it): no MP3 to test with"
 
 struct EncodingCase
@@ -94,7 +94,9 @@ void PrintTo(const EncodingCase& c, std::ostream* os)
     *os << c.sampleRate << "Hz_" << c.numChannels << "ch_" << (c.vbr ? "VBR" : "CBR");
 }
 
-class LameEncoded : public ::testing::TestWithParam<EncodingCase> {};
+class LameEncoded : public ::testing::TestWithParam<EncodingCase>
+{
+};
 
 TEST_P(LameEncoded, HasTheRecordingsLengthAndLinesUpWithItToTheSample)
 {
@@ -121,15 +123,15 @@ TEST_P(LameEncoded, HasTheRecordingsLengthAndLinesUpWithItToTheSample)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RatesChannelsAndModes, LameEncoded,
-    ::testing::Values(EncodingCase { 32000, 1, false }, EncodingCase { 32000, 2, true },
-                      EncodingCase { 44100, 1, true }, EncodingCase { 44100, 2, false },
-                      EncodingCase { 48000, 1, false }, EncodingCase { 48000, 2, true }),
-    [](const auto& testInfo) {
-        return std::to_string(testInfo.param.sampleRate) + "Hz_" + std::to_string(testInfo.param.numChannels) + "ch_"
-               + (testInfo.param.vbr ? "VBR" : "CBR");
-    });
+INSTANTIATE_TEST_SUITE_P(RatesChannelsAndModes, LameEncoded,
+                         ::testing::Values(EncodingCase { 32000, 1, false }, EncodingCase { 32000, 2, true },
+                                           EncodingCase { 44100, 1, true }, EncodingCase { 44100, 2, false },
+                                           EncodingCase { 48000, 1, false }, EncodingCase { 48000, 2, true }),
+                         [](const auto& testInfo) {
+                             return std::to_string(testInfo.param.sampleRate) + "Hz_"
+                                    + std::to_string(testInfo.param.numChannels) + "ch_"
+                                    + (testInfo.param.vbr ? "VBR" : "CBR");
+                         });
 
 TEST(Mpg123AudioFormat, WithoutTheEncodersHeaderTheStreamIsReadAsItIs)
 {
@@ -174,8 +176,10 @@ TEST(Mpg123AudioFormat, ReadsAtAnyPositionExactlyAsInOneGo)
             for (int i = 0; i < block.getNumSamples(); ++i)
             {
                 const auto position = start + i;
-                const float expected = position >= 0 && position < length ? whole[(size_t) ch][(size_t) position] : 0.0f;
-                ASSERT_EQ(block.getSample(ch, i), expected) << "start " << start << ", channel " << ch << ", sample " << i;
+                const float expected =
+                    position >= 0 && position < length ? whole[(size_t) ch][(size_t) position] : 0.0f;
+                ASSERT_EQ(block.getSample(ch, i), expected)
+                    << "start " << start << ", channel " << ch << ", sample " << i;
             }
     }
 }
@@ -199,7 +203,8 @@ TEST(Mpg123AudioFormat, RefusesWhatHoldsNoMpegAudioAndLeavesTheCallersStream)
         { "text", juce::MemoryBlock("ID3 and then just words, no frames at all\n", 43) },
         { "Info frame only", juce::MemoryBlock(mp3.getData(), infoFrameBytes) },
         { "cut inside the Info frame", juce::MemoryBlock(mp3.getData(), 100) },
-        { "WAV", [] {
+        { "WAV",
+          [] {
               TestAudioFiles::TemporaryDirectory wavFolder;
               const auto wav = wavFolder.getFile("x.wav");
               TestAudioFiles::writeWavOrAiff(wav, TestAudioFiles::makeSine(1, 4000, 8000.0, 440.0, 0.5f), 8000.0);
@@ -229,9 +234,13 @@ TEST(ProgramAudioFormats, TheWindowGetsThreeFormatsTheFrontEndsFiveAndMp3IsAlway
     const auto wav = folder.getFile("song.wav");
     ASSERT_TRUE(TestAudioFiles::writeWavOrAiff(wav, signal, 44100.0));
     ASSERT_EQ(std::system(("sox -q " + wav.getFullPathName().quoted() + " "
-                           + folder.getFile("song.flac").getFullPathName().quoted()).toRawUTF8()), 0);
+                           + folder.getFile("song.flac").getFullPathName().quoted())
+                              .toRawUTF8()),
+              0);
     ASSERT_EQ(std::system(("sox -q " + wav.getFullPathName().quoted() + " "
-                           + folder.getFile("song.ogg").getFullPathName().quoted()).toRawUTF8()), 0);
+                           + folder.getFile("song.ogg").getFullPathName().quoted())
+                              .toRawUTF8()),
+              0);
 
     for (const bool withFlacAndOgg : { false, true })
     {
@@ -242,7 +251,8 @@ TEST(ProgramAudioFormats, TheWindowGetsThreeFormatsTheFrontEndsFiveAndMp3IsAlway
         for (const auto* name : { "song.wav", "song.mp3", "song.flac", "song.ogg" })
         {
             std::unique_ptr<juce::AudioFormatReader> reader(manager.createReaderFor(folder.getFile(name)));
-            const bool expected = withFlacAndOgg || juce::String(name).endsWith(".wav") || juce::String(name).endsWith(".mp3");
+            const bool expected =
+                withFlacAndOgg || juce::String(name).endsWith(".wav") || juce::String(name).endsWith(".mp3");
             ASSERT_EQ(reader != nullptr, expected) << name << (withFlacAndOgg ? " with" : " without") << " FLAC/Ogg";
             if (reader != nullptr)
             {
