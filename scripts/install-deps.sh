@@ -11,7 +11,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth lame python3 python3-mir-eval
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libmpg123-dev librubberband-dev
   pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest
   vamp-plugin-sdk vamp-examples
