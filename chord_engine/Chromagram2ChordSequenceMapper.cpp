@@ -2,6 +2,7 @@
 
 #include "chord_engine/LumoGlobalsImpl.h"
 #include "chord_engine/LumoResult.h"
+#include "dsp/tezTargetClones.h"
 #include "music_theory/AllChordTypes.h"
 #include "music_theory/Exception.h"
 #include "music_theory/ScaleDegree.h"
@@ -40,21 +41,12 @@ typedef float Lanes __attribute__((vector_size(32)));
 const int kLanesPerBlock = 2;
 const int kDotBlock = 8 * kLanesPerBlock;
 
-// Scoring every state against a frame is most of a decode. On x86-64 GCC also builds it
-// for AVX2 and picks that at load time when the processor has it: wider vectors of the
-// same float operations (no fused ones), so the results are identical. Not under the
-// thread sanitizer: its instrumented load-time resolver would run before its runtime.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_THREAD__)
-#define SCORING_TARGET_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define SCORING_TARGET_CLONES
-#endif
-
 // Each state's treble and bass template against the frame (templates are chroma x
 // states), in chroma order; a block of states at a time keeps its sums in registers.
-SCORING_TARGET_CLONES void sumTemplateDots(const float* treble, const float* bass, const float* trebleTemplates,
-                                           const float* bassTemplates, int numStates, float* __restrict trebleDots,
-                                           float* __restrict bassDots)
+// Scoring every state is most of a decode: built for AVX2 too.
+TEZ_AVX2_CLONES void sumTemplateDots(const float* treble, const float* bass, const float* trebleTemplates,
+                                     const float* bassTemplates, int numStates, float* __restrict trebleDots,
+                                     float* __restrict bassDots)
 {
     int first = 0;
     for (; first + kDotBlock <= numStates; first += kDotBlock)
@@ -111,12 +103,14 @@ SCORING_TARGET_CLONES void sumTemplateDots(const float* treble, const float* bas
 // parts over the state's norm, times likelihood and no-chord factor (and key prior when
 // given), never below 0. Subtracting +0 leaves a value as it is, so uncleaned states take
 // the same steps.
-SCORING_TARGET_CLONES void scoreCleanedStates(
-    int numStates, const float* __restrict trebleDots, const float* __restrict bassDots,
-    const float* __restrict firstRemoved, const float* __restrict firstTemplateValues,
-    const float* __restrict secondRemoved, const float* __restrict secondTemplateValues, const float* __restrict norms,
-    float trebleWeight, float bassWeight, const float* __restrict likelihoods, const float* __restrict noChordFactors,
-    const float* __restrict prior, float* __restrict out)
+TEZ_AVX2_CLONES void scoreCleanedStates(int numStates, const float* __restrict trebleDots,
+                                        const float* __restrict bassDots, const float* __restrict firstRemoved,
+                                        const float* __restrict firstTemplateValues,
+                                        const float* __restrict secondRemoved,
+                                        const float* __restrict secondTemplateValues, const float* __restrict norms,
+                                        float trebleWeight, float bassWeight, const float* __restrict likelihoods,
+                                        const float* __restrict noChordFactors, const float* __restrict prior,
+                                        float* __restrict out)
 {
     for (int state = 0; state < numStates; ++state)
     {

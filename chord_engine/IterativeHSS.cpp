@@ -1,5 +1,6 @@
 #include "chord_engine/IterativeHSS.h"
 
+#include "dsp/tezTargetClones.h"
 #include "dsp/tezVecLib.h"
 
 #include <algorithm>
@@ -10,16 +11,7 @@ namespace
 const float kLn2 = 0.6931472f;
 }
 
-// The salience pass is most of the engine's time. On x86-64 GCC also builds it
-// for AVX2 and picks that at load time when the processor has it: wider vectors
-// of the same float additions and multiplications (no fused operations), so the
-// results are identical. Not under the thread sanitizer: its instrumented
-// load-time resolver would run before the sanitizer's runtime is up.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_THREAD__)
-#define SIEVE_TARGET_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define SIEVE_TARGET_CLONES
-#endif
+// The salience pass is most of the engine's time: built for AVX2 too.
 
 IterativeHSS::Config::Config(float minFrequency, int binsPerSemi, int bins)
     : minFreq(minFrequency), binsPerSemitone(binsPerSemi), numBins(bins)
@@ -151,7 +143,7 @@ float IterativeHSS::computeSalience(int k) const
     return sum;
 }
 
-SIEVE_TARGET_CLONES void IterativeHSS::computeAllSaliences()
+TEZ_AVX2_CLONES void IterativeHSS::computeAllSaliences()
 {
     const int lowest = config.lowestFundamentalBin;
     const int highest = config.highestFundamentalBin;

@@ -388,6 +388,16 @@ void Viterbi::decideTarget(int to, float w, float stay, float best, int bestInde
 
     float changeValue = -1.0f;
     int changeIndex = -1;
+    const auto consider = [&](int from) {
+        if (from == to)
+            return;
+        const float value = scaled[from] * w;
+        if (value >= changeValue)
+        {
+            changeValue = value;
+            changeIndex = from;
+        }
+    };
     const bool bestIsTarget = to == bestIndex;
     const float topFactor = bestIsTarget ? runnerUp : best;
     if (numStates > 1 && topFactor * w >= kSmallestSafeProduct)
@@ -395,31 +405,12 @@ void Viterbi::decideTarget(int to, float w, float stay, float best, int bestInde
         const int* list = bestIsTarget ? m_RunnerUpCandidates.data() : m_Candidates.data();
         const int count = bestIsTarget ? numRunnerUpCandidates : numCandidates;
         for (int c = 0; c < count; ++c)
-        {
-            const int from = list[c];
-            if (from == to)
-                continue;
-            const float value = scaled[from] * w;
-            if (value >= changeValue)
-            {
-                changeValue = value;
-                changeIndex = from;
-            }
-        }
+            consider(list[c]);
     }
     else
     {
         for (int from = 0; from < numStates; ++from)
-        {
-            if (from == to)
-                continue;
-            const float value = scaled[from] * w;
-            if (value >= changeValue)
-            {
-                changeValue = value;
-                changeIndex = from;
-            }
-        }
+            consider(from);
     }
 
     if (changeIndex < 0 || stay > changeValue)

@@ -129,7 +129,6 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
     numFramesFed = 0;
     numPending = 0;
     lastDecodeCode = 0;
-    beatLimitThisRun = beatFrameLimit;
     releaseEngines();
     sampleRate = newSampleRate;
     numChannels = newNumChannels;
@@ -260,11 +259,11 @@ void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
         warn("the chord engine refused audio (" + engineCall("LumoIf::PreProcess", e) + ")");
     }
     // numFramesFed already counts this block's frames, and any still pending.
-    if (beatEngine != nullptr && numFramesFed > beatLimitThisRun)
+    if (beatEngine != nullptr && numFramesFed > beatFrameLimit)
     {
         beatEngine.reset();
         warn("the audio is longer than the beat tracker can count at " + hertz(sampleRate) + " ("
-             + std::to_string(beatLimitThisRun) + " frames): chords without beats");
+             + std::to_string(beatFrameLimit) + " frames): chords without beats");
     }
     if (beatEngine != nullptr)
     {

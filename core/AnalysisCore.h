@@ -58,7 +58,7 @@ public:
     // The beat tracker counts samples in 32 bits (13.5 hours at 44.1 kHz, 3.1 at 192 kHz);
     // audio that runs past this many frames is analysed without beats, with a warning.
     static constexpr long long kMaxBeatTrackingFrames = (1LL << 31) - (1LL << 20);
-    // Read by prepare(); lower only to test the limit without hours of audio.
+    // Lower only to test the limit without hours of audio.
     void setBeatTrackingFrameLimit(long long frames) { beatFrameLimit = frames; }
     bool usesBeatTracking() const { return useBeatTracking; }
     // Read by finish(): how the first decoding after the audio is done (default: the program's).
@@ -127,7 +127,6 @@ private:
 
     bool useBeatTracking = true;
     long long beatFrameLimit = kMaxBeatTrackingFrames;
-    long long beatLimitThisRun = kMaxBeatTrackingFrames;
     BeatEngineVersion beatVersion = BeatEngineVersion::v4;
     DecodeSettings finishSettings;
     DecodeSettings lastSettings;

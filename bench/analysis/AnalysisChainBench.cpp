@@ -5,45 +5,15 @@
 #include "analysis/LumoAudioChain.h"
 #include "controllable/api/ParameterType.h"
 #include "core/io/formats/ProgramAudioFormats.h"
-#include "tools/ExampleSong.h"
+#include "bench/support/BenchSong.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
 namespace
 {
-constexpr double kSampleRate = 44100.0;
-constexpr double kSongSeconds = 240.0;
-
-// Made once per machine: 120 chords of 2 s with drums, encoded at 192 kb/s.
-juce::File songFile()
-{
-    static const juce::File file = [] {
-        const auto mp3 = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("lumo_bench_4min.mp3");
-        if (mp3.existsAsFile() && mp3.getSize() > 1000000)
-            return mp3;
-        std::vector<ExampleSong::Chord> chords;
-        const auto progression = ExampleSong::defaultProgression();
-        for (int i = 0; i < (int) (kSongSeconds / 2.0); ++i)
-            chords.push_back(progression[(size_t) i % progression.size()]);
-        const auto wav = mp3.withFileExtension(".wav");
-        ExampleSong::write(wav, ExampleSong::render(chords, kSampleRate, 2.0, true), kSampleRate);
-        juce::ChildProcess lame;
-        lame.start(juce::StringArray { "lame", "--quiet", "-b", "192", wav.getFullPathName(), mp3.getFullPathName() });
-        lame.waitForProcessToFinish(600000);
-        wav.deleteFile();
-        return mp3;
-    }();
-    return file;
-}
-
-void reportRealTime(benchmark::State& state, double audioSeconds)
-{
-    state.counters["audio_s"] = audioSeconds;
-    // Seconds of audio per second of work: more is faster.
-    state.counters["x_realtime"] =
-        benchmark::Counter(audioSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
-}
+using BenchSong::kSampleRate;
+using BenchSong::reportRealTime;
 
 void BM_DecodeOnly(benchmark::State& state)
 {
@@ -52,7 +22,7 @@ void BM_DecodeOnly(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(songFile()));
+        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(BenchSong::mp3File()));
         juce::AudioFormatReaderSource source(reader.release(), true);
         source.prepareToPlay(512, kSampleRate);
         juce::AudioBuffer<float> buffer(2, 512);
@@ -77,7 +47,7 @@ void BM_WholeAnalysisChain(benchmark::State& state)
     {
         LumoAudioChain::Ptr chain = new LumoAudioChain();
         chain->getAnalysisSource().setUseBeatEngine(state.range(0) != 0);
-        chain->setFilename(songFile().getFullPathName());
+        chain->setFilename(BenchSong::mp3File().getFullPathName());
         chain->setNumChannels(chain->getNumChannels());
         AnalysisLoop::pullWholeFile(*chain, chain->getTotalLength(), chain->getSampleRate(), chain->getNumChannels(),
                                     512, nullptr, nullptr);
@@ -95,7 +65,7 @@ void BM_WholeAnalysisChain(benchmark::State& state)
 void BM_ReDecodeDictionarySwitch(benchmark::State& state)
 {
     LumoAudioChain::Ptr chain = new LumoAudioChain();
-    chain->setFilename(songFile().getFullPathName());
+    chain->setFilename(BenchSong::mp3File().getFullPathName());
     chain->setNumChannels(chain->getNumChannels());
     AnalysisLoop::pullWholeFile(*chain, chain->getTotalLength(), chain->getSampleRate(), chain->getNumChannels(), 512,
                                 nullptr, nullptr);
@@ -120,7 +90,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    songFile();
+    BenchSong::mp3File();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     tezControllableAPI::ParameterType::stopTimersForAllTypes();

@@ -4,43 +4,20 @@
 #include "bench/core/JuceMp3Reference.h"
 #include "core/AnalysisCore.h"
 #include "core/io/formats/Mpg123AudioFormat.h"
-#include "tools/ExampleSong.h"
+#include "bench/support/BenchSong.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-constexpr double kSampleRate = 44100.0;
-constexpr double kSongSeconds = 240.0;
 constexpr int kBlockSize = 512; // the program's block size
-
-juce::File songFile()
-{
-    static const juce::File file = [] {
-        const auto mp3 = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("lumo_bench_4min.mp3");
-        if (mp3.existsAsFile() && mp3.getSize() > 1000000)
-            return mp3;
-        std::vector<ExampleSong::Chord> chords;
-        const auto progression = ExampleSong::defaultProgression();
-        for (int i = 0; i < (int) (kSongSeconds / 2.0); ++i)
-            chords.push_back(progression[(size_t) i % progression.size()]);
-        const auto wav = mp3.withFileExtension(".wav");
-        ExampleSong::write(wav, ExampleSong::render(chords, kSampleRate, 2.0, true), kSampleRate);
-        juce::ChildProcess lame;
-        lame.start(juce::StringArray { "lame", "--quiet", "-b", "192", wav.getFullPathName(), mp3.getFullPathName() });
-        lame.waitForProcessToFinish(600000);
-        wav.deleteFile();
-        return mp3;
-    }();
-    return file;
-}
 
 // Argument 0: JUCE's reader; 1: libmpg123.
 std::unique_ptr<juce::AudioFormatReader> openReader(int which)
 {
     std::unique_ptr<juce::AudioFormat> format(which == 0 ? JuceMp3Reference::createFormat() : new Mpg123AudioFormat());
     return std::unique_ptr<juce::AudioFormatReader>(
-        format->createReaderFor(new juce::FileInputStream(songFile()), true));
+        format->createReaderFor(new juce::FileInputStream(BenchSong::mp3File()), true));
 }
 
 // Reads the whole file in the program's blocks, handing each to `sink`.

@@ -19,27 +19,6 @@ tezControllableAPI::ParameterDef* createPositionInSeconds(tezControllableAPI::Pa
     view->setConverter(new tezControllableLib::SecondsToTimeStringConverter());
     return view;
 }
-
-// WAV and AIFF store plain frames, so their declared length must fit in the
-// file; a damaged header would otherwise promise hours of silence.
-bool lengthFitsFile(const juce::AudioFormatReader& reader, juce::int64 fileSize)
-{
-    if (reader.lengthInSamples < 0)
-        return false;
-    const auto format = reader.getFormatName();
-    // The densest MP3 frames hold 24 samples per byte: a reader that trusts a damaged
-    // frame count in an Info/Xing header would claim thousands of hours for a few kilobytes.
-    if (format.containsIgnoreCase("MP3"))
-        return reader.lengthInSamples <= fileSize * 64;
-    if (! format.containsIgnoreCase("WAV") && ! format.containsIgnoreCase("AIFF"))
-        return true;
-    const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64)(reader.bitsPerSample / 8);
-    // JUCE's WAV and AIFF readers copy whole frames through a 5760-byte buffer
-    // and never finish reading a larger frame (thousands of channels).
-    const juce::int64 readerBufferBytes = 480 * 3 * 4;
-    return bytesPerFrame > 0 && bytesPerFrame <= readerBufferBytes
-           && reader.lengthInSamples <= fileSize / bytesPerFrame;
-}
 }
 
 StreamingFileAudioSource::StreamingFileAudioSource()
@@ -73,7 +52,8 @@ juce::AudioFormatReaderSource* StreamingFileAudioSource::createReaderSource(juce
     // which then reads as a negative int.
     if (reader == nullptr || reader->numChannels == 0
         || reader->numChannels > (unsigned int) std::numeric_limits<int>::max() || ! std::isfinite(reader->sampleRate)
-        || reader->sampleRate <= 0.0 || reader->sampleRate > maxSampleRate || ! lengthFitsFile(*reader, file.getSize()))
+        || reader->sampleRate <= 0.0 || reader->sampleRate > maxSampleRate
+        || ! ProgramAudioFormats::lengthFitsFile(*reader, file.getSize()))
         return nullptr;
     *rate = reader->sampleRate;
     return new juce::AudioFormatReaderSource(reader.release(), true);

@@ -14,26 +14,6 @@
 
 namespace
 {
-// WAV and AIFF store plain frames, so their declared length must fit in the file; a
-// damaged header would otherwise promise hours of silence. JUCE's WAV and AIFF readers
-// copy whole frames through a 5760-byte buffer and never finish a larger frame.
-bool lengthFitsFile(const juce::AudioFormatReader& reader, juce::int64 fileSize)
-{
-    if (reader.lengthInSamples < 0)
-        return false;
-    const auto format = reader.getFormatName();
-    // The densest MP3 frames hold 24 samples per byte: a reader that trusts a damaged
-    // frame count in an Info/Xing header would claim thousands of hours for a few kilobytes.
-    if (format.containsIgnoreCase("MP3"))
-        return reader.lengthInSamples <= fileSize * 64;
-    if (! format.containsIgnoreCase("WAV") && ! format.containsIgnoreCase("AIFF"))
-        return true;
-    const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64)(reader.bitsPerSample / 8);
-    const juce::int64 readerBufferBytes = 480 * 3 * 4;
-    return bytesPerFrame > 0 && bytesPerFrame <= readerBufferBytes
-           && reader.lengthInSamples <= fileSize / bytesPerFrame;
-}
-
 // A WAV stream written to a pipe cannot go back to fill in its sizes: the writer leaves a
 // placeholder (all ones, or zero) in the RIFF and data chunk sizes. They are set to the
 // bytes that actually came, so the reader sees the stream's true length.
@@ -95,7 +75,7 @@ bool AudioFileDecoder::adopt(std::unique_ptr<Reader> opened, long long sourceByt
     if (format == nullptr || format->numChannels == 0
         || format->numChannels > (unsigned int) std::numeric_limits<int>::max() || ! std::isfinite(format->sampleRate)
         || format->sampleRate <= 0.0 || format->sampleRate > AnalysisCore::kMaxSampleRate
-        || ! lengthFitsFile(*format, sourceBytes))
+        || ! ProgramAudioFormats::lengthFitsFile(*format, sourceBytes))
     {
         error = refusal;
         return false;

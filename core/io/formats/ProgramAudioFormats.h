@@ -10,4 +10,8 @@ public:
     // WAV (the default format), AIFF and MP3 (gapless, through libmpg123); with
     // withFlacAndOgg also FLAC and Ogg Vorbis.
     static void registerAll(juce::AudioFormatManager& manager, bool withFlacAndOgg);
+
+    // False when the length a reader reports cannot be right for a file of fileSize bytes
+    // (a damaged header claiming more than the file holds), so the file is refused.
+    static bool lengthFitsFile(const juce::AudioFormatReader& reader, juce::int64 fileSize);
 };
