@@ -19,7 +19,7 @@ run_tests() {
     ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 900 "${@:2}"
 }
 
-# Warnings in our own code fail the build here (a plain developer build only reports them).
+# Warnings in our own code fail every build here (a plain developer build only reports them).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DSDKDEMO_WERROR=ON
 cmake --build build -j "$jobs"
 run_tests build
@@ -29,7 +29,7 @@ if [ "${SDKDEMO_SANITIZERS:-1}" = 0 ]; then
 fi
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-  -DSDKDEMO_SANITIZE=address,undefined
+  -DSDKDEMO_WERROR=ON -DSDKDEMO_SANITIZE=address,undefined
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 \
 LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
@@ -38,7 +38,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 threaded_suites=(controllable_tests analysis_tests)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-  -DSDKDEMO_SANITIZE=thread
+  -DSDKDEMO_WERROR=ON -DSDKDEMO_SANITIZE=thread
 cmake --build build-tsan -j "$jobs" --target "${threaded_suites[@]}"
 for suite in "${threaded_suites[@]}"; do
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
