@@ -19,6 +19,18 @@ constexpr float kCommonTempo = 120.0f;
 constexpr float kTempoSpread = 1.2f;
 constexpr float kBetweenWeight = 0.6f;
 constexpr int kCombTeeth = 4;
+// The path's grid: this many slots per mark interval.
+constexpr int kPathSlotsPerPeriod = 32;
+// Cost of an interval of r periods: kPathTightness * log(r)^2, in units of the mean onset.
+// Chosen on the 60 development and training songs, from the middle of a broad plateau
+// (beat F within 0.002 from 12 to 100).
+constexpr float kPathTightness = 25.0f;
+
+float onsetStrength(float compressed)
+{
+    // The onset tracker compresses its strengths as 1 - exp(-3 s / largest).
+    return -std::log(1.0f - std::min(0.999f, std::max(0.0f, compressed))) / 3.0f;
+}
 }
 
 int CkaDENZ4::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels, float windowSeconds,
@@ -58,7 +70,7 @@ float CkaDENZ4::ChooseTempo(const stBeatInfoEntry* onsets, int numOnsets, int sa
     // as 1 - exp(-3 s / largest); undone here, so soft onsets weigh what they are.
     std::vector<float> strength((size_t) numOnsets);
     for (int i = 0; i < numOnsets; ++i)
-        strength[(size_t) i] = -std::log(1.0f - std::min(0.999f, std::max(0.0f, onsets[i].fEnergy))) / 3.0f;
+        strength[(size_t) i] = onsetStrength(onsets[i].fEnergy);
     const float hop = (float) sampleRate / 200.0f;
     const int maxLag = (int) (kCombTeeth * 60.0f * 200.0f / kSlowestTempo) + 8;
     std::vector<float> correlation((size_t) maxLag + 1, 0.0f);
@@ -128,8 +140,133 @@ float CkaDENZ4::startingTempo(bool useDownbeatTempo) const
     return ChooseTempo(buffer, m_Tracker.numOnsets(), m_iSampleRate, base);
 }
 
+std::vector<int> CkaDENZ4::BestMarkPath(const stBeatInfoEntry* onsets, int numOnsets, float period, int first, int last)
+{
+    std::vector<int> path;
+    if (! (period >= (float) kPathSlotsPerPeriod) || last <= first || ! std::isfinite(period))
+        return path;
+    const double hop = (double) period / kPathSlotsPerPeriod;
+    const size_t slots = (size_t) std::lround((double) (last - first) / hop) + 1;
+    // Onset strength per slot (the strongest onset in it), in units of the mean onset.
+    std::vector<float> gain(slots, 0.0f);
+    std::vector<int> exact(slots, -1);
+    double sum = 0.0;
+    int counted = 0;
+    for (int i = 0; i < (onsets != nullptr ? numOnsets : 0); ++i)
+    {
+        const int position = onsets[i].iPosition;
+        if (position < first || position > last)
+            continue;
+        const size_t slot = (size_t) std::lround((double) (position - first) / hop);
+        const float strength = onsetStrength(onsets[i].fEnergy);
+        sum += strength;
+        ++counted;
+        if (slot < slots && strength > gain[slot])
+        {
+            gain[slot] = strength;
+            exact[slot] = position;
+        }
+    }
+    const float mean = counted > 0 && sum > 0.0 ? (float) (sum / counted) : 1.0f;
+    for (float& g : gain)
+        g /= mean;
+
+    // Transition costs for intervals of half to twice the period.
+    const int shortest = kPathSlotsPerPeriod / 2, longest = 2 * kPathSlotsPerPeriod;
+    std::vector<float> cost((size_t) longest + 1, 0.0f);
+    for (int d = shortest; d <= longest; ++d)
+    {
+        const float r = std::log((float) d / (float) kPathSlotsPerPeriod);
+        cost[(size_t) d] = kPathTightness * r * r;
+    }
+    std::vector<float> score(slots, 0.0f);
+    std::vector<int> from(slots, -1);
+    for (size_t s = 0; s < slots; ++s)
+    {
+        float best = 0.0f;
+        int bestFrom = -1;
+        for (int d = shortest; d <= longest && (size_t) d <= s; ++d)
+        {
+            const float candidate = score[s - (size_t) d] - cost[(size_t) d];
+            if (bestFrom < 0 || candidate > best)
+            {
+                best = candidate;
+                bestFrom = (int) (s - (size_t) d);
+            }
+        }
+        // A path may also start here, when nothing before it is worth following.
+        if (bestFrom >= 0 && best > 0.0f)
+        {
+            score[s] = gain[s] + best;
+            from[s] = bestFrom;
+        }
+        else
+            score[s] = gain[s];
+    }
+    // The path ends at the best slot of the last period.
+    size_t end = slots - 1;
+    for (size_t s = slots > (size_t) kPathSlotsPerPeriod ? slots - kPathSlotsPerPeriod : 0; s < slots; ++s)
+        if (score[s] > score[end])
+            end = s;
+    for (int s = (int) end; s >= 0; s = from[(size_t) s])
+        path.push_back(exact[(size_t) s] >= 0 ? exact[(size_t) s] : first + (int) std::lround((double) s * hop));
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+void CkaDENZ4::retimeMarks()
+{
+    CBeatMarks& marks = beatList(kTempoModeVariable);
+    const int count = marks.GetNumOfMarks();
+    if (count < 3)
+        return;
+    stBeatInfoEntry* buffer = nullptr;
+    marks.GetMarkBuffer(buffer);
+    std::vector<int> spacing;
+    for (int i = 1; i < count; ++i)
+        spacing.push_back(buffer[i].iPosition - buffer[i - 1].iPosition);
+    std::nth_element(spacing.begin(), spacing.begin() + (long) spacing.size() / 2, spacing.end());
+    const float period = (float) spacing[spacing.size() / 2];
+
+    stBeatInfoEntry* onsets = nullptr;
+    m_Tracker.onsets().GetMarks().GetMarkBuffer(onsets);
+    const int numOnsets = m_Tracker.numOnsets();
+    const std::vector<int> path =
+        BestMarkPath(onsets, numOnsets, period, buffer[0].iPosition, buffer[count - 1].iPosition);
+    if (path.size() < 3)
+        return;
+    // Each new mark keeps the tempo and confidence of the nearest old one; its energy is
+    // that of the onset it sits on. Before the first onset and after the last, where the
+    // path has nothing to go by, the tracker's own marks stay.
+    std::vector<stBeatInfoEntry> old(buffer, buffer + count);
+    std::vector<stBeatInfoEntry> moved;
+    moved.reserve(path.size() + 8);
+    const float margin = 0.5f * period;
+    for (const stBeatInfoEntry& mark : old)
+        if ((float) mark.iPosition < (float) path.front() - margin)
+            moved.push_back(mark);
+    int nearest = 0, onset = 0;
+    for (int position : path)
+    {
+        while (nearest + 1 < count
+               && std::abs(old[(size_t) nearest + 1].iPosition - position)
+                      <= std::abs(old[(size_t) nearest].iPosition - position))
+            ++nearest;
+        while (onset < numOnsets && onsets[onset].iPosition < position)
+            ++onset;
+        const bool onOnset = onset < numOnsets && onsets[onset].iPosition == position;
+        moved.push_back({ position, onOnset ? onsets[onset].fEnergy : 0.0f, old[(size_t) nearest].fTempo,
+                          old[(size_t) nearest].fConfidence });
+    }
+    for (const stBeatInfoEntry& mark : old)
+        if ((float) mark.iPosition > (float) path.back() + margin)
+            moved.push_back(mark);
+    marks.PutBuffers(moved.data(), (int) moved.size());
+}
+
 void CkaDENZ4::afterTracking()
 {
+    retimeMarks();
     for (eTempoModes_t mode : { kTempoModeVariable, kTempoModeStatic })
     {
         const int m = mode == kTempoModeStatic ? 1 : 0;

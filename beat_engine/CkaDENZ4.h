@@ -8,7 +8,9 @@
 // tempo chosen among simple ratios of the bar's tempo by how well the onsets repeat at
 // that beat period, weighed by how common the tempo is. Reports beats, not half-beat
 // marks: every second mark, in the phase of the downbeat, with a beats-per-bar value
-// from the strongest bar-scale periodicity folded to 3, 4, 5 or 7 beats.
+// from the strongest bar-scale periodicity folded to 3, 4, 5 or 7 beats. The tracker's
+// marks are then moved onto the one path through the song that meets the most onset
+// strength at their spacing, so a tracker drifting onto off-beat onsets comes back.
 class CkaDENZ4 : public CkaDENZ3
 {
 public:
@@ -28,12 +30,20 @@ public:
     // autocorrelation of the onset energies at 1..4 beat periods, times a log-normal weight
     // around 120 BPM. base itself when there are no onsets to judge by.
     static float ChooseTempo(const stBeatInfoEntry* onsets, int numOnsets, int sampleRate, float base);
+    // Positions of the marks, about `period` samples apart from `first` to `last`, that
+    // meet the most onset strength, each interval's departure from the period costing
+    // as a log-normal: one path through the whole song, so a stretch of off-beat onsets
+    // cannot pull it away for good. Empty for no period or an empty span.
+    static std::vector<int> BestMarkPath(const stBeatInfoEntry* onsets, int numOnsets, float period, int first,
+                                         int last);
 
 protected:
     CkaDENZ4(int sampleRate, int numChannels, float windowSeconds);
     float startingTempo(bool useDownbeatTempo) const override;
     float seedingTempo(float tempo) const override { return tempo; }
     void afterTracking() override;
+    // The tracker's marks moved onto the best path at their own median spacing.
+    void retimeMarks();
 
 private:
     int m_aiBeatsPerBar[2] = { 0, 0 };

@@ -4,7 +4,9 @@
 
 namespace
 {
-const char* const kHeaderMagic = "lumo-analyze cache 1";
+// 2: the v4 beat engine's marks follow one path through the song; entries of 1 hold the
+// tracker's own marks and are analysed again.
+const char* const kHeaderMagic = "lumo-analyze cache 2";
 constexpr juce::int64 kHashedBytesPerEnd = 65536;
 // Far above a day of beats (about 40 bytes each): anything larger is not ours.
 constexpr juce::int64 kMaxHeaderBytes = 64 << 20;

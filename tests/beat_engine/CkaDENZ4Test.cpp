@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,4 +179,51 @@ TEST(CkaDENZ4, TempoChoiceFindsTheBeatAmongRatios)
     for (float base : { 60.0f, 120.0f, 240.0f, 0.0f })
         EXPECT_NEAR(CkaDENZ4::ChooseTempo(onsets.data(), (int) onsets.size(), kRate, base), 120.0f, 2.4f) << base;
     EXPECT_EQ(CkaDENZ4::ChooseTempo(onsets.data(), 3, kRate, 90.0f), 90.0f);
+}
+
+// A beat every 0.5 s, jittered by up to 5 ms, with weaker onsets at random places between:
+// the path meets every beat's onset exactly and none of the others, also when the spacing
+// it is given is 3 % off the music's.
+TEST(CkaDENZ4, MarkPathMeetsEveryBeatOnsetAndSkipsTheRest)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> between(0.15f, 0.85f);
+    std::vector<stBeatInfoEntry> onsets;
+    std::vector<int> beats;
+    for (int i = 0; i < 60; ++i)
+    {
+        const int beat = 1000 + i * 22050 + (i % 3 - 1) * 200;
+        beats.push_back(beat);
+        onsets.push_back({ beat, 0.8f, 0.0f, 0.0f });
+        if (i + 1 < 60 && i % 2 == 0)
+            onsets.push_back({ beat + (int) (between(random) * 22050.0f), 0.3f, 0.0f, 0.0f });
+    }
+    for (float spacing : { 22050.0f, 22050.0f * 1.03f, 22050.0f * 0.97f })
+        EXPECT_EQ(CkaDENZ4::BestMarkPath(onsets.data(), (int) onsets.size(), spacing, beats.front(), beats.back()),
+                  beats)
+            << spacing;
+}
+
+// Eight beats without onsets: the path goes on at the spacing through them and is back on
+// the onsets after.
+TEST(CkaDENZ4, MarkPathKeepsTheSpacingThroughAGap)
+{
+    std::vector<stBeatInfoEntry> onsets;
+    for (int i = 0; i <= 40; ++i)
+        if (i < 16 || i > 23)
+            onsets.push_back({ i * 22050, 0.7f, 0.0f, 0.0f });
+    const std::vector<int> path = CkaDENZ4::BestMarkPath(onsets.data(), (int) onsets.size(), 22050.0f, 0, 40 * 22050);
+    ASSERT_EQ(path.size(), 41u);
+    for (int i = 0; i <= 40; ++i)
+        EXPECT_NEAR(path[(size_t) i], i * 22050, i < 16 || i > 23 ? 0 : 22050 / 32) << i;
+}
+
+// Nothing to place marks by: no path.
+TEST(CkaDENZ4, MarkPathNeedsASpacingAndASpan)
+{
+    const std::vector<stBeatInfoEntry> onsets = { { 0, 0.5f, 0.0f, 0.0f }, { 22050, 0.5f, 0.0f, 0.0f } };
+    EXPECT_TRUE(CkaDENZ4::BestMarkPath(onsets.data(), 2, 0.0f, 0, 22050).empty());
+    EXPECT_TRUE(CkaDENZ4::BestMarkPath(onsets.data(), 2, 16.0f, 0, 22050).empty());
+    EXPECT_TRUE(CkaDENZ4::BestMarkPath(onsets.data(), 2, std::nanf(""), 0, 22050).empty());
+    EXPECT_TRUE(CkaDENZ4::BestMarkPath(onsets.data(), 2, 22050.0f, 22050, 22050).empty());
 }
