@@ -61,7 +61,7 @@ int CkaDENZ4::FoldBeatsPerBar(float barSamples, float beatSamples)
     return n;
 }
 
-float CkaDENZ4::ChooseTempo(const stBeatInfoEntry* onsets, int numOnsets, int sampleRate, float base)
+float CkaDENZ4::ChooseTempo(const stBeatInfoEntry* onsets, int numOnsets, int sampleRate, float base, int meter)
 {
     if (onsets == nullptr || numOnsets < 4 || sampleRate <= 0)
         return base;
@@ -120,8 +120,14 @@ float CkaDENZ4::ChooseTempo(const stBeatInfoEntry* onsets, int numOnsets, int sa
         }
     };
     if (base > 0.0f)
+    {
         for (float ratio : kTempoRatios)
             consider(base * ratio);
+        // A bar counted as 5 or 7 beats (rare) may as well hold 2, 3, 4, 6 or 8.
+        if (meter == 5 || meter == 7)
+            for (int beats : { 2, 3, 4, 6, 8 })
+                consider(base / (float) meter * (float) beats);
+    }
     else
         for (float bpm = 50.0f; bpm <= 220.0f; bpm *= 1.01f)
             consider(bpm);
@@ -137,7 +143,7 @@ float CkaDENZ4::startingTempo(bool useDownbeatTempo) const
         base = (float) m_BestResult.iMeter * ((float) m_iSampleRate * 60.0f / (float) m_BestResult.iBarPeriod);
     stBeatInfoEntry* buffer = nullptr;
     m_Tracker.onsets().GetMarks().GetMarkBuffer(buffer);
-    return ChooseTempo(buffer, m_Tracker.numOnsets(), m_iSampleRate, base);
+    return ChooseTempo(buffer, m_Tracker.numOnsets(), m_iSampleRate, base, m_BestResult.iMeter);
 }
 
 std::vector<int> CkaDENZ4::BestMarkPath(const stBeatInfoEntry* onsets, int numOnsets, float period, int first, int last)

@@ -28,8 +28,10 @@ public:
     static int FoldBeatsPerBar(float barSamples, float beatSamples);
     // The tempo among base x {1/2, 2/3, 3/4, 1, 4/3, 3/2, 2} that best fits the onsets:
     // autocorrelation of the onset energies at 1..4 beat periods, times a log-normal weight
-    // around 120 BPM. base itself when there are no onsets to judge by.
-    static float ChooseTempo(const stBeatInfoEntry* onsets, int numOnsets, int sampleRate, float base);
+    // around 120 BPM. base itself when there are no onsets to judge by. When base counts
+    // meter beats to the bar and meter is 5 or 7 (rare), the bar's tempo times 2, 3, 4, 6
+    // and 8 are candidates too.
+    static float ChooseTempo(const stBeatInfoEntry* onsets, int numOnsets, int sampleRate, float base, int meter = 0);
     // Positions of the marks, about `period` samples apart from `first` to `last`, that
     // meet the most onset strength, each interval's departure from the period costing
     // as a log-normal: one path through the whole song, so a stretch of off-beat onsets

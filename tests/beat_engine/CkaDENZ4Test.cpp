@@ -227,3 +227,19 @@ TEST(CkaDENZ4, MarkPathNeedsASpacingAndASpan)
     EXPECT_TRUE(CkaDENZ4::BestMarkPath(onsets.data(), 2, std::nanf(""), 0, 22050).empty());
     EXPECT_TRUE(CkaDENZ4::BestMarkPath(onsets.data(), 2, 22050.0f, 22050, 22050).empty());
 }
+
+// A bar of two beats at 70 BPM that the downbeat stage counted as 5 or 7 beats: those rare
+// counts let 2, 3, 4, 6 and 8 beats a bar compete, and the onsets pick 2. Without a meter
+// the choice keeps to the simple ratios of the counted tempo, none of which is 70.
+TEST(CkaDENZ4, TempoChoiceLooksPastOddBeatCounts)
+{
+    std::vector<stBeatInfoEntry> onsets;
+    for (int i = 0; i < 60; ++i)
+        onsets.push_back({ i * 37800, 0.9f, 0.0f, 0.0f });
+    const int count = (int) onsets.size();
+    const float barTempo = 35.0f;
+    for (int meter : { 5, 7 })
+        EXPECT_NEAR(CkaDENZ4::ChooseTempo(onsets.data(), count, kRate, barTempo * (float) meter, meter), 70.0f, 1.4f)
+            << meter;
+    EXPECT_GT(std::fabs(CkaDENZ4::ChooseTempo(onsets.data(), count, kRate, barTempo * 5.0f) - 70.0f), 5.0f);
+}
