@@ -22,8 +22,8 @@ constexpr int kCombTeeth = 4;
 // The path's grid: this many slots per mark interval.
 constexpr int kPathSlotsPerPeriod = 32;
 // Cost of an interval of r periods: kPathTightness * log(r)^2, in units of the mean onset.
-// Chosen on the 60 development and training songs, from the middle of a broad plateau
-// (beat F within 0.002 from 12 to 100).
+// Chosen on the 60 development and training songs, from a broad plateau (beat F 0.949 to
+// 0.954 from 12 to 100).
 constexpr float kPathTightness = 25.0f;
 
 float onsetStrength(float compressed)
