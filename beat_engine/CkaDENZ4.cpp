@@ -243,30 +243,28 @@ void CkaDENZ4::retimeMarks()
         return;
     // Each new mark keeps the tempo and confidence of the nearest old one; its energy is
     // that of the onset it sits on. Before the first onset and after the last, where the
-    // path has nothing to go by, the tracker's own marks stay.
-    std::vector<stBeatInfoEntry> old(buffer, buffer + count);
+    // path has nothing to go by, the tracker's own marks stay. The buffer is read until
+    // the new marks replace it.
     std::vector<stBeatInfoEntry> moved;
     moved.reserve(path.size() + 8);
     const float margin = 0.5f * period;
-    for (const stBeatInfoEntry& mark : old)
-        if ((float) mark.iPosition < (float) path.front() - margin)
-            moved.push_back(mark);
+    for (int i = 0; i < count && (float) buffer[i].iPosition < (float) path.front() - margin; ++i)
+        moved.push_back(buffer[i]);
     int nearest = 0, onset = 0;
     for (int position : path)
     {
         while (nearest + 1 < count
-               && std::abs(old[(size_t) nearest + 1].iPosition - position)
-                      <= std::abs(old[(size_t) nearest].iPosition - position))
+               && std::abs(buffer[nearest + 1].iPosition - position) <= std::abs(buffer[nearest].iPosition - position))
             ++nearest;
         while (onset < numOnsets && onsets[onset].iPosition < position)
             ++onset;
         const bool onOnset = onset < numOnsets && onsets[onset].iPosition == position;
-        moved.push_back({ position, onOnset ? onsets[onset].fEnergy : 0.0f, old[(size_t) nearest].fTempo,
-                          old[(size_t) nearest].fConfidence });
+        moved.push_back(
+            { position, onOnset ? onsets[onset].fEnergy : 0.0f, buffer[nearest].fTempo, buffer[nearest].fConfidence });
     }
-    for (const stBeatInfoEntry& mark : old)
-        if ((float) mark.iPosition > (float) path.back() + margin)
-            moved.push_back(mark);
+    for (int i = 0; i < count; ++i)
+        if ((float) buffer[i].iPosition > (float) path.back() + margin)
+            moved.push_back(buffer[i]);
     marks.PutBuffers(moved.data(), (int) moved.size());
 }
 
