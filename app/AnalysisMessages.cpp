@@ -4,13 +4,6 @@
 
 juce::String AnalysisMessages::readable(const AnalysisCore& core, const juce::String& engineMessages)
 {
-    // The core's warnings are joined with "; ", and each names its engine call in brackets.
-    juce::StringArray explanations;
-    explanations.addTokens(juce::String(core.warnings()), ";", "");
-    explanations.add(juce::String(core.errorMessage()));
-    explanations.trim();
-    explanations.removeEmptyStrings();
-
     juce::StringArray entries;
     entries.addTokens(engineMessages, ".", "");
     entries.trim();
@@ -19,11 +12,9 @@ juce::String AnalysisMessages::readable(const AnalysisCore& core, const juce::St
     juce::StringArray lines;
     for (const auto& entry : entries)
     {
-        juce::String line = entry + ".";
-        for (const auto& explanation : explanations)
-            if (explanation.contains("(" + entry + ")"))
-                line = explanation;
-        lines.addIfNotAlreadyThere(line);
+        // The core's sentence for the entry ends in the entry's error code.
+        const auto explanation = core.explanationOf(entry.toStdString());
+        lines.addIfNotAlreadyThere(explanation.empty() ? entry + "." : juce::String(explanation));
     }
     return lines.joinIntoString("\n");
 }

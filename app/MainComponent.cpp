@@ -5,6 +5,7 @@
 #include "app/ChordExport.h"
 #include "app/CtezFileExtensionCheck.h"
 #include "app/SongGrid.h"
+#include "core/AnalysisCore.h"
 #include "core/io/formats/ProgramAudioFormats.h"
 
 namespace
@@ -547,6 +548,13 @@ void MainComponent::process(juce::String fileName)
     {
         detachPlayback();
         displayAlertAndReset(noAudioMessage);
+        return;
+    }
+    // Neither the engines nor the device take such a rate: nothing to analyse or play.
+    if (! AnalysisCore::supportsSampleRate(sampleRate))
+    {
+        detachPlayback();
+        displayAlertAndReset("Sorry, " + juce::String(AnalysisCore::unsupportedRateMessage(sampleRate)) + ".");
         return;
     }
     analysisChain->setNumChannels(numChannels);

@@ -6,6 +6,7 @@
 #include "chord_engine/LumoGlobals.h"
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
+#include "core/AnalysisSettings.h"
 #include "core/BeatGrid.h"
 
 #include <algorithm>
@@ -103,10 +104,21 @@ std::string AnalysisCore::chordEngineVersion()
                          LumoIf::GetVersion(LumoIf::kPatch), LumoIf::GetVersion(LumoIf::kBuild));
 }
 
-std::string AnalysisCore::beatEngineVersion()
+std::string AnalysisCore::beatEngineVersion(BeatEngineVersion version)
 {
     return versionString(CkaDENZ_If::GetVersion(CkaDENZ_If::kMajor), CkaDENZ_If::GetVersion(CkaDENZ_If::kMinor),
-                         CkaDENZ_If::GetVersion(CkaDENZ_If::kPatch), CkaDENZ_If::GetVersion(CkaDENZ_If::kBuild));
+                         CkaDENZ_If::GetVersion(CkaDENZ_If::kPatch), CkaDENZ_If::GetVersion(CkaDENZ_If::kBuild))
+           + "-" + beatEngineName(version);
+}
+
+std::string AnalysisCore::beatEngineName(BeatEngineVersion version)
+{
+    switch (version)
+    {
+        case BeatEngineVersion::v3: return "v3";
+        case BeatEngineVersion::v4: return "v4";
+    }
+    return "v4";
 }
 
 bool AnalysisCore::parseBeatEngineVersion(const std::string& text, BeatEngineVersion& version)
@@ -120,10 +132,22 @@ bool AnalysisCore::parseBeatEngineVersion(const std::string& text, BeatEngineVer
     return true;
 }
 
+bool AnalysisCore::supportsSampleRate(double rate)
+{
+    return rate >= kMinSampleRate && rate <= kMaxSampleRate;
+}
+
+std::string AnalysisCore::unsupportedRateMessage(double rate)
+{
+    return "sample rate " + hertz(rate) + " is not supported (" + std::to_string((int) kMinSampleRate) + "-"
+           + std::to_string((int) kMaxSampleRate) + " Hz)";
+}
+
 bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
 {
     error.clear();
     warningText.clear();
+    explained.clear();
     resultReady = false;
     analysis = ChordAnalysis();
     numFramesFed = 0;
@@ -132,6 +156,12 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
     releaseEngines();
     sampleRate = newSampleRate;
     numChannels = newNumChannels;
+    // The chord engine would take rates down to 1000 Hz, where no chord's partials are left.
+    if (! supportsSampleRate(sampleRate))
+    {
+        fail(unsupportedRateMessage(sampleRate));
+        return false;
+    }
 
     const bool prepared = guarded(
         [&] {
@@ -156,7 +186,7 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
                     appendLog("CkaDENZ_If::CreateInstance", beatStatus);
                     if (chordEngineInstance != nullptr)
                     {
-                        const auto code = " (" + engineCall("CkaDENZ_If::CreateInstance", beatStatus) + ")";
+                        const auto code = " (" + explain("CkaDENZ_If::CreateInstance", beatStatus) + ")";
                         if (sampleRate < kMinBeatTrackingRate)
                             warn("sample rate " + hertz(sampleRate) + " is below the beat tracker's minimum of "
                                  + hertz(kMinBeatTrackingRate) + ": chords without beats" + code);
@@ -168,11 +198,8 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
 
             if (chordEngineInstance == nullptr)
             {
-                const auto code = " (" + engineCall("LumoIf::CreateInstance", chordStatus) + ")";
-                if (! (sampleRate >= 1000.0 && sampleRate <= kMaxSampleRate))
-                    fail("sample rate " + hertz(sampleRate) + " is not supported: the chord engine takes 1000 to "
-                         + hertz(kMaxSampleRate) + code);
-                else if (numChannels < 1)
+                const auto code = " (" + explain("LumoIf::CreateInstance", chordStatus) + ")";
+                if (numChannels < 1)
                     fail("no audio channels" + code);
                 else if (chordStatus == LumoIf::kMemError)
                     fail("out of memory" + code);
@@ -256,7 +283,7 @@ void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
     if (e != 0 && log.empty())
     {
         appendLog("LumoIf::PreProcess", e);
-        warn("the chord engine refused audio (" + engineCall("LumoIf::PreProcess", e) + ")");
+        warn("the chord engine refused audio (" + explain("LumoIf::PreProcess", e) + ")");
     }
     // numFramesFed already counts this block's frames, and any still pending.
     if (beatEngine != nullptr && numFramesFed > beatFrameLimit)
@@ -271,7 +298,7 @@ void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
         if (e != 0 && log.empty())
         {
             appendLog("CkaDENZ_If::PreAnalysis", e);
-            warn("the beat tracker refused audio (" + engineCall("CkaDENZ_If::PreAnalysis", e) + ")");
+            warn("the beat tracker refused audio (" + explain("CkaDENZ_If::PreAnalysis", e) + ")");
         }
     }
 }
@@ -295,7 +322,7 @@ bool AnalysisCore::finish()
             if (e != 0)
             {
                 appendLog("LumoIf::FinishPreProcess", e);
-                warn("the chord engine could not close the stream (" + engineCall("LumoIf::FinishPreProcess", e) + ")");
+                warn("the chord engine could not close the stream (" + explain("LumoIf::FinishPreProcess", e) + ")");
             }
 
             resultReady = false;
@@ -308,7 +335,7 @@ bool AnalysisCore::finish()
                 if (e != 0)
                 {
                     appendLog("CkaDENZ_If::FinishPreAnalysis", e);
-                    warn("beat tracking failed (" + engineCall("CkaDENZ_If::FinishPreAnalysis", e) + ")");
+                    warn("beat tracking failed (" + explain("CkaDENZ_If::FinishPreAnalysis", e) + ")");
                 }
                 destroyBeatResult();
                 tezCreateInto(beatResult, &CkaDENZResultIf::CreateInstance);
@@ -336,7 +363,7 @@ bool AnalysisCore::finish()
             if (p != 0)
             {
                 appendLog("LumoIf::Process", p);
-                fail("the chord engine could not decode (" + engineCall("LumoIf::Process", p) + ")");
+                fail("the chord engine could not decode (" + explain("LumoIf::Process", p) + ")");
                 releaseEngines();
                 return false;
             }
@@ -403,7 +430,7 @@ bool AnalysisCore::decodeInto(tezHandle<LumoResultIf>& decoded, const DecodeSett
     {
         lastDecodeCode = e;
         appendLog("LumoIf::Process", e);
-        fail("the chord engine could not decode (" + engineCall("LumoIf::Process", e) + ")");
+        fail("the chord engine could not decode (" + explain("LumoIf::Process", e) + ")");
         return false;
     }
     decoded = newChordResult();
@@ -418,7 +445,7 @@ bool AnalysisCore::decodeInto(tezHandle<LumoResultIf>& decoded, const DecodeSett
     {
         decoded.reset();
         lastDecodeCode = r;
-        fail("the chord engine gave no result (" + engineCall("LumoIf::GetResult", r) + ")");
+        fail("the chord engine gave no result (" + explain("LumoIf::GetResult", r) + ")");
         return false;
     }
     return true;
@@ -429,6 +456,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
 {
     error.clear();
     warningText.clear();
+    explained.clear();
     resultReady = false;
     analysis = ChordAnalysis();
     numPending = 0;
@@ -449,7 +477,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
             {
                 fail("the stored analysis names sample rate " + hertz(sampleRate) + " and "
                      + std::to_string(numChannels) + " channels, which the chord engine refuses ("
-                     + engineCall("LumoIf::CreateInstance", e) + ")");
+                     + explain("LumoIf::CreateInstance", e) + ")");
                 releaseEngines();
                 return false;
             }
@@ -459,7 +487,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
             if (s != 0)
             {
                 appendLog("LumoIf::SetDataChunk", s);
-                fail("not an analysis of this chord engine (" + engineCall("LumoIf::SetDataChunk", s) + ")");
+                fail("not an analysis of this chord engine (" + explain("LumoIf::SetDataChunk", s) + ")");
                 releaseEngines();
                 return false;
             }
@@ -557,7 +585,7 @@ bool AnalysisCore::chroma(ChromaFrames& out)
             {
                 fail(e == LumoIf::kMemError
                          ? "out of memory"
-                         : "no chroma before the audio is finished (" + engineCall("CLumo::GetChroma", e) + ")");
+                         : "no chroma before the audio is finished (" + explain("CLumo::GetChroma", e) + ")");
                 return false;
             }
             constexpr size_t kValuesPerFrame = 24;
@@ -585,7 +613,12 @@ void AnalysisCore::fillResult(const DecodeSettings& settings)
     out.lengthInFrames = numFramesFed;
     out.durationSeconds = sampleRate > 0.0 ? (double) numFramesFed / sampleRate : 0.0;
     out.chordEngineVersion = chordEngineVersion();
-    out.beatEngineVersion = beatEngineVersion();
+    out.beatEngineVersion = beatEngineVersion(beatVersion);
+    AnalysisSettings made;
+    made.beats = useBeatTracking;
+    made.beatEngine = beatVersion;
+    made.decode = settings;
+    out.settings = made.print();
     chordEngineInstance->GetTuningFrequency(out.tuningFrequencyHz);
 
     if (chordResultInstance != nullptr)
@@ -629,13 +662,36 @@ void AnalysisCore::appendLog(const char* function, int code)
     log += engineCall(function, code) + ". ";
 }
 
+std::string AnalysisCore::explain(const char* function, int code)
+{
+    pendingEntry = engineCall(function, code);
+    return "error code " + std::to_string(code);
+}
+
+std::string AnalysisCore::explanationOf(const std::string& engineEntry) const
+{
+    for (const auto& e : explained)
+        if (e.first == engineEntry)
+            return e.second;
+    return {};
+}
+
+void AnalysisCore::remember(const std::string& message)
+{
+    if (! pendingEntry.empty())
+        explained.emplace_back(std::move(pendingEntry), message);
+    pendingEntry.clear();
+}
+
 void AnalysisCore::fail(const std::string& message)
 {
+    remember(message);
     error = message;
 }
 
 void AnalysisCore::warn(const std::string& message)
 {
+    remember(message);
     if (! warningText.empty())
         warningText += "; ";
     warningText += message;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One chord engine and one beat engine, driven exactly as the desktop program drives them:
@@ -32,6 +33,10 @@ public:
     // The sample rates the core is made for; the engines themselves decide the limits.
     static constexpr double kMinSampleRate = 8000.0;
     static constexpr double kMaxSampleRate = 768000.0;
+    // True for rates from kMinSampleRate to kMaxSampleRate.
+    static bool supportsSampleRate(double rate);
+    // "sample rate 1000000 Hz is not supported (8000-768000 Hz)": every front end's words.
+    static std::string unsupportedRateMessage(double rate);
     // The beat engine refuses lower rates; the chords are then decoded without beats.
     static constexpr double kMinBeatTrackingRate = 11025.0;
 
@@ -52,6 +57,8 @@ public:
     BeatEngineVersion beatEngineVersionSetting() const { return beatVersion; }
     // "v3" or "v4" (also "3", "4"); false for anything else, leaving version as it was.
     static bool parseBeatEngineVersion(const std::string& text, BeatEngineVersion& version);
+    // The variant's name as parseBeatEngineVersion reads it: "v3", "v4".
+    static std::string beatEngineName(BeatEngineVersion version);
 
     // Read by prepare(): without beat tracking the chords may change on any frame (default on).
     void setUseBeatTracking(bool use) { useBeatTracking = use; }
@@ -75,7 +82,8 @@ public:
     // Decodes the kept analysis again; on failure the previous result stays.
     bool decode(const DecodeSettings& settings);
     // Replaces the analysis by a stored data chunk (and the beats stored with it); then
-    // decode() gives the chords. lengthInFrames gives the result's duration.
+    // decode() gives the chords. lengthInFrames gives the result's duration. The beat engine
+    // variant set before names the stored beats' variant in the result.
     bool restore(double sampleRate, int numChannels, long long lengthInFrames, const void* chunk, size_t chunkSize,
                  const StoredBeats& beats);
     // Destroys both engines and the beats; the last result stays readable.
@@ -99,6 +107,9 @@ public:
     // Every engine failure over the life of this object, in the program's wording:
     // "LumoIf::Process() failed with error code 1. ". Block failures only while it is empty.
     const std::string& engineLog() const { return log; }
+    // The sentence of errorMessage() or warnings() that explains one engineLog() entry
+    // ("CkaDENZ_If::CreateInstance() failed with error code 1000001"); empty when none does.
+    std::string explanationOf(const std::string& engineEntry) const;
     // The settings of the last successful finish() or decode().
     const DecodeSettings& decodeSettings() const { return lastSettings; }
     // The error code of the last failing chord engine call in decode() (0 when none).
@@ -106,7 +117,8 @@ public:
 
     // "major.minor.patch.build"
     static std::string chordEngineVersion();
-    static std::string beatEngineVersion();
+    // "major.minor.patch.build-variant": each variant its own, as each gives other beats.
+    static std::string beatEngineVersion(BeatEngineVersion version);
 
     // The engine objects, for the program's analysis source, which reads them directly.
     LumoIf* chordEngine() { return chordEngineInstance.get(); }
@@ -121,6 +133,10 @@ private:
     bool decodeInto(tezHandle<LumoResultIf>& target, const DecodeSettings& settings);
     void fillResult(const DecodeSettings& settings);
     void appendLog(const char* function, int code);
+    // "error code N" for a message; the message passed next to fail() or warn() explains
+    // that engine call's log entry.
+    std::string explain(const char* function, int code);
+    void remember(const std::string& message);
     void fail(const std::string& message);
     void warn(const std::string& message);
     void destroyBeatResult();
@@ -151,5 +167,7 @@ private:
     std::string error;
     std::string warningText;
     std::string log;
+    std::string pendingEntry;
+    std::vector<std::pair<std::string, std::string>> explained; // log entry, message
     int lastDecodeCode = 0;
 };

@@ -41,5 +41,8 @@ struct ChordAnalysis
     int firstDownbeat = 0; // index into beats
 
     std::string chordEngineVersion;
-    std::string beatEngineVersion;
+    std::string beatEngineVersion; // of the variant that made the beats (see AnalysisCore)
+    // What the result was made with, in AnalysisSettings' printed form: the variant, beats
+    // on or off and the decoding settings.
+    std::string settings;
 };

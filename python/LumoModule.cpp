@@ -1,6 +1,7 @@
 // The extension lumo._lumo: the analysis core for Python. The package's __init__ checks
 // the caller's arguments and builds the public functions on these.
 #include "core/AnalysisCore.h"
+#include "core/AnalysisSettings.h"
 #include "core/AudioFileTypes.h"
 #include "core/DictionaryNames.h"
 #include "python/PythonAnalysis.h"
@@ -98,30 +99,27 @@ DecodeSettings settingsFrom(const DecodeSettings& base, const py::object& dictio
     return settings;
 }
 
-const char* const kPitchNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-
-// The float the engine keeps, as the decimal a user typed: 0.35, not 0.3499999940395355.
-double shortest(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.7g", (double) value);
-    return std::strtod(text, nullptr);
-}
-
+// The result's settings as AnalysisSettings prints them, as Python values: words stay
+// strings ("none" for no key becomes None), true/false bools, numbers numbers.
 py::dict settingsDict(const PythonAnalysis& a)
 {
-    const auto& s = a.settings();
+    AnalysisSettings settings;
+    std::string error;
+    AnalysisSettings::parse(a.result().settings, settings, error);
     py::dict d;
-    d["dictionary"] = DictionaryNames::nameOf(s);
-    d["beats"] = a.usesBeats();
-    d["beat_engine"] = a.usesBeatEngineV3() ? "v3" : "v4";
-    d["bass_weight"] = shortest(s.bassWeight);
-    if (s.hasKey() && s.keyRootPitchClass < 12)
-        d["key"] = std::string(kPitchNames[s.keyRootPitchClass]) + (s.keyIsMinor ? ":min" : ":maj");
-    else
-        d["key"] = py::none();
-    d["key_weight"] = shortest(s.keyWeight);
-    d["merge"] = s.merge;
+    for (const auto& field : settings.fields())
+    {
+        if (field.name == "key" && field.value == "none")
+            d[field.name.c_str()] = py::none();
+        else if (field.isText)
+            d[field.name.c_str()] = field.value;
+        else if (field.value == "true" || field.value == "false")
+            d[field.name.c_str()] = field.value == "true";
+        else if (field.name == "alternatives")
+            d[field.name.c_str()] = std::stoi(field.value);
+        else
+            d[field.name.c_str()] = std::strtod(field.value.c_str(), nullptr);
+    }
     return d;
 }
 
@@ -171,14 +169,8 @@ PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool 
         throw py::value_error("sample_rate must be a positive number of Hz, not "
                               + numberText(py::float_(sampleRate), "sample_rate"));
     // The beat tracker is made before the chord engine refuses such rates, and fails on them.
-    if (sampleRate > AnalysisCore::kMaxSampleRate)
-    {
-        char text[160];
-        std::snprintf(text, sizeof(text),
-                      "sample rate %.0f Hz is not supported: the chord engine takes 1000 to %.0f Hz", sampleRate,
-                      AnalysisCore::kMaxSampleRate);
-        raise({ PythonAnalysis::Failure::analysis, text });
-    }
+    if (! AnalysisCore::supportsSampleRate(sampleRate))
+        raise({ PythonAnalysis::Failure::analysis, AnalysisCore::unsupportedRateMessage(sampleRate) });
     const auto numChannels = samples.shape(0);
     const long long numFrames = (long long) samples.shape(1);
     if (numChannels < 1 || numChannels > 1024)
@@ -274,7 +266,8 @@ PYBIND11_MODULE(_lumo, m)
     // The file name extensions analyze() reads, as lumo-analyze accepts them: (".wav", ...)
     m.attr("AUDIO_EXTENSIONS") = py::tuple(py::cast(AudioFileTypes::extensions()));
     m.attr("CHORD_ENGINE_VERSION") = AnalysisCore::chordEngineVersion();
-    m.attr("BEAT_ENGINE_VERSION") = AnalysisCore::beatEngineVersion();
+    // The default variant's; each result names its own in versions.
+    m.attr("BEAT_ENGINE_VERSION") = AnalysisCore::beatEngineVersion(AnalysisCore().beatEngineVersionSetting());
 
     py::class_<ChordAnalysis::Chord>(m, "Chord", "One chord: start and end in seconds, label, probability.")
         .def_readonly("start", &ChordAnalysis::Chord::startSeconds)
@@ -406,7 +399,8 @@ PYBIND11_MODULE(_lumo, m)
                 return a.source().empty() ? py::object(py::none()) : py::object(py::str(a.source()));
             },
             "The path analysed, as given; None for samples.")
-        .def_property_readonly("settings", &settingsDict)
+        .def_property_readonly("settings", &settingsDict,
+                               "Every setting the result was made with, the beat engine variant among them.")
         .def_property_readonly(
             "warnings", [](const PythonAnalysis& a) { return a.warnings(); },
             "Problems that did not stop the analysis, '; ' between them.")

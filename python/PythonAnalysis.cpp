@@ -25,7 +25,9 @@ Outcome failed(Failure failure, std::string message)
 std::shared_ptr<StoredAnalysis> storeOf(const AnalysisCore& core, const std::string& source)
 {
     auto stored = std::make_shared<StoredAnalysis>();
-    stored->beatEngineV3 = core.beatEngineVersionSetting() == AnalysisCore::BeatEngineVersion::v3;
+    stored->beatEngine = core.beatEngineVersionSetting();
+    stored->chordEngineVersion = core.result().chordEngineVersion;
+    stored->beatEngineVersion = core.result().beatEngineVersion;
     stored->source = source;
     stored->sampleRate = core.result().sampleRate;
     stored->numChannels = core.result().numChannels;
@@ -40,8 +42,6 @@ AnalysisResult writerFormOf(const ChordAnalysis& analysis, bool withBeats, const
     AnalysisResult result;
     result.setValues(analysis, withBeats);
     result.file = juce::String::fromUTF8(source.data(), (int) source.size());
-    result.chordEngineVersion = juce::String(analysis.chordEngineVersion);
-    result.beatEngineVersion = juce::String(analysis.beatEngineVersion);
     return result;
 }
 }
@@ -56,14 +56,15 @@ PythonAnalysis::Outcome PythonAnalysis::analyseFile(const std::string& path, con
                                                     const AudioOptions& options, const DecodeSettings& settings,
                                                     PythonAnalysis& out)
 {
-    // The command line's checks in its order, so both report the same reason.
-    if (! AudioFileTypes::hasSupportedExtension(absolutePath))
-        return failed(Failure::analysis, path + ": not a " + AudioFileTypes::describe() + " file (by its extension)");
+    // The command line's checks in its order, so both report the same reason; a folder is
+    // a folder whatever its name.
     struct stat info
     {
     };
     if (::stat(absolutePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return failed(Failure::isFolder, path + ": is a folder, not an audio file");
+    if (! AudioFileTypes::hasSupportedExtension(absolutePath))
+        return failed(Failure::analysis, path + ": not a " + AudioFileTypes::describe() + " file (by its extension)");
     if (::stat(absolutePath.c_str(), &info) != 0 || ! S_ISREG(info.st_mode))
         return failed(Failure::noFile, path + ": no such file");
 
@@ -138,12 +139,16 @@ PythonAnalysis::Outcome PythonAnalysis::fromStored(std::shared_ptr<const StoredA
     try
     {
         AnalysisCore core;
+        core.setBeatEngineVersion(stored->beatEngine);
         if (! core.restore(stored->sampleRate, stored->numChannels, stored->lengthInFrames, stored->chunk.data(),
                            stored->chunk.size(), stored->beats)
             || ! core.decode(settings))
             return failed(Failure::analysis, core.errorMessage());
         out = PythonAnalysis();
         out.analysis = core.result();
+        // The beats are those of the engine that made them, perhaps an earlier build.
+        if (! stored->beatEngineVersion.empty())
+            out.analysis.beatEngineVersion = stored->beatEngineVersion;
         out.decodeSettings = core.decodeSettings();
         out.warningText = core.warnings();
         out.stored = std::move(stored);

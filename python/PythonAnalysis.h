@@ -58,7 +58,10 @@ public:
     const ChordAnalysis& result() const { return analysis; }
     const DecodeSettings& settings() const { return decodeSettings; }
     bool usesBeats() const { return stored != nullptr && stored->beats.analysed; }
-    bool usesBeatEngineV3() const { return stored != nullptr && stored->beatEngineV3; }
+    AnalysisCore::BeatEngineVersion beatEngine() const
+    {
+        return stored != nullptr ? stored->beatEngine : AnalysisCore::BeatEngineVersion::v4;
+    }
     const std::string& source() const;
     const std::string& warnings() const { return warningText; }
     // The stored analysis with the settings of this result, as bytes.

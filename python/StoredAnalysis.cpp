@@ -1,13 +1,17 @@
 #include "python/StoredAnalysis.h"
 
+#include "core/AnalysisSettings.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace
 {
-// Version 2 added the beat phase after the first downbeat.
-const char kMagic[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '2' };
+// Version 2 added the beat phase after the first downbeat; version 3 the settings in their
+// printed form (which names the beat engine variant) and the engines' versions at the end.
+const char kMagic[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '3' };
+const char kMagicVersion2[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '2' };
 const char kMagicVersion1[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '1' };
 // Far above any song's beats; a corrupted count must not become a huge allocation.
 constexpr uint32_t kMaxBeats = 1u << 22;
@@ -117,7 +121,7 @@ std::string StoredAnalysis::serialise() const
     w.f64(sampleRate);
     w.i32(numChannels);
     w.u64((uint64_t) lengthInFrames);
-    w.u8((beats.analysed ? 1 : 0) | (beatEngineV3 ? 2 : 0));
+    w.u8((beats.analysed ? 1 : 0) | (beatEngine == AnalysisCore::BeatEngineVersion::v3 ? 2 : 0));
     w.f32(beats.tempoBpm);
     w.i32(beats.timeSignatureIdx);
     w.i32(beats.firstDownbeatIdx);
@@ -135,15 +139,25 @@ std::string StoredAnalysis::serialise() const
     w.u8(settings.merge ? 1 : 0);
     w.i32(settings.maxAlternatives);
     w.bytes(chunk.data(), chunk.size());
+    AnalysisSettings made;
+    made.beats = beats.analysed;
+    made.beatEngine = beatEngine;
+    made.decode = settings;
+    const auto printed = made.print();
+    w.bytes(printed.data(), printed.size());
+    w.bytes(chordEngineVersion.data(), chordEngineVersion.size());
+    w.bytes(beatEngineVersion.data(), beatEngineVersion.size());
     return std::move(w.out);
 }
 
 bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::string& error)
 {
-    const bool current = bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) == 0;
-    const bool version1 =
-        bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), kMagicVersion1, sizeof(kMagic)) == 0;
-    if (! current && ! version1)
+    const auto startsWith = [&](const char* magic) {
+        return bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), magic, sizeof(kMagic)) == 0;
+    };
+    const bool current = startsWith(kMagic);
+    const bool version1 = startsWith(kMagicVersion1);
+    if (! current && ! version1 && ! startsWith(kMagicVersion2))
     {
         error = "not a data chunk of this module (it starts with other bytes)";
         return false;
@@ -166,8 +180,10 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
     }
     ok = ok && r.u8(extended) && r.f32(s.settings.bassWeight) && r.i32(s.settings.keyRootPitchClass) && r.u8(minor)
          && r.f32(s.settings.keyWeight) && r.u8(merge) && r.i32(s.settings.maxAlternatives);
-    std::string chunk;
-    ok = ok && r.bytes(chunk) && r.atEnd();
+    std::string chunk, printed;
+    ok = ok && r.bytes(chunk)
+         && (! current || (r.bytes(printed) && r.bytes(s.chordEngineVersion) && r.bytes(s.beatEngineVersion)))
+         && r.atEnd();
     if (! ok)
     {
         error = "damaged data chunk (cut short or with extra bytes)";
@@ -181,11 +197,23 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
     }
     s.lengthInFrames = (long long) length;
     s.beats.analysed = (analysed & 1) != 0;
-    s.beatEngineV3 = (analysed & 2) != 0;
+    s.beatEngine = (analysed & 2) != 0 ? AnalysisCore::BeatEngineVersion::v3 : AnalysisCore::BeatEngineVersion::v4;
     s.settings.extendedDictionary = extended != 0;
     s.settings.withInversions = extended == 2;
     s.settings.keyIsMinor = minor != 0;
     s.settings.merge = merge != 0;
+    // The printed settings name the variant in words, so later variants need no new bits.
+    AnalysisSettings made;
+    made.beats = s.beats.analysed;
+    made.beatEngine = s.beatEngine;
+    made.decode = s.settings;
+    std::string why;
+    if (current && ! AnalysisSettings::parse(printed, made, why))
+    {
+        error = "damaged data chunk (" + why + ")";
+        return false;
+    }
+    s.beatEngine = made.beatEngine;
     s.chunk.assign(chunk.begin(), chunk.end());
     out = std::move(s);
     return true;

@@ -5,8 +5,10 @@
 namespace
 {
 // 2: the v4 beat engine's marks follow one path through the song; entries of 1 hold the
-// tracker's own marks and are analysed again.
-const char* const kHeaderMagic = "lumo-analyze cache 2";
+// tracker's own marks and are analysed again. 3: the entry names its engines' versions and
+// the settings it was made with; entries of 2 still load.
+const char* const kHeaderMagic = "lumo-analyze cache 3";
+const char* const kHeaderMagic2 = "lumo-analyze cache 2";
 constexpr juce::int64 kHashedBytesPerEnd = 65536;
 // Far above a day of beats (about 40 bytes each): anything larger is not ours.
 constexpr juce::int64 kMaxHeaderBytes = 64 << 20;
@@ -97,7 +99,7 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
     const auto body = juce::String::fromUTF8(text.data(), (int) bodySize);
     juce::StringArray lines;
     lines.addLines(body);
-    if (lines.isEmpty() || lines[0] != kHeaderMagic)
+    if (lines.isEmpty() || (lines[0] != kHeaderMagic && lines[0] != kHeaderMagic2))
         return false;
 
     juce::StringPairArray fields;
@@ -133,6 +135,9 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
     entry.firstDownbeat = fields["firstDownbeat"].getIntValue();
     entry.beatPhase = fields.containsKey("beatPhase") ? fields["beatPhase"].getIntValue() : -1;
     entry.beatEngine = fields.containsKey("beatEngine") ? fields["beatEngine"] : juce::String("v3");
+    entry.chordEngineVersion = fields["chordEngineVersion"];
+    entry.beatEngineVersion = fields["beatEngineVersion"];
+    entry.settings = fields["settings"];
     if (entry.sampleRate <= 0.0 || entry.numChannels < 1
         || (int) entry.beats.size() != fields["numBeats"].getIntValue())
         return false;
@@ -183,6 +188,9 @@ bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry, juce:
            << "firstDownbeat=" << entry.firstDownbeat << "\n"
            << "beatPhase=" << entry.beatPhase << "\n"
            << "beatEngine=" << entry.beatEngine << "\n"
+           << "chordEngineVersion=" << entry.chordEngineVersion << "\n"
+           << "beatEngineVersion=" << entry.beatEngineVersion << "\n"
+           << "settings=" << entry.settings << "\n"
            << "numBeats=" << (int) entry.beats.size() << "\n";
     for (const auto& beat : entry.beats)
         header << "beat=" << exact(beat[0]) << " " << exact(beat[1]) << " " << exact(beat[2]) << "\n";

@@ -28,6 +28,12 @@ public:
         int beatPhase = -1;                      // which half of the marks are beats
         juce::String beatEngine;                 // "v3", "v4"; empty in entries of older runs (v3)
         std::vector<std::array<float, 3>> beats; // time s, tempo BPM, confidence
+        // What made the entry: the engines' versions (the beat engine's of its variant) and
+        // the settings of that run. Entries of format 2 name neither: the versions are
+        // empty there, the settings too.
+        juce::String chordEngineVersion;
+        juce::String beatEngineVersion;
+        juce::String settings;
     };
 
     explicit AnalysisCache(juce::File directory);

@@ -7,6 +7,9 @@ void AnalysisResult::setValues(const ChordAnalysis& analysis, bool withBeats)
     sampleRate = analysis.sampleRate;
     durationSeconds = analysis.durationSeconds;
     tuningFrequencyHz = analysis.tuningFrequencyHz;
+    chordEngineVersion = juce::String(analysis.chordEngineVersion);
+    beatEngineVersion = juce::String(analysis.beatEngineVersion);
+    settings = juce::String(analysis.settings);
     chords.clear();
     for (const auto& chord : analysis.chords)
     {

@@ -29,6 +29,7 @@ struct AnalysisResult
     float tuningFrequencyHz = 0.0f;
     juce::String chordEngineVersion;
     juce::String beatEngineVersion;
+    juce::String settings; // AnalysisSettings' printed form; empty when not known
     std::vector<ChordSegment> chords;
 
     bool hasBeats = false;         // false with --no-beats
@@ -41,7 +42,7 @@ struct AnalysisResult
     juce::String warnings;   // engine messages that did not stop the analysis
     juce::String cacheError; // the cache entry could not be written: the result stands, the run fails
 
-    // Takes the core's chords and (withBeats) beats in the writers' form; the file name,
-    // versions and flags are left as they are.
+    // Takes the core's chords, versions, settings and (withBeats) beats in the writers' form;
+    // the file name and flags are left as they are.
     void setValues(const ChordAnalysis& analysis, bool withBeats);
 };

@@ -20,9 +20,11 @@ juce::String FileAnalyzer::chordEngineVersion()
     return juce::String(AnalysisCore::chordEngineVersion());
 }
 
-juce::String FileAnalyzer::beatEngineVersion()
+juce::String FileAnalyzer::beatEngineVersion(const juce::String& variant)
 {
-    return juce::String(AnalysisCore::beatEngineVersion());
+    AnalysisCore::BeatEngineVersion version = AnalysisCore().beatEngineVersionSetting();
+    AnalysisCore::parseBeatEngineVersion(variant.toStdString(), version);
+    return juce::String(AnalysisCore::beatEngineVersion(version));
 }
 
 DecodeSettings FileAnalyzer::decodeSettingsFor(const AnalyzerOptions& options)
@@ -45,7 +47,7 @@ bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juc
     result = AnalysisResult();
     result.file = path;
     result.chordEngineVersion = chordEngineVersion();
-    result.beatEngineVersion = beatEngineVersion();
+    result.beatEngineVersion = beatEngineVersion(options.beatEngine);
 
     if (path == kStandardInput)
     {
@@ -180,6 +182,9 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
         entry.beatPhase = beats.beatPhase;
         entry.beatEngine = options.beatEngine;
         entry.beats = beats.marks;
+        entry.chordEngineVersion = juce::String(core.result().chordEngineVersion);
+        entry.beatEngineVersion = juce::String(core.result().beatEngineVersion);
+        entry.settings = juce::String(core.result().settings);
         AnalysisCache(options.cacheDirectory).store(*cacheKey, entry, result.cacheError);
     }
     return true;
@@ -205,6 +210,10 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
         beats.marks = entry.beats;
     }
     AnalysisCore core;
+    core.setUseBeatTracking(options.useBeats);
+    AnalysisCore::BeatEngineVersion beatVersion = core.beatEngineVersionSetting();
+    AnalysisCore::parseBeatEngineVersion(entry.beatEngine.toStdString(), beatVersion);
+    core.setBeatEngineVersion(beatVersion);
     // A chunk this engine cannot read, or settings it refuses: analyse the audio instead.
     if (! core.restore(entry.sampleRate, entry.numChannels, entry.totalLength, entry.chunk.getData(),
                        entry.chunk.getSize(), beats)

@@ -26,7 +26,8 @@ public:
 
     static bool isSupportedAudioFile(const juce::File& file);
     static juce::String chordEngineVersion();
-    static juce::String beatEngineVersion();
+    // The version string of a beat engine variant ("v4"); the default variant's for others.
+    static juce::String beatEngineVersion(const juce::String& variant);
     static DecodeSettings decodeSettingsFor(const AnalyzerOptions& options);
 
 private:

@@ -1,5 +1,7 @@
 #include "tools/ResultWriter.h"
 
+#include "core/AnalysisSettings.h"
+
 #include <cmath>
 
 namespace
@@ -85,6 +87,25 @@ juce::String ResultWriter::toJson(const AnalysisResult& result, bool compact)
     out << indent1 << "\"tuningFrequency\":" << space << number(result.tuningFrequencyHz, 3) << "," << newline;
     out << indent1 << "\"versions\":" << space << "{\"chordEngine\":" << space << quoted(result.chordEngineVersion)
         << "," << space << "\"beatEngine\":" << space << quoted(result.beatEngineVersion) << "}," << newline;
+    if (result.settings.isNotEmpty())
+    {
+        // In AnalysisSettings' words, so the header names exactly what made the result.
+        AnalysisSettings settings;
+        std::string unused;
+        AnalysisSettings::parse(result.settings.toStdString(), settings, unused);
+        out << indent1 << "\"settings\":" << space << "{";
+        const auto fields = settings.fields();
+        for (size_t i = 0; i < fields.size(); ++i)
+        {
+            const auto& field = fields[i];
+            const juce::String value(field.value);
+            out << (i > 0 ? "," + space : juce::String()) << quoted(juce::String(field.name)) << ":" << space
+                << (field.name == "key" && field.value == "none" ? juce::String("null")
+                    : field.isText                               ? quoted(value)
+                                                                 : value);
+        }
+        out << "}," << newline;
+    }
 
     out << indent1 << "\"chords\":" << space << "[" << newline;
     for (size_t i = 0; i < result.chords.size(); ++i)

@@ -287,6 +287,10 @@ AnalysisPlugin::OutputList AnalysisPlugin::getOutputDescriptors() const
     outputs[kBassChroma] = chromaOutput("basschroma", "Bass chroma",
                                         "The 12 pitch classes of the bass the chords are decoded from, each frame "
                                         "summing to 1");
+    outputs[kSettings] = eventOutput("settings", "Settings and versions",
+                                     "One feature over the whole audio whose label names every setting the result "
+                                     "was made with and the engines' versions",
+                                     0, true);
     return outputs;
 }
 
@@ -484,6 +488,15 @@ AnalysisPlugin::FeatureSet AnalysisPlugin::getRemainingFeatures()
     tuning.values.push_back(result.tuningFrequencyHz);
     tuning.label = formatted("%.1f Hz", result.tuningFrequencyHz);
     features[kTuning].push_back(tuning);
+
+    Feature made;
+    made.hasTimestamp = true;
+    made.timestamp = origin;
+    made.hasDuration = true;
+    made.duration = seconds(result.durationSeconds);
+    made.label = result.settings + " chord_engine_version=" + result.chordEngineVersion
+                 + " beat_engine_version=" + result.beatEngineVersion;
+    features[kSettings].push_back(made);
 
     ChromaFrames chroma;
     if (core.chroma(chroma))

@@ -51,6 +51,7 @@ public:
         kTuning,
         kTrebleChroma,
         kBassChroma,
+        kSettings,
         kNumOutputs
     };
 

@@ -71,6 +71,11 @@ void AudioFileDecoder::close()
 bool AudioFileDecoder::adopt(std::unique_ptr<Reader> opened, long long sourceBytes, const std::string& refusal)
 {
     const auto* format = opened->format.get();
+    if (format != nullptr && format->numChannels > 0 && ! AnalysisCore::supportsSampleRate(format->sampleRate))
+    {
+        error = AnalysisCore::unsupportedRateMessage(format->sampleRate);
+        return false;
+    }
     // JUCE's WAV and AIFF readers sign-extend a 16-bit channel count above 32767.
     if (format == nullptr || format->numChannels == 0
         || format->numChannels > (unsigned int) std::numeric_limits<int>::max() || ! std::isfinite(format->sampleRate)

@@ -39,16 +39,21 @@ class Summary:
     analysed: int = 0         # analysed in this run
     skipped: int = 0          # results kept from an earlier run
     failures: int = 0
+    lost_workers: int = 0     # workers that left the cluster during the run (killed, crashed)
     audio_hours: float = 0.0  # audio analysed in this run
     cpu_seconds: float = 0.0  # the workers' CPU time for the analyses of this run
     wall_seconds: float = 0.0
 
     def __str__(self):
+        if self.files == self.skipped and not self.failures:
+            return "nothing to do: %d files kept" % self.skipped
+        lost = "; %d worker%s lost during the run" % (
+            self.lost_workers, "" if self.lost_workers == 1 else "s") if self.lost_workers else ""
         rate = self.audio_hours / (self.wall_seconds / 3600) if self.wall_seconds > 0 else 0.0
         return ("%d files: %d analysed, %d kept from before, %d failed; %.2f hours of audio in %.1f s "
                 "(%.0f audio hours per hour), %.1f CPU s" % (self.files, self.analysed, self.skipped, self.failures,
                                                              self.audio_hours, self.wall_seconds, rate,
-                                                             self.cpu_seconds))
+                                                             self.cpu_seconds)) + lost
 
 
 def fingerprint(path):
@@ -172,13 +177,54 @@ def _cores(client):
         return 1
 
 
-def analyze_many(paths, out_dir, client=None, *, workers=None, quiet=True, progress_stream=None, on_result=None,
-                 **settings):
-    """Analyses every path on the cluster of client (without one, a LocalCluster with one
-    single-threaded worker process per core, or `workers` of them) and collects the results in
-    out_dir. settings are lumo.analyze's keywords. on_result(summary, outcome) is called after
-    each file the run analyses. Returns a Summary."""
-    from distributed import Client, LocalCluster, as_completed
+class _Workers:
+    """Counts the workers that leave the cluster while the run goes on (a killed worker's
+    tasks are repeated elsewhere by the scheduler, so only the count is news)."""
+
+    def __init__(self, client):
+        self.client = client
+        self.seen = self._current()
+        self.last = time.monotonic()
+
+    def _current(self):
+        try:
+            return set(self.client.scheduler_info().get("workers", {}))
+        except Exception:  # the count is a report, never a reason to stop
+            return set()
+
+    def poll(self, final=False):
+        if final or time.monotonic() - self.last >= 1.0:
+            self.last = time.monotonic()
+            self.now = self._current()
+            self.seen |= self.now
+
+    def lost(self):
+        self.poll(final=True)
+        return len(self.seen - self.now)
+
+
+class _QuietDask:
+    """Keeps Dask's own log lines (a lost worker's "Couldn't gather keys", the nanny's restarts)
+    off standard error while a run goes on: the run reports failures and lost workers itself."""
+
+    def __enter__(self):
+        self.logger = logging.getLogger("distributed")
+        self.level = self.logger.level
+        self.logger.setLevel(logging.CRITICAL)
+        return self
+
+    def __exit__(self, *exc):
+        self.logger.setLevel(self.level)
+        return False
+
+
+def analyze_many(paths, out_dir, client=None, *, scheduler=None, workers=None, quiet=True, progress_stream=None,
+                 on_result=None, **settings):
+    """Analyses every path on the cluster of client (without one, on the scheduler at the address
+    scheduler, or else on a LocalCluster with one single-threaded worker process per core, or
+    `workers` of them) and collects the results in out_dir. No cluster is reached when every
+    result is kept from an earlier run. settings are lumo.analyze's keywords. on_result(summary,
+    outcome) is called after each file the run analyses. Returns a Summary."""
 
     started = time.monotonic()
     paths = list(dict.fromkeys(os.path.abspath(p) for p in paths))
@@ -188,13 +234,28 @@ def analyze_many(paths, out_dir, client=None, *, workers=None, quiet=True, progr
     summary.skipped = len(kept)
     todo = [path for path in paths if path not in kept]
     progress = _Progress(len(paths), progress_stream or sys.stderr, quiet)
+    if not todo:
+        _rewrite(os.path.join(out_dir, FAILURES), [])
+        summary.wall_seconds = time.monotonic() - started
+        return summary
 
-    own_cluster = None
-    if client is None and todo:
-        own_cluster = LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1, processes=True,
-                                   dashboard_address=None, silence_logs=logging.ERROR)
-        client = Client(own_cluster)
+    with _QuietDask():
+        return _run(todo, out_dir, client, scheduler, workers, progress, on_result, summary, started, settings)
+
+
+def _run(todo, out_dir, client, scheduler, workers, progress, on_result, summary, started, settings):
+    from distributed import Client, LocalCluster, as_completed
+
+    own_cluster = own_client = None
+    if client is None:
+        if scheduler:
+            client = own_client = Client(scheduler)
+        else:
+            own_cluster = LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
+                                       processes=True, dashboard_address=":0", silence_logs=logging.CRITICAL)
+            client = own_client = Client(own_cluster)
     failures = []
+    watch = _Workers(client)
     try:
         with open(os.path.join(out_dir, RESULTS), "a", encoding="utf-8") as results, \
                 open(os.path.join(out_dir, INDEX), "a", encoding="utf-8") as index:
@@ -234,14 +295,17 @@ def analyze_many(paths, out_dir, client=None, *, workers=None, quiet=True, progr
                     summary.analysed += 1
                     summary.audio_hours += outcome["duration"] / 3600
                 future.release()
+                watch.poll()
                 summary.wall_seconds = time.monotonic() - started
                 progress.update(summary, summary.skipped + summary.analysed + summary.failures)
                 if on_result is not None:
                     on_result(summary, outcome)
+        summary.lost_workers = watch.lost()
     finally:
         _rewrite(os.path.join(out_dir, FAILURES), failures)
+        if own_client is not None:
+            own_client.close()
         if own_cluster is not None:
-            client.close()
             own_cluster.close()
     summary.wall_seconds = time.monotonic() - started
     progress.update(summary, summary.skipped + summary.analysed + summary.failures, final=True)
@@ -283,13 +347,10 @@ def main(argv=None):
         print("lumo.batch: cannot read %s: %s" % (args.source, error.strerror), file=sys.stderr)
         return 2
 
-    client = None
     stopping_errors = (OSError,) + distributed_errors()
     try:
-        if args.scheduler:
-            from distributed import Client
-            client = Client(args.scheduler)
-        summary = analyze_many(paths, args.out_dir, client, workers=args.workers, quiet=args.quiet, **settings)
+        summary = analyze_many(paths, args.out_dir, scheduler=args.scheduler, workers=args.workers, quiet=args.quiet,
+                               **settings)
     except KeyboardInterrupt:
         print("\nlumo.batch: stopped; finished results are kept, run again to go on", file=sys.stderr)
         return 130
@@ -297,9 +358,6 @@ def main(argv=None):
         print("\nlumo.batch: stopped by %s: %s; finished results are kept, run again to go on"
               % (type(error).__name__, error), file=sys.stderr)
         return 1
-    finally:
-        if client is not None:
-            client.close()
     if not args.quiet:
         print(summary, file=sys.stderr)
         if summary.failures:

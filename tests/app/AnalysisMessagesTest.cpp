@@ -7,7 +7,7 @@
 namespace
 {
 const juce::String lowRate = "sample rate 8000 Hz is below the beat tracker's minimum of 11025 Hz: chords without "
-                             "beats (CkaDENZ_If::CreateInstance() failed with error code 1000001)";
+                             "beats (error code 1000001)";
 }
 
 TEST(AnalysisMessages, EngineCodesTheCoreExplainsBecomeItsWordsWithTheCodeKept)

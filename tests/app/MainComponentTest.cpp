@@ -313,6 +313,42 @@ TEST_F(MainComponentTest, FilesWithoutAudioNeverCrash)
     }
 }
 
+TEST_F(MainComponentTest, AFileAtARateNothingTakesLeavesNothingToPlay)
+{
+    // A 1 Hz WAV: a valid header the readers accept, 64 frames of 16-bit mono.
+    juce::MemoryOutputStream wav;
+    const auto word = [&](int v) { wav.writeInt(v); };
+    const auto half = [&](int v) { wav.writeShort((short) v); };
+    wav.write("RIFF", 4);
+    word(36 + 128);
+    wav.write("WAVEfmt ", 8);
+    word(16);
+    half(1);
+    half(1);
+    word(1);
+    word(2);
+    half(2);
+    half(16);
+    wav.write("data", 4);
+    word(128);
+    for (int i = 0; i < 64; ++i)
+        half(i * 100);
+    const auto file = directory.getFile("one-hertz.wav");
+    ASSERT_TRUE(file.replaceWithData(wav.getData(), wav.getDataSize()));
+
+    main.filesDropped({ writeTone("valid.wav", 1.0).getFullPathName() }, 0, 0);
+    TestMessageLoop::pump(20);
+    ASSERT_TRUE(main.getPlayButton().isEnabled());
+    main.filesDropped({ file.getFullPathName() }, 0, 0);
+    TestMessageLoop::pump(20);
+    const auto* alert = findAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getDescription(), "Error. Sorry, sample rate 1 Hz is not supported (8000-768000 Hz).");
+    EXPECT_FALSE(main.getPlayButton().isEnabled());
+    EXPECT_FALSE(main.getDictionaryBox().isEnabled());
+    EXPECT_FALSE(main.getExportButton().isEnabled());
+}
+
 TEST_F(MainComponentTest, SpaceBarDoesNothingWhilePlayIsDisabled)
 {
     const juce::KeyPress space(juce::KeyPress::spaceKey);

@@ -38,7 +38,7 @@ TEST(AnalysisCore, FindsTheProgressionWithBeatsInTheBar)
     EXPECT_NEAR(result.durationSeconds, 16.0, 0.01);
     EXPECT_NEAR(result.tuningFrequencyHz, 440.0f, 3.0f);
     EXPECT_EQ(result.chordEngineVersion, "1.4.2.27486");
-    EXPECT_EQ(result.beatEngineVersion, "3.2.9.27026");
+    EXPECT_EQ(result.beatEngineVersion, "3.2.9.27026-v4");
 
     // Contiguous chords from the first start to the end of the audio.
     ASSERT_FALSE(result.chords.empty());
@@ -95,7 +95,7 @@ TEST(AnalysisCore, BelowTheBeatTrackersRateChordsComeWithoutBeatsAndAClearWarnin
     AnalysisCore core;
     const auto result = analyse(core, channels(progression(rate), 1), rate, 700);
     EXPECT_EQ(core.warnings(), "sample rate 8000 Hz is below the beat tracker's minimum of 11025 Hz: chords without "
-                               "beats (CkaDENZ_If::CreateInstance() failed with error code 1000001)");
+                               "beats (error code 1000001)");
     EXPECT_TRUE(core.errorMessage().empty()) << core.errorMessage();
     EXPECT_FALSE(result.hasBeatGrid);
     EXPECT_TRUE(result.beats.empty());
@@ -150,24 +150,22 @@ TEST(AnalysisCore, RefusesWhatTheChordEngineCannotTakeWithTheReason)
     {
         double sampleRate;
         int numChannels;
-        const char* reason;
+        const char* message; // whole, or the start of one closed by the engine's code
     };
     const Case cases[] = {
-        { 500.0, 1, "sample rate 500 Hz is not supported: the chord engine takes 1000 to 768000 Hz" },
-        { 800000.0, 2, "sample rate 800000 Hz is not supported" },
-        { std::nan(""), 2, "is not supported" },
-        { 44100.0, 0, "no audio channels" },
-        { 44100.0, -3, "no audio channels" },
+        { 500.0, 1, "sample rate 500 Hz is not supported (8000-768000 Hz)" },
+        { 7999.0, 1, "sample rate 7999 Hz is not supported (8000-768000 Hz)" },
+        { 800000.0, 2, "sample rate 800000 Hz is not supported (8000-768000 Hz)" },
+        { std::nan(""), 2, "sample rate nan Hz is not supported (8000-768000 Hz)" },
+        { 44100.0, 0, "no audio channels (error code 2)" },
+        { 44100.0, -3, "no audio channels (error code 2)" },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.reason);
+        SCOPED_TRACE(c.message);
         AnalysisCore core;
         EXPECT_FALSE(core.prepare(c.sampleRate, c.numChannels));
-        EXPECT_NE(core.errorMessage().find(c.reason), std::string::npos) << core.errorMessage();
-        // The engine's code closes the message.
-        EXPECT_NE(core.errorMessage().find("(LumoIf::CreateInstance() failed with error code 2)"), std::string::npos)
-            << core.errorMessage();
+        EXPECT_EQ(core.errorMessage(), c.message);
         const float* none[1] = { nullptr };
         EXPECT_FALSE(core.process(none, 1));
         EXPECT_FALSE(core.finish());
@@ -312,8 +310,7 @@ TEST(AnalysisCore, ADamagedDataChunkIsRefusedWithTheEngineCode)
     {
         AnalysisCore core;
         EXPECT_FALSE(core.restore(kRate, 1, 1000, bytes.data(), bytes.size(), StoredBeats()));
-        EXPECT_NE(core.errorMessage().find("(LumoIf::SetDataChunk() failed with error code 7)"), std::string::npos)
-            << core.errorMessage();
+        EXPECT_NE(core.errorMessage().find("(error code 7)"), std::string::npos) << core.errorMessage();
         EXPECT_FALSE(core.decode(DecodeSettings()));
     }
     AnalysisCore wrongRate;

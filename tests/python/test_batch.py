@@ -148,3 +148,44 @@ def test_command_line_reports_an_unreachable_scheduler_without_a_traceback(songs
                           str(listing), str(tmp_path / "out")], capture_output=True, text=True, env=environment)
     assert run.returncode == 1
     assert "lumo.batch: stopped by" in run.stderr and "Traceback" not in run.stderr
+
+
+def test_a_run_with_nothing_left_to_do_reaches_no_cluster(songs, cluster, tmp_path, monkeypatch):
+    out = tmp_path / "out"
+    listing = tmp_path / "list.txt"
+    listing.write_text("\n".join(songs[:3]) + "\n")
+    batch.analyze_many(songs[:3], str(out), cluster[1])
+    first = (out / batch.RESULTS).read_text()
+
+    run = subprocess.run([sys.executable, "-m", "lumo.batch", str(listing), str(out)], capture_output=True, text=True)
+    assert (run.returncode, run.stderr) == (0, "nothing to do: 3 files kept\n")
+    assert (out / batch.RESULTS).read_text() == first
+
+    def no_cluster(*args, **kwargs):
+        raise AssertionError("a cluster was started with nothing to do")
+
+    monkeypatch.setattr(distributed, "LocalCluster", no_cluster)
+    monkeypatch.setattr(distributed, "Client", no_cluster)
+    summary = batch.analyze_many(songs[:3], str(out))
+    assert (summary.files, summary.skipped, summary.analysed) == (3, 3, 0)
+    assert str(summary) == "nothing to do: 3 files kept"
+
+
+def test_a_killed_worker_of_its_own_cluster_ends_cleanly_and_is_reported_once(songs, tmp_path, capfd):
+    import multiprocessing
+    killed = []
+    others = {p.pid for p in multiprocessing.active_children()}  # another test's cluster
+
+    def kill_one_worker(summary, outcome):
+        if not killed:
+            worker = next(p for p in multiprocessing.active_children() if p.pid not in others)
+            os.kill(worker.pid, signal.SIGKILL)
+            killed.append(worker.pid)
+
+    capfd.readouterr()
+    summary = batch.analyze_many(songs, str(tmp_path), workers=2, on_result=kill_one_worker)
+    assert killed
+    assert (summary.analysed, summary.failures, summary.lost_workers) == (8, 0, 1)
+    assert sorted(results_by_file(str(tmp_path))) == sorted(songs)
+    assert str(summary).count("1 worker lost") == 1
+    assert capfd.readouterr().err == ""

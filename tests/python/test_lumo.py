@@ -173,9 +173,27 @@ def test_sample_rates_outside_the_engines_range_raise():
 
 def test_low_sample_rate_warns_and_gives_chords_without_beats(other_song):
     samples, _ = read_wav(other_song)
-    with pytest.warns(lumo.AnalysisWarning, match="below the beat tracker's minimum"):
+    with pytest.warns(lumo.AnalysisWarning) as warned:
         result = lumo.analyze(samples, 8000)
+    assert [str(w.message) for w in warned] == [
+        "sample rate 8000 Hz is below the beat tracker's minimum of 11025 Hz: chords without beats (error code 1000001)"]
     assert result.labels and len(result.beats) == 0 and result.tempo is None
+
+
+@pytest.mark.parametrize("rate", [1_000_000, 7999, 1])
+def test_a_file_at_an_unsupported_rate_names_the_rate_and_the_range(tmp_path, rate):
+    path = tmp_path / "rate.wav"
+    write_wav(path, np.zeros(max(rate, 4096)), rate)
+    message = "%s: sample rate %d Hz is not supported (8000-768000 Hz)" % (path, rate)
+    with pytest.raises(lumo.AnalysisError) as raised:
+        lumo.analyze(str(path))
+    assert str(raised.value) == message
+    assert cli(str(path)).stderr == "lumo-analyze: %s\n" % message
+
+
+def test_a_folder_without_an_audio_extension_is_a_folder(tmp_path):
+    with pytest.raises(IsADirectoryError, match="is a folder, not an audio file"):
+        lumo.analyze(str(tmp_path))
 
 
 @pytest.mark.parametrize("content, name, error", [
@@ -282,3 +300,66 @@ def test_module_command_words_warnings_like_the_command_line(other_song, tmp_pat
     assert run.stdout == expected.stdout
     assert "below the beat tracker's minimum" in run.stderr
     assert run.stderr == expected.stderr.replace("lumo-analyze: ", "lumo: ", 1)
+
+
+DEFAULT_SETTINGS = {"dictionary": "extended", "beats": True, "beat_engine": "v4", "bass_weight": 0.35, "key": None,
+                    "key_weight": 0.5, "merge": False, "alternatives": 3}
+SETTINGS_TABLE = [
+    ({}, {}),
+    (dict(dictionary="majmin"), {"dictionary": "majmin"}),
+    (dict(dictionary="inversions"), {"dictionary": "inversions"}),
+    (dict(beats=False), {"beats": False}),
+    (dict(beat_engine="v3"), {"beat_engine": "v3"}),
+    (dict(bass_weight=0.1), {"bass_weight": 0.1}),
+    (dict(key="A:min"), {"key": "A:min"}),
+    (dict(key="A:min", key_weight=0.9), {"key": "A:min", "key_weight": 0.9}),
+    (dict(merge=True), {"merge": True}),
+]
+
+
+def test_every_result_names_its_settings_and_engine_variant(other_song):
+    import json
+    headers = set()
+    for keywords, changed in SETTINGS_TABLE:
+        expected = dict(DEFAULT_SETTINGS, **changed)
+        result = lumo.analyze(other_song, **keywords)
+        written = json.loads(result.to_json())
+        assert result.settings == expected == written["settings"], keywords
+        variant = expected["beat_engine"]
+        assert result.versions["beat_engine"].endswith("-" + variant), keywords
+        assert written["versions"] == {"chordEngine": result.versions["chord_engine"],
+                                       "beatEngine": result.versions["beat_engine"]}
+        # The stored forms keep them: the data chunk and a pickle.
+        for again in (lumo.Analysis(result.data_chunk), pickle.loads(pickle.dumps(result))):
+            assert (again.settings, again.versions) == (result.settings, result.versions), keywords
+        headers.add(json.dumps([written["settings"], written["versions"]], sort_keys=True))
+    assert len(headers) == len(SETTINGS_TABLE)
+    v3 = lumo.analyze(other_song, beat_engine="v3").versions["beat_engine"]
+    assert v3 != lumo.analyze(other_song).versions["beat_engine"]
+
+
+def test_the_command_line_writes_the_same_settings_header(other_song):
+    import json
+    run = cli("--format", "json", "--dictionary", "majmin", "--no-beats", "--key", "D:min", other_song)
+    assert run.returncode == 0, run.stderr
+    written = json.loads(run.stdout)
+    assert written["settings"] == dict(DEFAULT_SETTINGS, dictionary="majmin", beats=False, key="D:min")
+    assert run.stdout == lumo.analyze(other_song, dictionary="majmin", beats=False, key="D:min").to_json()
+
+
+def test_data_chunks_of_the_earlier_form_still_load(song):
+    current = lumo.analyze(song[0], beat_engine="v3", dictionary="majmin")
+    chunk = current.data_chunk
+    assert chunk[:8] == b"LUMOANA3"
+    # Form 2 is form 3 without the three strings at the end (settings, two versions).
+    end = len(chunk)
+    for _ in range(3):
+        for cut in range(end - 8, 0, -1):
+            size = int.from_bytes(chunk[cut:cut + 8], "little")
+            if cut + 8 + size == end:
+                end = cut
+                break
+    earlier = b"LUMOANA2" + chunk[8:end]
+    restored = lumo.Analysis(earlier)
+    assert restored.settings == current.settings
+    assert restored.to_json() == current.to_json()

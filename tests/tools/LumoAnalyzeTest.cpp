@@ -3,6 +3,8 @@
 #include "support/TestAudioFiles.h"
 #include "tools/ExampleSong.h"
 
+#include "core/AnalysisCore.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,7 +98,7 @@ TEST_F(LumoAnalyze, JsonHoldsChordsBeatsTuningAndVersionsAndAgreesWithLabAndCsv)
     EXPECT_NEAR((double) parsed["duration"], 8.0, 0.001);
     EXPECT_NEAR((double) parsed["tuningFrequency"], 440.0, 3.0);
     EXPECT_EQ(parsed["versions"]["chordEngine"].toString(), "1.4.2.27486");
-    EXPECT_EQ(parsed["versions"]["beatEngine"].toString(), "3.2.9.27026");
+    EXPECT_EQ(parsed["versions"]["beatEngine"].toString(), "3.2.9.27026-v4");
 
     auto* beatTimes = parsed["beats"]["times"].getArray();
     ASSERT_NE(beatTimes, nullptr);
@@ -166,8 +168,7 @@ TEST_F(LumoAnalyze, BelowTheBeatTrackersRateChordsComeWithoutBeatsAndOneClearWar
     const auto run = runAnalyzer(folder.getDirectory(), { "--format", "json", "low.wav" });
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.trim(), "lumo-analyze: low.wav: warning: sample rate 8000 Hz is below the beat tracker's minimum "
-                              "of 11025 Hz: chords without beats (CkaDENZ_If::CreateInstance() failed with error code "
-                              "1000001)");
+                              "of 11025 Hz: chords without beats (error code 1000001)");
     juce::var parsed;
     ASSERT_TRUE(juce::JSON::parse(run.out, parsed).wasOk()) << run.out;
     EXPECT_EQ((double) parsed["sampleRate"], 8000.0);
@@ -274,6 +275,55 @@ TEST_F(LumoAnalyze, ParallelJobsGiveTheSameResultsInTheSameOrder)
     ASSERT_EQ(one.exitCode, 0) << one.err;
     ASSERT_EQ(three.exitCode, 0) << three.err;
     EXPECT_EQ(one.out, three.out);
+}
+
+// The cache entry names what made it; an entry of the earlier format (without those
+// names) is still read.
+TEST_F(LumoAnalyze, CacheEntriesNameTheirSettingsAndEarlierEntriesStillLoad)
+{
+    const auto first = runAnalyzer(folder.getDirectory(),
+                                   { "--format", "json", "--beat-engine", "v3", "--cache", "cache", "example.wav" });
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto headers = folder.getFile("cache").findChildFiles(juce::File::findFiles, false, "*.header");
+    ASSERT_EQ(headers.size(), 1);
+    juce::StringArray lines;
+    lines.addLines(headers[0].loadFileAsString());
+    lines.removeEmptyStrings();
+    EXPECT_EQ(lines[0], "lumo-analyze cache 3");
+    EXPECT_TRUE(lines.contains("settings=dictionary=extended beats=true beat_engine=v3 bass_weight=0.35 key=none "
+                               "key_weight=0.5 merge=false alternatives=3"));
+    EXPECT_TRUE(lines.contains("beatEngineVersion="
+                               + juce::String(AnalysisCore::beatEngineVersion(AnalysisCore::BeatEngineVersion::v3))));
+    EXPECT_TRUE(lines.contains("chordEngineVersion=" + juce::String(AnalysisCore::chordEngineVersion())));
+
+    // Format 2: the same entry without the three names, its own hash line.
+    juce::StringArray earlier;
+    for (const auto& line : lines)
+        if (! line.startsWith("settings=") && ! line.startsWith("chordEngineVersion=")
+            && ! line.startsWith("beatEngineVersion=") && ! line.startsWith("headerHash="))
+            earlier.add(line);
+    earlier.set(0, "lumo-analyze cache 2");
+    auto body = earlier.joinIntoString("\n") + "\n";
+    juce::uint64 hash = 14695981039346656037ull;
+    for (size_t i = 0; i < body.getNumBytesAsUTF8(); ++i)
+        hash = (hash ^ (juce::uint8) body.toRawUTF8()[i]) * 1099511628211ull;
+    body << "headerHash=" << juce::String::toHexString((juce::int64) hash).paddedLeft('0', 16) << "\n";
+    ASSERT_TRUE(headers[0].replaceWithData(body.toRawUTF8(), body.getNumBytesAsUTF8()));
+
+    // Silenced audio of the same size and time: only the cache can still give the first answer.
+    const auto modified = example.getLastModificationTime();
+    {
+        juce::FileOutputStream stream(example);
+        ASSERT_TRUE(stream.openedOk());
+        stream.setPosition(example.getSize() / 2 - 200000);
+        juce::MemoryBlock zeros(400000, true);
+        stream.write(zeros.getData(), zeros.getSize());
+    }
+    ASSERT_TRUE(example.setLastModificationTime(modified));
+    const auto again = runAnalyzer(folder.getDirectory(),
+                                   { "--format", "json", "--beat-engine", "v3", "--cache", "cache", "example.wav" });
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
 }
 
 TEST_F(LumoAnalyze, TheCacheDecodesAgainWithoutReadingTheAudio)

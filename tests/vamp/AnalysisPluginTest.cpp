@@ -1,4 +1,5 @@
 #include "vamp/AnalysisPlugin.h"
+#include "core/AnalysisSettings.h"
 #include "tests/core/CoreTestSignals.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,7 +159,9 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
     const auto keys = AnalysisPlugin::keyNames();
     const float aMinor = (float) (std::find(keys.begin(), keys.end(), "A:min") - keys.begin());
 
+    std::set<std::string> settingsLabels;
     for (const auto& c : std::vector<Case> {
+             { "the defaults", {}, true, DecodeSettings() },
              { "major and minor triads", { { "dictionary", 0.0f } }, true, majmin },
              { "extended with inversions", { { "dictionary", 2.0f } }, true, inversions },
              { "a key", { { "key", aMinor }, { "keyweight", 0.8f } }, true, inAMinor },
@@ -178,8 +182,22 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
             EXPECT_EQ(plugin.getParameter(identifier), value) << identifier;
         }
         const auto expected = coreResult(c.beats, c.settings, c.version);
-        expectSameChordsAndBeats(run(plugin, stereo(), 1000, 1000), expected);
+        const auto features = run(plugin, stereo(), 1000, 1000);
+        expectSameChordsAndBeats(features, expected);
+
+        // One feature names what made the result: the settings in their one vocabulary
+        // and the engines' versions, the beat engine's of its variant.
+        AnalysisSettings made;
+        made.beats = c.beats;
+        made.beatEngine = c.version;
+        made.decode = c.settings;
+        const auto& settings = features.at(AnalysisPlugin::kSettings);
+        ASSERT_EQ(settings.size(), 1u);
+        EXPECT_EQ(settings[0].label, made.print() + " chord_engine_version=" + AnalysisCore::chordEngineVersion()
+                                         + " beat_engine_version=" + AnalysisCore::beatEngineVersion(c.version));
+        settingsLabels.insert(settings[0].label);
     }
+    EXPECT_EQ(settingsLabels.size(), 7u);
     EXPECT_EQ(AnalysisPlugin::keyNames().size(), 25u);
     EXPECT_EQ(keys[0], "none");
     EXPECT_EQ(keys[1], "C:maj");
