@@ -5,7 +5,10 @@
 #include "core/io/AudioFileDecoder.h"
 #include "tools/AnalysisCache.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 FileAnalyzer::FileAnalyzer(const AnalyzerOptions& analyzerOptions) : options(analyzerOptions) {}
@@ -120,25 +123,64 @@ bool FileAnalyzer::analyseStandardInput(AnalysisResult& result, juce::String& re
         return false;
     }
     // The whole stream first: a pipe cannot seek, and the sizes in its header are often
-    // placeholders that only the number of bytes that came can replace.
-    std::vector<char> bytes;
-    char chunk[65536];
-    for (size_t numRead; (numRead = std::fread(chunk, 1, sizeof(chunk), stdin)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + numRead);
+    // placeholders that only the number of bytes that came can replace. It goes to a
+    // temporary file, not memory (an hour of CD audio is 635 MB), removed when done.
+    const char* folder = std::getenv("TMPDIR");
+    std::string spoolPath =
+        std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/lumo-analyze-stdin-XXXXXX";
+    const int descriptor = ::mkstemp(spoolPath.data());
+    if (descriptor < 0)
+    {
+        reason = "cannot make a temporary file to hold standard input in "
+                 + juce::String(spoolPath).upToLastOccurrenceOf("/", false, false) + ": "
+                 + juce::String(std::strerror(errno));
+        return false;
+    }
+    struct Removal
+    {
+        std::string path;
+        ~Removal() { ::unlink(path.c_str()); }
+    } removal { spoolPath };
+    std::FILE* spool = ::fdopen(descriptor, "wb");
+    if (spool == nullptr)
+    {
+        ::close(descriptor);
+        reason =
+            "cannot write the temporary file " + juce::String(spoolPath) + ": " + juce::String(std::strerror(errno));
+        return false;
+    }
+    std::vector<char> chunk(1 << 16);
+    long long numBytes = 0;
+    bool written = true;
+    for (size_t numRead; written && (numRead = std::fread(chunk.data(), 1, chunk.size(), stdin)) > 0;)
+    {
+        written = std::fwrite(chunk.data(), 1, numRead, spool) == numRead;
+        numBytes += (long long) numRead;
+    }
+    const int writeError = errno;
+    if (std::fclose(spool) != 0 || ! written)
+    {
+        reason = "cannot hold standard input in " + juce::String(spoolPath) + ": "
+                 + juce::String(std::strerror(written ? errno : writeError));
+        return false;
+    }
     if (std::ferror(stdin))
     {
         reason = "cannot read standard input";
         return false;
     }
-    if (bytes.empty())
+    if (numBytes == 0)
     {
         reason = "nothing on standard input: " + howTo;
         return false;
     }
     AudioFileDecoder decoder;
-    if (! decoder.openWavStream(std::move(bytes)))
+    if (! decoder.openWavSpool(spoolPath))
     {
-        reason = "no audio data on standard input (not a WAV stream, or a damaged one): " + howTo;
+        // A rate the engines do not take is named as such; anything else is not a WAV stream.
+        reason = juce::String(decoder.errorMessage()).startsWith("sample rate")
+                     ? juce::String(decoder.errorMessage())
+                     : "no audio data on standard input (not a WAV stream, or a damaged one): " + howTo;
         return false;
     }
     return analyseOpened(decoder, nullptr, result, reason, progress);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -16,37 +17,69 @@ namespace
 {
 // A WAV stream written to a pipe cannot go back to fill in its sizes: the writer leaves a
 // placeholder (all ones, or zero) in the RIFF and data chunk sizes. They are set to the
-// bytes that actually came, so the reader sees the stream's true length.
-void fitWavSizesToData(std::vector<char>& bytes)
+// bytes that actually came, so the reader sees the stream's true length. read(at, out, n)
+// and write(at, in, n) reach the stream's bytes wherever they are kept.
+template <typename Read, typename Write>
+void fitWavSizesToData(std::uint64_t size, Read&& read, Write&& write)
 {
-    const auto size = bytes.size();
-    if (size < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    char head[12];
+    if (size < 12 || ! read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
         return;
-    auto get32 = [&](size_t at) {
-        std::uint32_t value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = (value << 8) | (std::uint8_t) bytes[at + (size_t) i];
-        return value;
-    };
-    auto set32 = [&](size_t at, std::uint64_t value) {
+    auto set32 = [&](std::uint64_t at, std::uint64_t value) {
         const auto clamped = (std::uint32_t) std::min<std::uint64_t>(value, 0xffffffffu);
+        char bytes[4];
         for (int i = 0; i < 4; ++i)
-            bytes[at + (size_t) i] = (char) ((clamped >> (8 * i)) & 0xff);
+            bytes[i] = (char) ((clamped >> (8 * i)) & 0xff);
+        write(at, bytes, 4);
     };
     set32(4, size - 8);
-    size_t position = 12;
-    while (position + 8 <= size)
+    std::uint64_t position = 12;
+    char chunk[8];
+    while (position + 8 <= size && read(position, chunk, 8))
     {
-        const std::uint64_t declared = get32(position + 4);
+        std::uint64_t declared = 0;
+        for (int i = 3; i >= 0; --i)
+            declared = (declared << 8) | (std::uint8_t) chunk[4 + i];
         const std::uint64_t available = size - (position + 8);
-        if (std::memcmp(bytes.data() + position, "data", 4) == 0)
+        if (std::memcmp(chunk, "data", 4) == 0)
         {
             if (declared > available || (declared == 0 && available > 0))
                 set32(position + 4, available);
             return;
         }
-        position += 8 + (size_t) declared + (size_t) (declared & 1);
+        position += 8 + declared + (declared & 1);
     }
+}
+
+void fitWavSizesToData(std::vector<char>& bytes)
+{
+    fitWavSizesToData(
+        bytes.size(),
+        [&](std::uint64_t at, char* out, size_t n) {
+            std::memcpy(out, bytes.data() + at, n);
+            return true;
+        },
+        [&](std::uint64_t at, const char* in, size_t n) { std::memcpy(bytes.data() + at, in, n); });
+}
+
+// The same in a file, read and written in place: the spooled stream is never held whole.
+bool fitWavSizesInFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    if (file == nullptr)
+        return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long long size = ok ? (long long) ftello(file) : -1;
+    ok = ok && size >= 0;
+    if (ok)
+        fitWavSizesToData((std::uint64_t) size,
+                          [&](std::uint64_t at, char* out, size_t n) {
+                              return fseeko(file, (off_t) at, SEEK_SET) == 0 && std::fread(out, 1, n, file) == n;
+                          },
+                          [&](std::uint64_t at, const char* in, size_t n) {
+                              ok = ok && fseeko(file, (off_t) at, SEEK_SET) == 0 && std::fwrite(in, 1, n, file) == n;
+                          });
+    return std::fclose(file) == 0 && ok;
 }
 }
 
@@ -144,6 +177,33 @@ bool AudioFileDecoder::openWavStream(std::vector<char> bytes)
             wav.createReaderFor(new juce::MemoryInputStream(opened->bytes.data(), opened->bytes.size(), false), true));
         const auto numBytes = (long long) opened->bytes.size();
         return adopt(std::move(opened), numBytes, "no audio data found (not a WAV stream, or a damaged one)");
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = "out of memory";
+    }
+    catch (const std::exception& e)
+    {
+        error = std::string("internal error: ") + e.what();
+    }
+    return false;
+}
+
+bool AudioFileDecoder::openWavSpool(const std::string& path)
+{
+    close();
+    try
+    {
+        if (! fitWavSizesInFile(path))
+        {
+            error = "cannot read or write the spooled stream " + path;
+            return false;
+        }
+        const juce::File file(juce::String::fromUTF8(path.c_str()));
+        auto opened = std::make_unique<Reader>();
+        juce::WavAudioFormat wav;
+        opened->format.reset(wav.createReaderFor(file.createInputStream().release(), true));
+        return adopt(std::move(opened), file.getSize(), "no audio data found (not a WAV stream, or a damaged one)");
     }
     catch (const std::bad_alloc&)
     {

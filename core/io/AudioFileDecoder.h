@@ -32,6 +32,9 @@ public:
     // Opens a whole WAV stream held in memory, as it came through a pipe: sizes the
     // writer could not fill in are taken from the data. False for anything but WAV.
     bool openWavStream(std::vector<char> bytes);
+    // The same for a stream spooled to the file at path, whose sizes are fitted in place:
+    // memory stays that of reading a file, whatever the stream's length.
+    bool openWavSpool(const std::string& path);
     double sampleRate() const { return rate; }
     int numChannels() const { return channels; }
     long long lengthInFrames() const { return length; }

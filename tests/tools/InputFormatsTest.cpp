@@ -213,3 +213,39 @@ TEST(StandardInput, AnythingButAWavStreamIsOneClearLineAndExitCodeOne)
     }
 }
 }
+
+namespace
+{
+// Standard input is held in a temporary file in TMPDIR while it is analysed, never whole in
+// memory; the file is gone afterwards, whatever the outcome.
+TEST(StandardInput, IsHeldInATemporaryFileThatIsRemovedAfterwards)
+{
+    TestAudioFiles::TemporaryDirectory folder;
+    const auto wav = folder.getFile("song.wav");
+    ASSERT_TRUE(
+        TestAudioFiles::writeWavOrAiff(wav, TestAudioFiles::makeSine(2, 4 * 22050, 22050.0, 440.0, 0.5f), 22050.0));
+    const auto text = folder.getFile("notes.txt");
+    text.replaceWithText("not audio\n");
+    const auto spool = folder.getFile("spool");
+    ASSERT_TRUE(spool.createDirectory().wasOk());
+
+    LumoAnalyzeRun::Options options;
+    options.before = "export TMPDIR=" + LumoAnalyzeRun::quotedForShell(spool.getFullPathName());
+    for (const auto& [input, exitCode] : { std::pair<juce::File, int> { wav, 0 }, { text, 1 } })
+    {
+        options.input = input;
+        const auto run = runAnalyzer(folder.getDirectory(), { "--format", "lab", "-" }, options);
+        EXPECT_EQ(run.exitCode, exitCode) << run.err;
+        EXPECT_EQ(spool.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0) << input.getFileName();
+    }
+
+    // Nowhere to hold it: one line that says where.
+    options.input = wav;
+    options.before = "export TMPDIR=" + LumoAnalyzeRun::quotedForShell(folder.getFile("missing").getFullPathName());
+    const auto run = runAnalyzer(folder.getDirectory(), { "-" }, options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("lumo-analyze: -: cannot make a temporary file to hold standard input in "))
+        << run.err;
+    EXPECT_TRUE(run.err.contains("missing")) << run.err;
+}
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Peak memory of `lumo-analyze -` with an hour of CD audio piped in, against the same file
+# by its path. Standard input is held in a temporary file in TMPDIR, so both should need
+# about the same memory. Budget: standard input at most 50 MB above the file.
+# usage: bench/analysis/stdin_memory_bench.sh [LUMO_ANALYZE] [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+cli=$(realpath "${1:-build-release/tools/lumo-analyze}")
+seconds=${2:-3600}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The example song repeated to `seconds` as 44.1 kHz stereo 16-bit WAV.
+"$cli" --write-example "$work/example.wav"
+/usr/bin/python3 - "$work/example.wav" "$work/long.wav" "$seconds" <<'PY'
+import sys, wave
+src, dst, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
+with wave.open(src) as w:
+    params, frames = w.getparams(), w.readframes(w.getnframes())
+    rate = w.getframerate()
+with wave.open(dst, "wb") as out:
+    out.setparams(params)
+    needed = int(seconds * rate) * params.sampwidth * params.nchannels
+    while needed > 0:
+        out.writeframes(frames[:needed])
+        needed -= len(frames)
+PY
+
+# "wall seconds, peak resident kB" of one run
+measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >"$work/out.json" 2>"$work/err"; cat "$work/time"; }
+
+read -r file_wall file_kb < <(measure "$cli" --format json "$work/long.wav")
+cp "$work/out.json" "$work/from-file.json"
+read -r pipe_wall pipe_kb < <(measure sh -c 'cat "$1" | "$2" --format json -' sh "$work/long.wav" "$cli")
+same=$(/usr/bin/python3 - "$work/from-file.json" "$work/out.json" <<'PY'
+import json, sys
+a, b = (json.load(open(p)) for p in sys.argv[1:])
+a.pop("file"); b.pop("file")
+print("identical" if a == b else "DIFFERENT")
+PY
+)
+printf -- '- %d s of WAV (%.0f MB) by path: peak resident %.0f MB, %.1f s\n' "$seconds" \
+    "$(echo "$(stat -c %s "$work/long.wav") / 1048576" | bc -l)" "$(echo "$file_kb / 1024" | bc -l)" "$file_wall"
+printf -- '- the same on standard input: peak resident %.0f MB, %.1f s; results %s\n' \
+    "$(echo "$pipe_kb / 1024" | bc -l)" "$pipe_wall" "$same"
+over=$(( (pipe_kb - file_kb) / 1024 ))
+if [ "$over" -gt 50 ]; then
+    echo "- over budget: standard input needs $over MB more than the file (budget 50 MB)"
+    exit 1
+fi
+echo "- within budget: standard input needs $over MB more than the file (budget 50 MB)"
