@@ -54,6 +54,19 @@ MainComponent::MainComponent() : transportSource(std::make_unique<juce::AudioTra
     playButton->addListener(this);
     playButton->setEnabled(false);
 
+    stopButton = std::make_unique<juce::TextButton>("stopButton");
+    addAndMakeVisible(*stopButton);
+    stopButton->setButtonText("Stop");
+    stopButton->setTooltip("Back to the loop's start, or to the song's start");
+    stopButton->addListener(this);
+    stopButton->setEnabled(false);
+
+    viewButton = std::make_unique<juce::TextButton>("viewButton");
+    addAndMakeVisible(*viewButton);
+    viewButton->setButtonText("View");
+    viewButton->setTooltip("Waveform, chord chart or both; how chord names are written");
+    viewButton->addListener(this);
+
     exportButton = std::make_unique<juce::TextButton>("exportButton");
     addAndMakeVisible(*exportButton);
     exportButton->setButtonText("Export");
@@ -78,6 +91,20 @@ MainComponent::MainComponent() : transportSource(std::make_unique<juce::AudioTra
     thumbnail = std::make_unique<TEZAudioThumbnail>(*formatManager);
     addAndMakeVisible(*thumbnail);
     thumbnail->addChangeListener(this);
+
+    chartView = std::make_unique<ChordChartView>();
+    addChildComponent(*chartView);
+    chartView->onBarClicked = [this](double seconds) {
+        jumpTo(seconds);
+        if (! transportSource->isPlaying() && playButton->isEnabled())
+            switchPlayStop();
+    };
+
+    positionLabel = std::make_unique<juce::Label>(juce::String(), juce::String());
+    positionLabel->setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 15.0f, juce::Font::bold));
+    positionLabel->setColour(juce::Label::textColourId, juce::Colour(0xff202020));
+    positionLabel->setBorderSize({ 0, 0, 0, 0 });
+    addAndMakeVisible(*positionLabel);
 
     // Opens nothing: the program links to no outside address.
     makerLink = std::make_unique<juce::HyperlinkButton>(juce::String(), juce::URL());
@@ -136,7 +163,11 @@ MainComponent::MainComponent() : transportSource(std::make_unique<juce::AudioTra
 
     thumbnail->getZone().onSelectionChanged = [this] { setLoop(thumbnail->getZone().getSelection()); };
 
-    // The space bar reaches keyPressed only when this component or a child has the focus.
+    // The keys are this component's: buttons, boxes and the views never keep the focus, so
+    // Space and the arrows work whatever was clicked last.
+    for (auto* child : getChildren())
+        child->setWantsKeyboardFocus(false);
+    thumbnail->getZone().setWantsKeyboardFocus(false);
     setWantsKeyboardFocus(true);
     startTimer(20);
 }
@@ -199,40 +230,164 @@ void MainComponent::resized()
         return;
     const auto w = getWidth();
     const auto h = getHeight();
-    loadButton->setBounds(20, h - 45, 100, 25);
-    playButton->setBounds(140, h - 45, 100, 25);
+    // The bottom row: the transport first, then Export, View and the selector up to the logo.
+    loadButton->setBounds(20, h - 45, 60, 25);
+    playButton->setBounds(84, h - 45, 64, 25);
+    stopButton->setBounds(152, h - 45, 52, 25);
+    exportButton->setBounds(208, h - 45, 56, 25);
+    viewButton->setBounds(268, h - 45, 52, 25);
+    dictionaryBox->setBounds(324, h - 45, juce::jlimit(100, 240, w - logoWidth - 26 - 324), 25);
     versionLabel->setBounds(78, 16, 240, 24);
     titleLabel->setBounds(0, 16, w, 24);
     aboutLabel->setBounds(78, 56, 440, 12);
-    thumbnail->setBounds(23, 91, w - 46, h - 159);
-    dictionaryBox->setBounds(310, h - 45, 220, 25);
-    // In the gap between Play and the selector.
-    exportButton->setBounds(248, h - 45, 56, 25);
+    layOutViews();
 
     // The additions fill the header's free corners: the chord display at the top right,
     // the tempo line and the playback controls in the strip above the waveform. Wider
     // windows give the chord display and the controls more room.
     const auto chordWidth = juce::jlimit(170, 420, w / 4);
     chordNowDisplay->setBounds(w - 20 - chordWidth, 4, chordWidth, 50);
+    // Between the name and the about line, left of the chord display.
+    positionLabel->setBounds(78, 40, juce::jmax(0, chordNowDisplay->getX() - 84), 16);
     const auto controlWidth = juce::jlimit(120, 240, (w - 340) / 2);
     transposeSlider->setBounds(w - 20 - controlWidth, 68, controlWidth, 18);
     speedSlider->setBounds(w - 20 - 2 * controlWidth - 6, 68, controlWidth, 18);
     infoLine->setBounds(78, 70, juce::jmax(0, speedSlider->getX() - 84), 16);
 }
 
+void MainComponent::layOutViews()
+{
+    const juce::Rectangle<int> frame(23, 91, getWidth() - 46, getHeight() - 159);
+    // Below this the two would each be too small to read: "both" shows the waveform.
+    constexpr int minSplitHeight = 260;
+    const bool hasChart = ! chart.getBars().empty();
+    const bool split = view == View::both && hasChart && frame.getHeight() >= minSplitHeight;
+    const bool chartOnly = view == View::chart;
+    thumbnail->setVisible(! chartOnly);
+    chartView->setVisible(chartOnly || split);
+    if (split)
+    {
+        auto rest = frame;
+        // Enough waveform to see the song's shape and its bar names; the chart gets the rest.
+        const auto waveformHeight = juce::jlimit(140, 320, frame.getHeight() * 2 / 5);
+        thumbnail->setBounds(rest.removeFromTop(waveformHeight));
+        rest.removeFromTop(3);
+        chartView->setBounds(rest);
+    }
+    else
+    {
+        thumbnail->setBounds(frame);
+        chartView->setBounds(frame);
+    }
+}
+
+void MainComponent::setView(View newView)
+{
+    view = newView;
+    layOutViews();
+    repaint();
+}
+
+void MainComponent::setNameStyle(ChordChart::Style style)
+{
+    if (style == nameStyle)
+        return;
+    nameStyle = style;
+    chartView->setStyle(style);
+    if (hasResult)
+        showChordZones();
+    updateChordNow();
+}
+
+void MainComponent::showViewMenu()
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader("Show");
+    menu.addItem(1, "Waveform", true, view == View::waveform);
+    menu.addItem(2, "Chord chart", true, view == View::chart);
+    menu.addItem(3, "Waveform and chart (where there is room)", true, view == View::both);
+    menu.addSectionHeader("Chord names");
+    menu.addItem(4, "As musicians write them: Am7, F#m7b5, C/E", true, nameStyle == ChordChart::Style::musician);
+    menu.addItem(5, "Harte labels: A:min7, F#:hdim7, C:maj/3", true, nameStyle == ChordChart::Style::harte);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(viewButton.get()),
+                       [safe = juce::Component::SafePointer<MainComponent>(this)](int result) {
+                           if (safe == nullptr)
+                               return;
+                           switch (result)
+                           {
+                               case 1: safe->setView(View::waveform); break;
+                               case 2: safe->setView(View::chart); break;
+                               case 3: safe->setView(View::both); break;
+                               case 4: safe->setNameStyle(ChordChart::Style::musician); break;
+                               case 5: safe->setNameStyle(ChordChart::Style::harte); break;
+                               default: break;
+                           }
+                       });
+}
+
 void MainComponent::switchPlayStop()
 {
     if (transportSource->isPlaying())
     {
+        // A pause: the position stays.
         transportSource->stop();
-        transportSource->setPosition(0.0);
         playButton->setButtonText("Play");
         return;
     }
     if (transportSource->hasStreamFinished())
         transportSource->setPosition(0.0);
     transportSource->start();
-    playButton->setButtonText("Stop");
+    playButton->setButtonText("Pause");
+}
+
+void MainComponent::stopPlayback()
+{
+    transportSource->stop();
+    const auto loop = getLoop();
+    transportSource->setPosition(loop.isEmpty() ? 0.0 : loop.getStart());
+    playButton->setButtonText("Play");
+    updatePositionDisplays();
+}
+
+juce::String MainComponent::positionText(double seconds) const
+{
+    const auto clock = [](double s) {
+        s = juce::jmax(0.0, s);
+        const auto minutes = (int) (s / 60.0);
+        const auto rest = s - 60.0 * minutes;
+        return juce::String(minutes) + ":" + juce::String(rest, 1).paddedLeft('0', 4);
+    };
+    auto text = clock(seconds) + " / " + clock(sampleRate > 0.0 ? (double) totalLength / sampleRate : 0.0);
+    const auto barIndex = chart.barAt(seconds);
+    if (barIndex >= 0)
+    {
+        const auto& bar = chart.getBars()[(size_t) barIndex];
+        const auto beatSeconds = (bar.endSeconds - bar.startSeconds) / juce::jmax(1, bar.beats);
+        const auto beat = seconds < bar.startSeconds
+                              ? 1
+                              : juce::jlimit(1, bar.beats, (int) ((seconds - bar.startSeconds) / beatSeconds) + 1);
+        text << juce::String::fromUTF8(" \xc2\xb7 bar ") << bar.number << ", beat " << beat;
+    }
+    return text;
+}
+
+void MainComponent::updatePositionDisplays()
+{
+    if (! hasResult)
+    {
+        positionLabel->setText({}, juce::dontSendNotification);
+        chartView->setPlayPosition(-1.0);
+        return;
+    }
+    const auto position = transportSource->getCurrentPosition();
+    positionLabel->setText(positionText(position), juce::dontSendNotification);
+    chartView->setPlayPosition(position);
+}
+
+juce::String MainComponent::chordName(const std::string& label, mireo::MusicTheory::ChordSymbol::Length length) const
+{
+    const auto symbol = mireo::MusicTheory::ChordSymbol::parse(label).transposed(transposeSemitones);
+    return juce::String(symbol.name(nameStyle, chart.getAccidentals(), length));
 }
 
 bool MainComponent::keyPressed(const juce::KeyPress& key)
@@ -294,6 +449,14 @@ void MainComponent::buttonClicked(juce::Button* button)
     {
         switchPlayStop();
     }
+    else if (button == stopButton.get())
+    {
+        stopPlayback();
+    }
+    else if (button == viewButton.get())
+    {
+        showViewMenu();
+    }
     else if (button == exportButton.get())
     {
         chooseExportFile();
@@ -317,7 +480,7 @@ void MainComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == transportSource.get())
     {
-        playButton->setButtonText(transportSource->isPlaying() ? "Stop" : "Play");
+        playButton->setButtonText(transportSource->isPlaying() ? "Pause" : "Play");
         if (transportSource->hasStreamFinished())
             playButton->setButtonText("Play");
     }
@@ -327,7 +490,7 @@ void MainComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
         if (! transportSource->isPlaying())
         {
             transportSource->start();
-            playButton->setButtonText("Stop");
+            playButton->setButtonText("Pause");
         }
     }
 }
@@ -351,6 +514,13 @@ void MainComponent::timerCallback()
     thumbnail->setIsPlaying(transportSource->isPlaying());
     thumbnail->setPlayPosition(transportSource->getCurrentPosition());
     updateChordNow();
+    updatePositionDisplays();
+    // Once the window shows (and after the progress window of an analysis) the keys are ours.
+    if (focusPending && isShowing() && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+    {
+        grabKeyboardFocus();
+        focusPending = ! hasKeyboardFocus(true);
+    }
 }
 
 void MainComponent::updateChordNow()
@@ -363,9 +533,7 @@ void MainComponent::updateChordNow()
     const auto position = transportSource->getCurrentPosition();
     const auto& changes = timeline.getChanges();
     const auto index = timeline.indexAt(position);
-    const auto name = [&](int i) {
-        return juce::String(ChordTimeline::transposeLabel(changes[(size_t) i].label, transposeSemitones));
-    };
+    const auto name = [&](int i) { return chordName(changes[(size_t) i].label); };
     const auto current = index >= 0 ? name(index) : juce::String();
     const auto nextIndex = index + 1;
     if (nextIndex < (int) changes.size())
@@ -379,6 +547,7 @@ void MainComponent::jumpTo(double seconds)
     transportSource->setPosition(seconds);
     thumbnail->setPlayPosition(transportSource->getCurrentPosition());
     updateChordNow();
+    updatePositionDisplays();
 }
 
 bool MainComponent::openFromCommandLine(const juce::StringArray& arguments)
@@ -402,6 +571,7 @@ void MainComponent::setLoop(juce::Range<double> seconds)
     if (zone.getSelection() != seconds)
         zone.setSelection(seconds);
     const auto selected = zone.getSelection();
+    chartView->setLoop(selected);
     if (loopingSource == nullptr)
         return;
     if (selected.isEmpty() || sampleRate <= 0.0)
@@ -438,6 +608,8 @@ void MainComponent::setTranspose(int semitones)
     if (applied == transposeSemitones)
         return;
     transposeSemitones = applied;
+    chart.setTransposition(applied);
+    chartView->setChart(chart);
     if (hasResult)
         showChordZones();
     updateChordNow();
@@ -447,8 +619,10 @@ void MainComponent::chooseExportFile()
 {
     if (! hasResult || currentFile == nullptr)
         return;
-    juce::FileChooser chooser("Save the chords as .lab, .json or .mid (another name saves all three)",
-                              currentFile->withFileExtension("lab"), "*.lab;*.json;*.mid", true, false);
+    juce::FileChooser chooser("Save the chords as .lab, .json, .mid, .cho or .musicxml (another name saves all "
+                              "five; with Key not 0 the transposed files as well)",
+                              currentFile->withFileExtension("cho"), "*.lab;*.json;*.mid;*.cho;*.musicxml", true,
+                              false);
     if (chooser.browseForFileToSave(true))
         exportTo(chooser.getResult());
 }
@@ -460,8 +634,8 @@ bool MainComponent::exportTo(const juce::File& target)
     if (! hasResult || core == nullptr || ! core->hasResult())
         error = "There is no analysis to export yet.";
     else if (ChordExport::write(core->result(),
-                                currentFile != nullptr ? currentFile->getFullPathName() : juce::String(), target,
-                                error))
+                                currentFile != nullptr ? currentFile->getFullPathName() : juce::String(), target, error,
+                                transposeSemitones))
         return true;
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Export", error);
     return false;
@@ -470,6 +644,7 @@ bool MainComponent::exportTo(const juce::File& target)
 void MainComponent::setResultControlsEnabled(bool enabled)
 {
     playButton->setEnabled(enabled);
+    stopButton->setEnabled(enabled);
     dictionaryBox->setEnabled(enabled);
     exportButton->setEnabled(enabled);
 }
@@ -493,24 +668,44 @@ void MainComponent::showAnalysis()
     {
         thumbnail->getZone().setBeatMarks(SongGrid::beatMarks(core.result()));
         infoLine->setText(SongGrid::infoLine(core.result()), juce::dontSendNotification);
+        chart = ChordChart::build(core.result());
     }
     else
     {
         thumbnail->getZone().setBeatMarks({});
         infoLine->setText({}, juce::dontSendNotification);
+        chart = ChordChart();
     }
+    chart.setTransposition(transposeSemitones);
+    chartView->setChart(chart);
+    layOutViews();
 }
 
 void MainComponent::showChordZones()
 {
+    using Length = mireo::MusicTheory::ChordSymbol::Length;
+    // Each name from its full form down to the root, for zones and bars with little room.
+    const auto forms = [this](const std::string& label) {
+        juce::StringArray names;
+        for (auto length : { Length::full, Length::noBass, Length::triad, Length::rootOnly })
+            names.addIfNotAlreadyThere(chordName(label, length));
+        return names;
+    };
     thumbnail->removeCuePoints();
     for (const auto& change : timeline.getChanges())
     {
         // The no-chord's root is -1: it gets a colour of its own, and a zone like any chord.
         const auto root = ChordTimeline::transposeRoot(change.rootPitchClass, transposeSemitones);
-        thumbnail->addCuePoint((float) change.seconds, getRGB((float) root / 12.0f),
-                               juce::String(ChordTimeline::transposeLabel(change.label, transposeSemitones)));
+        auto names = forms(change.label);
+        const auto full = names[0];
+        names.remove(0);
+        thumbnail->addCuePoint((float) change.seconds, getRGB((float) root / 12.0f), full, names);
     }
+    std::vector<DrawnZone::BarName> barNames;
+    for (const auto& bar : chart.getBars())
+        if (! bar.chords.empty())
+            barNames.push_back({ bar.startSeconds, forms(bar.chords.front().label) });
+    thumbnail->getZone().setBarNames(std::move(barNames));
 }
 
 void MainComponent::process(juce::String fileName)
@@ -587,6 +782,7 @@ void MainComponent::process(juce::String fileName)
     showChordZones();
     hasResult = true;
     setResultControlsEnabled(true);
+    focusPending = true;
     showNewAnalysisMessages();
 }
 
@@ -603,6 +799,9 @@ void MainComponent::detachPlayback()
     timeline.setChanges({});
     infoLine->setText({}, juce::dontSendNotification);
     chordNowDisplay->clear();
+    chart = ChordChart();
+    chartView->setChart(chart);
+    layOutViews();
 }
 
 void MainComponent::showNewAnalysisMessages()
@@ -645,6 +844,9 @@ void MainComponent::displayAlertAndReset(juce::String message)
     timeline.setChanges({});
     infoLine->setText({}, juce::dontSendNotification);
     chordNowDisplay->clear();
+    chart = ChordChart();
+    chartView->setChart(chart);
+    layOutViews();
 }
 
 juce::Colour MainComponent::getRGB(float position)

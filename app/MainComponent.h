@@ -1,12 +1,14 @@
 #pragma once
 #include "analysis/AudioAnalysisTask.h"
 #include "analysis/LumoAudioChain.h"
+#include "app/ChordChartView.h"
 #include "app/ChordNowDisplay.h"
 #include "app/ChordTimeline.h"
 #include "app/DemoLook.h"
 #include "app/LoopingAudioSource.h"
 #include "app/TimePitchAudioSource.h"
 #include "core/ChordAnalysis.h"
+#include "core/ChordChart.h"
 #include "chord_engine/LumoIf.h"
 #include "display/TEZAudioThumbnail.h"
 
@@ -16,13 +18,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
-// The window's content: Load, Play/Stop and the dictionary selector, the waveform
-// display with beats and bars, the tempo line, the chord playing now and the next one,
-// speed and transposition, labels and logos, and playback of the current file on the
-// default output device (silent when there is none). A drag over the waveform loops a
-// passage; Esc or a click outside it clears the loop; the arrow keys jump between chords. A file comes in through Load or a drop and goes
-// through process(). Message thread only; the device thread meets it only inside the
-// transport.
+// The window's content: Load, Play/Pause, Stop, Export, View and the dictionary selector,
+// the waveform display with beats and bars, the chord chart by bars, the tempo line, the
+// time and bar readout, the chord playing now and the next one, speed and transposition,
+// labels and logos, and playback of the current file on the default output device (silent
+// when there is none). A drag over the waveform loops a passage; Esc or a click outside it
+// clears the loop; Space pauses and resumes; the arrow keys jump between chords. A file
+// comes in through Load or a drop and goes through process(). Message thread only; the
+// device thread meets it only inside the transport.
 class MainComponent : public juce::Component,
                       public juce::Button::Listener,
                       public juce::ChangeListener,
@@ -41,7 +44,7 @@ public:
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     // Only the first dropped file counts.
     void filesDropped(const juce::StringArray& files, int x, int y) override;
-    // Space toggles play/stop while Play is enabled (false: the key travels on). Left/right
+    // Space toggles play/pause while Play is enabled (false: the key travels on). Left/right
     // jump to the previous/next chord change, Esc clears the loop and Ctrl+E exports (true
     // when used).
     bool keyPressed(const juce::KeyPress& key) override;
@@ -50,7 +53,27 @@ public:
     // Every 20 ms: play state and position to the display.
     void timerCallback() override;
 
+    // Pauses where it is, or plays on from there (from the start after the end).
     void switchPlayStop();
+    // Stops and returns to the loop's start, or to the song's start without a loop.
+    void stopPlayback();
+
+    enum class View
+    {
+        waveform,
+        chart,
+        both // the chart below the waveform where the window is tall enough, else the waveform
+    };
+    void setView(View view);
+    View getView() const { return view; }
+    bool isChartVisible() const { return chartView->isVisible(); }
+    void setNameStyle(ChordChart::Style style);
+    ChordChart::Style getNameStyle() const { return nameStyle; }
+    // "1:23.4 / 4:02.0 · bar 12, beat 3" for a position in song seconds.
+    juce::String positionText(double seconds) const;
+    // A chord label as the window writes it now: style, transposition and the song's spelling.
+    juce::String chordName(const std::string& label, mireo::MusicTheory::ChordSymbol::Length length =
+                                                         mireo::MusicTheory::ChordSymbol::Length::full) const;
     // Opens the first argument (relative to the working folder) as a dropped file would be.
     // False when there is none.
     bool openFromCommandLine(const juce::StringArray& arguments);
@@ -62,7 +85,9 @@ public:
     void setTranspose(int semitones);
     int getTranspose() const { return transposeSemitones; }
     // Writes the chords (and beats) of the current result by the target's extension: .lab,
-    // .json or .mid; any other name gets all three. An alert says why when it fails.
+    // .json, .mid, .cho (ChordPro) or .musicxml; any other name gets all five. With Key not
+    // 0 the transposed files are written as well, named "NAME (Key +2).EXT". An alert says
+    // why when it fails.
     bool exportTo(const juce::File& target);
     // Opens `fileName` (a full path) for playback and shows it; an empty name asks only
     // for re-decoding the current result with the selected dictionary.
@@ -86,6 +111,11 @@ public:
     juce::AudioDeviceManager& getDeviceManager() { return *deviceManager; }
     TEZAudioThumbnail& getThumbnail() { return *thumbnail; }
     juce::TextButton& getPlayButton() { return *playButton; }
+    juce::TextButton& getStopButton() { return *stopButton; }
+    juce::TextButton& getViewButton() { return *viewButton; }
+    juce::Label& getPositionLabel() { return *positionLabel; }
+    ChordChartView& getChartView() { return *chartView; }
+    const ChordChart& getChordChart() const { return chart; }
     juce::TextButton& getLoadButton() { return *loadButton; }
     juce::TextButton& getExportButton() { return *exportButton; }
     juce::ComboBox& getDictionaryBox() { return *dictionaryBox; }
@@ -113,6 +143,10 @@ private:
     // The save dialog behind the Export button and Ctrl+E.
     void chooseExportFile();
     void setResultControlsEnabled(bool enabled);
+    void showViewMenu();
+    // Waveform and chart in the frame, by the view and the frame's height.
+    void layOutViews();
+    void updatePositionDisplays();
 
     DemoLook lookAndFeel;
     // The chain and task of the last file; a new file replaces both.
@@ -133,6 +167,10 @@ private:
     // Deleted first in the destructor: it refers to formatManager.
     std::unique_ptr<TEZAudioThumbnail> thumbnail;
     std::unique_ptr<juce::TextButton> playButton;
+    std::unique_ptr<juce::TextButton> stopButton;
+    std::unique_ptr<juce::TextButton> viewButton;
+    std::unique_ptr<juce::Label> positionLabel;
+    std::unique_ptr<ChordChartView> chartView;
     std::unique_ptr<juce::TextButton> loadButton;
     std::unique_ptr<juce::TextButton> exportButton;
     std::unique_ptr<juce::Label> aboutLabel;
@@ -144,6 +182,12 @@ private:
     std::unique_ptr<juce::Slider> speedSlider;
     std::unique_ptr<juce::Slider> transposeSlider;
     ChordTimeline timeline;
+    // The bars of the current result; names follow its transposition and spelling.
+    ChordChart chart;
+    ChordChart::Style nameStyle = ChordChart::Style::musician;
+    View view = View::both;
+    // The keyboard focus is taken once the window shows, and again after each analysis.
+    bool focusPending = true;
     int transposeSemitones = 0;
     juce::Image makerLogo;
     juce::Image productLogo;

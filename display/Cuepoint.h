@@ -3,7 +3,7 @@
 #include <memory>
 
 // The start of one chord zone: where it begins (0 = start of the file, 1 = end),
-// its fill colour and its label text.
+// its fill colour and its label text, with shorter forms of it for narrow zones.
 class Cuepoint
 {
 public:
@@ -14,6 +14,7 @@ public:
     float position = 0.0f;
     juce::Colour colour;
     juce::String description;
+    juce::StringArray shorterNames; // ever shorter, tried in order when the description does not fit
 };
 
 // The drawn parts of one cue point, children of the zone that owns them:
@@ -29,6 +30,8 @@ public:
     std::unique_ptr<juce::DrawableRectangle> line;
     std::unique_ptr<juce::DrawableRectangle> zone;
     std::unique_ptr<juce::Label> label;
+    // Where the label's text is drawn; empty while no form of the name fits.
+    juce::Rectangle<int> textArea;
 
     JUCE_DECLARE_NON_COPYABLE(CuepointDrawn)
 };

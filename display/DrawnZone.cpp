@@ -18,7 +18,17 @@ const juce::Colour barColour { 0xcc000000 };
 // Closest spacing, in pixels, at which beat ticks, bar lines and bar numbers are drawn.
 constexpr double minTickSpacing = 4.0;
 constexpr double minBarLineSpacing = 12.0;
-constexpr double minBarNumberSpacing = 36.0;
+// A bar number needs its own width and this much space before the next one.
+constexpr double barNumberGap = 6.0;
+constexpr float cursorWidth = 3.0f;
+constexpr float cursorHeadHalfWidth = 6.0f;
+constexpr float cursorHeadHeight = 9.0f;
+const juce::Colour cursorColour { 0xffffffff };
+const juce::Colour cursorEdgeColour { 0xff101010 };
+// Space around a label's text; narrow zones need every pixel.
+constexpr int labelPadding = 2;
+// Bar names keep this distance from each other and from the labels.
+constexpr float barNameGap = 4.0f;
 // Narrower zones show only their colour: a line at each would hide the colours.
 constexpr float minZoneWidthForLine = 4.0f;
 const juce::Colour selectionColour { 0x44000000 };
@@ -29,7 +39,10 @@ DrawnZone::DrawnZone(juce::AudioFormatManager& formatManager)
     : audioThumbnail(samplesPerThumbnailSample, formatManager, thumbnailCache)
 {
     audioThumbnail.addChangeListener(this);
-    currentPositionMarker.setFill(juce::Colours::white);
+    // White with a dark edge: seen on the dark waveform and on every zone colour.
+    currentPositionMarker.setFill(cursorColour);
+    currentPositionMarker.setStrokeFill(cursorEdgeColour);
+    currentPositionMarker.setStrokeType(juce::PathStrokeType(1.0f));
     addAndMakeVisible(currentPositionMarker);
     // Until the first updateCursorPosition while playing.
     currentPositionMarker.setVisible(false);
@@ -56,6 +69,17 @@ void DrawnZone::reset()
     lengthInSeconds = 0.0;
     beatMarks.clear();
     selection = {};
+    repaint();
+}
+
+juce::Font DrawnZone::labelFont()
+{
+    return juce::Font(14.0f, juce::Font::bold);
+}
+
+void DrawnZone::setBarNames(std::vector<BarName> names)
+{
+    barNames = std::move(names);
     repaint();
 }
 
@@ -99,13 +123,15 @@ void DrawnZone::setSelection(juce::Range<double> seconds)
     repaint();
 }
 
-void DrawnZone::addCuePointRelative(float position, juce::Colour colour, juce::String description)
+void DrawnZone::addCuePointRelative(float position, juce::Colour colour, juce::String description,
+                                    juce::StringArray shorterNames)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto x = position * w;
 
     cuepoints.emplace_back(position, colour, description);
+    cuepoints.back().shorterNames = std::move(shorterNames);
     const auto count = cuepoints.size();
 
     if (count > 1)
@@ -113,7 +139,7 @@ void DrawnZone::addCuePointRelative(float position, juce::Colour colour, juce::S
         auto& previous = *cuepointsDrawn.back();
         const auto previousX = cuepoints[count - 2].position * w;
         previous.zone->setRectangle(juce::Rectangle<float>(previousX, 0.0f, x - previousX, h));
-        previous.label->setBounds((int) (previousX + 3.0f), 0, (int) (x - previousX), labelHeight);
+        fitLabel((int) count - 2, { (int) (previousX + 3.0f), 0, (int) (x - previousX), labelHeight });
         previous.line->setVisible(x - previousX >= minZoneWidthForLine);
     }
 
@@ -128,14 +154,17 @@ void DrawnZone::addCuePointRelative(float position, juce::Colour colour, juce::S
     addAndMakeVisible(*zoneArea);
 
     auto label = std::make_unique<juce::Label>();
-    label->setText(description, juce::dontSendNotification);
-    label->setBounds((int) (x + 3.0f), 0, (int) (w - x), labelHeight);
+    label->setFont(labelFont());
+    label->setColour(juce::Label::textColourId, juce::Colours::black);
+    label->setBorderSize({ 0, labelPadding, 0, labelPadding });
+    label->setMinimumHorizontalScale(1.0f);
     addAndMakeVisible(*label);
     label->setTooltip(description);
     // A click on a label seeks like a click anywhere else in the zone.
     label->addMouseListener(this, false);
 
     cuepointsDrawn.push_back(std::make_unique<CuepointDrawn>(std::move(line), std::move(zoneArea), std::move(label)));
+    fitLabel((int) count - 1, { (int) (x + 3.0f), 0, (int) (w - x), labelHeight });
 
     // Keep the cursor above every cue point part.
     removeChildComponent(&currentPositionMarker);
@@ -151,12 +180,41 @@ void DrawnZone::removeCuePoints()
     cuepoints.shrink_to_fit();
 }
 
+void DrawnZone::fitLabel(int i, juce::Rectangle<int> bounds)
+{
+    auto& drawn = *cuepointsDrawn[(size_t) i];
+    const auto& cuepoint = cuepoints[(size_t) i];
+    const auto font = drawn.label->getFont();
+    const auto room = (float) (bounds.getWidth() - 2 * labelPadding);
+    juce::String text;
+    juce::StringArray forms { cuepoint.description };
+    forms.addArray(cuepoint.shorterNames);
+    for (const auto& form : forms)
+        if (form.isNotEmpty() && font.getStringWidthFloat(form) <= room)
+        {
+            text = form;
+            break;
+        }
+    const auto old = drawn.textArea;
+    drawn.label->setBounds(bounds);
+    drawn.label->setText(text, juce::dontSendNotification);
+    drawn.textArea = text.isEmpty()
+                         ? juce::Rectangle<int>()
+                         : bounds.withWidth((int) std::ceil(font.getStringWidthFloat(text)) + 2 * labelPadding);
+    // The bar names avoid the labels: they are drawn again where a label came or went.
+    if (! barNames.empty() && old != drawn.textArea)
+    {
+        repaint(old.expanded(200, 0));
+        repaint(drawn.textArea.expanded(200, 0));
+    }
+}
+
 void DrawnZone::layOutCuePoint(int i, float x0, float x1)
 {
     auto& drawn = *cuepointsDrawn[(size_t) i];
     const auto h = (float) getHeight();
     drawn.line->setRectangle(juce::Rectangle<float>(x0, 0.0f, markerWidth, h));
-    drawn.label->setBounds((int) (x0 + 3.0f), 0, (int) (x1 - x0), labelHeight);
+    fitLabel(i, { (int) (x0 + 3.0f), 0, (int) (x1 - x0), labelHeight });
     drawn.zone->setRectangle(juce::Rectangle<float>(x0, 0.0f, x1 - x0, h));
     drawn.line->setVisible(x1 - x0 >= minZoneWidthForLine);
 }
@@ -187,14 +245,14 @@ void DrawnZone::replaceDescription(int viewX)
         if (lineX <= viewX && viewX <= nextLineX)
         {
             const auto end = w * cuepoints[(size_t) i + 1].position;
-            cuepointsDrawn[(size_t) i]->label->setBounds(viewX + 3, 0, (int) (end - (float) viewX - 6.0f), labelHeight);
+            fitLabel(i, { viewX + 3, 0, (int) (end - (float) viewX - 6.0f), labelHeight });
             return;
         }
     }
 
     auto& last = *cuepointsDrawn.back();
     if (last.line->getX() <= viewX)
-        last.label->setBounds(viewX + 3, 0, (int) (w - (float) viewX - 6.0f), labelHeight);
+        fitLabel(count - 1, { viewX + 3, 0, (int) (w - (float) viewX - 6.0f), labelHeight });
 }
 
 void DrawnZone::changeZoom(float delta)
@@ -214,9 +272,34 @@ void DrawnZone::updateCursorPosition()
         currentPositionMarker.setVisible(false);
         return;
     }
-    currentPositionMarker.setVisible(true);
+    const auto headArea = [this](float x) {
+        return juce::Rectangle<float>(x - cursorHeadHalfWidth - 2.0f, 0.0f, 2.0f * cursorHeadHalfWidth + 4.0f,
+                                      cursorHeadHeight + 2.0f)
+            .getSmallestIntegerContainer();
+    };
     const auto x = (float) getWidth() * (float) (playPosition / lengthInSeconds);
-    currentPositionMarker.setRectangle(juce::Rectangle<float>(x, 0.0f, markerWidth, (float) getHeight()));
+    if (x != cursorX || ! currentPositionMarker.isVisible())
+    {
+        repaint(headArea(cursorX));
+        repaint(headArea(x));
+    }
+    cursorX = x;
+    currentPositionMarker.setVisible(true);
+    currentPositionMarker.setRectangle(
+        juce::Rectangle<float>(x - cursorWidth / 2.0f, 0.0f, cursorWidth, (float) getHeight()));
+}
+
+void DrawnZone::paintCursorHead(juce::Graphics& g)
+{
+    if (! currentPositionMarker.isVisible())
+        return;
+    juce::Path head;
+    head.addTriangle(cursorX - cursorHeadHalfWidth, 0.0f, cursorX + cursorHeadHalfWidth, 0.0f, cursorX,
+                     cursorHeadHeight);
+    g.setColour(cursorColour);
+    g.fillPath(head);
+    g.setColour(cursorEdgeColour);
+    g.strokePath(head, juce::PathStrokeType(1.0f));
 }
 
 void DrawnZone::drawChannels(juce::Graphics& g)
@@ -244,7 +327,7 @@ float DrawnZone::getCuepointPositionInSec(int i) const
 
 int DrawnZone::getCurrentPositionMarkerPosX() const
 {
-    return currentPositionMarker.getX();
+    return (int) cursorX;
 }
 
 void DrawnZone::setIsPlaying(bool playing)
@@ -274,6 +357,11 @@ juce::Rectangle<float> DrawnZone::getZoneRectangle(int i) const
 juce::Rectangle<int> DrawnZone::getLabelBounds(int i) const
 {
     return isValidIndex(i) ? cuepointsDrawn[(size_t) i]->label->getBounds() : juce::Rectangle<int>();
+}
+
+juce::String DrawnZone::getLabelText(int i) const
+{
+    return isValidIndex(i) ? cuepointsDrawn[(size_t) i]->label->getText() : juce::String();
 }
 
 void DrawnZone::mouseDown(const juce::MouseEvent& event)
@@ -329,6 +417,90 @@ void DrawnZone::paintOverChildren(juce::Graphics& g)
         g.fillRect(juce::Rectangle<float>(x1 - 2.0f, 0.0f, 2.0f, h));
     }
 
+    paintBeatMarks(g);
+    paintBarNames(g);
+    paintCursorHead(g);
+}
+
+void DrawnZone::paintBarNames(juce::Graphics& g)
+{
+    drawnBarNames.clear();
+    if (barNames.empty() || lengthInSeconds <= 0.0 || cuepoints.empty())
+        return;
+    const auto font = labelFont();
+    g.setFont(font);
+    const auto w = (float) getWidth();
+    // A bar gets its name only where its chord's zone is too narrow for the zone's own.
+    const auto hasOwnLabel = [&](double seconds) {
+        const auto position = (float) (seconds / lengthInSeconds);
+        int zone = -1;
+        for (int i = 0; i < (int) cuepoints.size() && cuepoints[(size_t) i].position <= position + 1.0e-6f; ++i)
+            zone = i;
+        return zone >= 0 && ! cuepointsDrawn[(size_t) zone]->textArea.isEmpty();
+    };
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < barNames.size(); ++i)
+    {
+        if (barNames[i].names.isEmpty() || hasOwnLabel(barNames[i].seconds))
+            continue;
+        if (! candidates.empty() && barNames[candidates.back()].names[0] == barNames[i].names[0]
+            && ! hasOwnLabel(barNames[candidates.back()].seconds))
+            continue;
+        candidates.push_back(i);
+    }
+    const auto nextLabelAfter = [&](float x) {
+        auto end = w;
+        for (const auto& drawn : cuepointsDrawn)
+            if (! drawn->textArea.isEmpty() && (float) drawn->textArea.getX() >= x)
+                end = juce::jmin(end, (float) drawn->textArea.getX());
+        return end;
+    };
+    const auto overlapsLabel = [&](juce::Rectangle<float> area) {
+        for (const auto& drawn : cuepointsDrawn)
+            if (! drawn->textArea.isEmpty() && drawn->textArea.toFloat().intersects(area))
+                return true;
+        return false;
+    };
+    const auto clip = g.getClipBounds().toFloat();
+    auto lastEnd = -1.0e9f;
+    for (size_t c = 0; c < candidates.size(); ++c)
+    {
+        const auto& bar = barNames[candidates[c]];
+        const auto x = xAtSeconds(bar.seconds) + 2.0f;
+        if (x < lastEnd + barNameGap)
+            continue;
+        const auto labelEnd = nextLabelAfter(x);
+        const auto nextBar = c + 1 < candidates.size() ? xAtSeconds(barNames[candidates[c + 1]].seconds) : w;
+        const auto room = juce::jmin(labelEnd, nextBar) - x - barNameGap;
+        // The longest form that leaves the next bar its place, else the shortest that fits at all.
+        juce::String text;
+        for (const auto& form : bar.names)
+            if (font.getStringWidthFloat(form) + 4.0f <= room)
+            {
+                text = form;
+                break;
+            }
+        if (text.isEmpty()
+            && font.getStringWidthFloat(bar.names[bar.names.size() - 1]) + 4.0f <= labelEnd - x - barNameGap)
+            text = bar.names[bar.names.size() - 1];
+        if (text.isEmpty())
+            continue;
+        const juce::Rectangle<float> area(x, 1.0f, font.getStringWidthFloat(text) + 4.0f, (float) waveformTop - 2.0f);
+        if (overlapsLabel(area) || area.getRight() > w)
+            continue;
+        lastEnd = area.getRight();
+        drawnBarNames.add(text);
+        if (! area.intersects(clip))
+            continue;
+        g.setColour(juce::Colours::white.withAlpha(0.85f));
+        g.fillRoundedRectangle(area, 3.0f);
+        g.setColour(juce::Colours::black);
+        g.drawText(text, area, juce::Justification::centred, false);
+    }
+}
+
+void DrawnZone::paintBeatMarks(juce::Graphics& g)
+{
     if (beatMarks.empty() || lengthInSeconds <= 0.0)
         return;
     // Zoomed out on a long file, beats and bars come closer than a pixel and would paint the
@@ -343,6 +515,11 @@ void DrawnZone::paintOverChildren(juce::Graphics& g)
             step *= 2;
         return step;
     };
+    const juce::Font numberFont(12.0f, juce::Font::bold);
+    const auto lastBar = std::max_element(beatMarks.begin(), beatMarks.end(), [](const BeatMark& a, const BeatMark& b) {
+                             return a.barNumber < b.barNumber;
+                         })->barNumber;
+    const auto minBarNumberSpacing = (double) numberFont.getStringWidthFloat(juce::String(lastBar)) + barNumberGap;
     const int lineStep = everyNthBar(minBarLineSpacing);
     const int numberStep = std::max(lineStep, everyNthBar(minBarNumberSpacing));
 
@@ -351,7 +528,7 @@ void DrawnZone::paintOverChildren(juce::Graphics& g)
     // part of the view draws the same marks.
     // Ticks stay below the label strip; bar lines run the full height, numbers at the bottom.
     const auto clip = g.getClipBounds();
-    g.setFont(11.0f);
+    g.setFont(numberFont);
     double lastTick = -1.0e9, lastLine = -1.0e9, lastNumber = -1.0e9;
     for (int i = 0; i < (int) beatMarks.size(); ++i)
     {
@@ -371,7 +548,16 @@ void DrawnZone::paintOverChildren(juce::Graphics& g)
             g.setColour(barColour);
             g.fillRect(x, 0, 2, getHeight());
             if (withNumber)
-                g.drawText(juce::String(bar), x + 4, getHeight() - 14, 30, 13, juce::Justification::centredLeft);
+            {
+                // On a light patch, so the number reads over the waveform and every colour.
+                const auto text = juce::String(bar);
+                const juce::Rectangle<int> area(x + 3, getHeight() - 15,
+                                                (int) std::ceil(numberFont.getStringWidthFloat(text)) + 3, 14);
+                g.setColour(juce::Colours::white.withAlpha(0.75f));
+                g.fillRect(area);
+                g.setColour(juce::Colours::black);
+                g.drawText(text, area, juce::Justification::centred, false);
+            }
         }
         else if (bar <= 0 && showTicks && x - lastTick >= minTickSpacing)
         {

@@ -8,7 +8,9 @@
 
 // The scrolled content of the waveform view: the file's waveform, one marker line,
 // coloured zone and label per cue point, beat ticks and numbered bar lines, the selected
-// passage, and the white play cursor. Positions are
+// passage, and the play cursor (a white line with a dark edge and a head). A label shows
+// the longest form of its name that fits its zone; where none fits, the names of the bars
+// take that place, as far as they fit. Positions are
 // relative to the file (0 = start, 1 = end), so everything follows the zone's width;
 // zooming makes the zone wider than its parent. A click picks a new play position,
 // announced through the change broadcaster; a drag selects a passage, announced through
@@ -31,11 +33,23 @@ public:
     // No waveform, zoom factor 1, following on, length 0, no beats, no selection. Cue points stay.
     void reset();
 
+    // The chord at the start of a bar, from its full name down to its shortest form.
+    struct BarName
+    {
+        double seconds = 0.0;
+        juce::StringArray names;
+    };
+
     // Replaces the beat grid (ascending seconds); an empty list draws nothing.
     void setBeatMarks(std::vector<BeatMark> marks);
     int getNumBeatMarks() const { return (int) beatMarks.size(); }
     // Where beat i is drawn, in whole pixels of this component; -1 outside the list.
     int getBeatMarkX(int i) const;
+
+    // The bars' names for zones too narrow for their own (ascending seconds).
+    void setBarNames(std::vector<BarName> names);
+    // The bar names drawn by the last paint, for layout checks.
+    const juce::StringArray& getDrawnBarNames() const { return drawnBarNames; }
 
     // The selected passage in seconds; empty when there is none.
     juce::Range<double> getSelection() const { return selection; }
@@ -47,7 +61,8 @@ public:
 
     // Appends a cue point at relative `position`; its zone reaches to the right end
     // and the previous zone is shortened to end here. Callers add in ascending order.
-    void addCuePointRelative(float position, juce::Colour colour, juce::String description);
+    void addCuePointRelative(float position, juce::Colour colour, juce::String description,
+                             juce::StringArray shorterNames = {});
     void removeCuePoints();
     // Lays every drawn part out again for the current size.
     void reDrawCuePoints();
@@ -67,7 +82,7 @@ public:
     // Start of cue point i in seconds; 0 for an index outside the list.
     float getCuepointPositionInSec(int i) const;
     float getZoomFactor() const { return zoomFactor; }
-    // The cursor's x in whole pixels of this component.
+    // The cursor's x in whole pixels of this component (the middle of its line).
     int getCurrentPositionMarkerPosX() const;
     bool getViewShouldFollowCursor() const { return viewShouldFollowCursor; }
     void setViewShouldFollowCursor(bool shouldFollow) { viewShouldFollowCursor = shouldFollow; }
@@ -90,6 +105,10 @@ public:
     juce::Rectangle<float> getLineRectangle(int i) const;
     juce::Rectangle<float> getZoneRectangle(int i) const;
     juce::Rectangle<int> getLabelBounds(int i) const;
+    // The text label i shows; empty while no form of its name fits.
+    juce::String getLabelText(int i) const;
+    // The font of the zone labels and bar names.
+    static juce::Font labelFont();
 
     // Seeks; outside the selection it also clears it.
     void mouseDown(const juce::MouseEvent& event) override;
@@ -104,6 +123,11 @@ public:
 
 private:
     void layOutCuePoint(int i, float x0, float x1);
+    // Bounds for label i and the longest form of its name that fits them.
+    void fitLabel(int i, juce::Rectangle<int> bounds);
+    void paintBarNames(juce::Graphics& g);
+    void paintBeatMarks(juce::Graphics& g);
+    void paintCursorHead(juce::Graphics& g);
     double secondsAtX(float x) const;
     float xAtSeconds(double seconds) const;
     bool isValidIndex(int i) const { return i >= 0 && i < (int) cuepoints.size(); }
@@ -113,6 +137,9 @@ private:
     std::vector<Cuepoint> cuepoints;
     std::vector<std::unique_ptr<CuepointDrawn>> cuepointsDrawn;
     juce::DrawableRectangle currentPositionMarker;
+    float cursorX = 0.0f;
+    std::vector<BarName> barNames;
+    juce::StringArray drawnBarNames;
     float zoomFactor = 1.0f;
     bool viewShouldFollowCursor = true;
     bool isPlaying = false;

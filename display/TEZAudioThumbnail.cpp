@@ -81,12 +81,14 @@ void TEZAudioThumbnail::reset()
     zone.reset();
 }
 
-void TEZAudioThumbnail::addCuePoint(float seconds, juce::Colour colour, juce::String text)
+void TEZAudioThumbnail::addCuePoint(float seconds, juce::Colour colour, juce::String text,
+                                    juce::StringArray shorterNames)
 {
     // Nothing loaded: a relative position would divide by zero.
     if (lengthSeconds <= 0.0)
         return;
-    zone.addCuePointRelative((float) ((double) seconds / lengthSeconds), colour, std::move(text));
+    zone.addCuePointRelative((float) ((double) seconds / lengthSeconds), colour, std::move(text),
+                             std::move(shorterNames));
 }
 
 void TEZAudioThumbnail::addCuePoint(int samplePosition, juce::Colour colour, juce::String text)

@@ -30,7 +30,8 @@ public:
     void reset();
 
     // Adds a chord zone starting at `seconds`; ignored while nothing is loaded.
-    void addCuePoint(float seconds, juce::Colour colour, juce::String text);
+    // `shorterNames`: forms of `text` for a zone too narrow for it, longest first.
+    void addCuePoint(float seconds, juce::Colour colour, juce::String text, juce::StringArray shorterNames = {});
     // Adds a chord zone starting at `samplePosition`; ignored while nothing is loaded.
     void addCuePoint(int samplePosition, juce::Colour colour, juce::String text);
     void removeCuePoints();

@@ -412,6 +412,15 @@ PYBIND11_MODULE(_lumo, m)
              py::arg("merge") = py::none(),
              "A new Analysis of the same audio decoded with other settings; settings left out stay.")
         .def("to_lab", &PythonAnalysis::toLab, "start<TAB>end<TAB>label lines, as lumo-analyze writes them.")
+        .def(
+            "to_chordpro", [](const PythonAnalysis& a, int transpose) { return a.toChart(false, transpose); },
+            py::arg("transpose") = 0,
+            "The chord chart by bars as ChordPro (.cho), moved by `transpose` semitones; at 0 as "
+            "lumo-analyze --format chordpro writes it.")
+        .def(
+            "to_musicxml", [](const PythonAnalysis& a, int transpose) { return a.toChart(true, transpose); },
+            py::arg("transpose") = 0,
+            "The chord chart as MusicXML (chord symbols in measures), moved by `transpose` semitones.")
         .def("to_json", &PythonAnalysis::toJson, py::arg("compact") = false,
              "JSON as lumo-analyze --format json writes it; one line (jsonl) when compact.")
         .def(py::pickle([](const PythonAnalysis& a) { return py::make_tuple(py::bytes(a.dataChunk())); },

@@ -3,6 +3,7 @@
 #include "core/AnalysisCore.h"
 #include "core/AudioFileTypes.h"
 #include "core/io/AudioFileDecoder.h"
+#include "tools/ChartWriter.h"
 #include "tools/FileAnalyzer.h"
 #include "tools/ResultWriter.h"
 
@@ -184,4 +185,13 @@ std::string PythonAnalysis::toLab() const
 std::string PythonAnalysis::toJson(bool compact) const
 {
     return ResultWriter::toJson(writerFormOf(analysis, usesBeats(), source()), compact).toStdString();
+}
+
+std::string PythonAnalysis::toChart(bool musicXml, int semitones) const
+{
+    const auto result = writerFormOf(analysis, usesBeats(), source());
+    auto chart = ChartWriter::chartOf(result);
+    chart.setTransposition(semitones);
+    const auto title = ChartWriter::titleOf(result.file);
+    return (musicXml ? ChartWriter::toMusicXml(chart, title) : ChartWriter::toChordPro(chart, title)).toStdString();
 }

@@ -70,6 +70,9 @@ public:
     // The command line's formats, byte for byte.
     std::string toLab() const;
     std::string toJson(bool compact) const;
+    // The chord chart as ChordPro or MusicXML, moved by `semitones`; at 0 as the command
+    // line writes it.
+    std::string toChart(bool musicXml, int semitones) const;
 
 private:
     std::shared_ptr<const StoredAnalysis> stored;

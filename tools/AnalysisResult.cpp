@@ -24,10 +24,14 @@ void AnalysisResult::setValues(const ChordAnalysis& analysis, bool withBeats)
     }
     hasBeats = withBeats;
     beatTimes.clear();
+    beatPositions.clear();
     if (withBeats && analysis.hasBeatGrid)
     {
         for (const auto& beat : analysis.beats)
+        {
             beatTimes.push_back(beat.seconds);
+            beatPositions.push_back(beat.positionInBar);
+        }
         tempoBpm = analysis.tempoBpm;
         beatsPerBar = analysis.beatsPerBar;
         firstDownbeat = analysis.firstDownbeat;

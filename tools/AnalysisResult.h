@@ -32,8 +32,9 @@ struct AnalysisResult
     juce::String settings; // AnalysisSettings' printed form; empty when not known
     std::vector<ChordSegment> chords;
 
-    bool hasBeats = false;         // false with --no-beats
-    std::vector<double> beatTimes; // seconds, ascending
+    bool hasBeats = false;          // false with --no-beats
+    std::vector<double> beatTimes;  // seconds, ascending
+    std::vector<int> beatPositions; // per beat: 1 on the downbeat, 0 when the meter is unknown
     float tempoBpm = 0.0f;
     int beatsPerBar = 0;
     int firstDownbeat = 0; // index into beatTimes

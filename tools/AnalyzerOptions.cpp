@@ -111,9 +111,13 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
                 out.format = Format::csv;
             else if (value == "jsonl")
                 out.format = Format::jsonl;
+            else if (value == "chordpro")
+                out.format = Format::chordpro;
+            else if (value == "musicxml")
+                out.format = Format::musicxml;
             else
             {
-                error = "unknown format '" + value + "' (lab, json, csv or jsonl)";
+                error = "unknown format '" + value + "' (lab, json, csv, jsonl, chordpro or musicxml)";
                 return false;
             }
         }
@@ -213,9 +217,9 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
         return false;
     }
     if (! out.hasOutputDirectory() && out.filesOfShard().size() > 1
-        && (out.format == Format::lab || out.format == Format::csv))
+        && (out.format != Format::json && out.format != Format::jsonl))
     {
-        error = "several files in lab or csv need --output DIR (or use --format json or jsonl)";
+        error = "several files in lab, csv, chordpro or musicxml need --output DIR (or use --format json or jsonl)";
         return false;
     }
     return true;
@@ -229,6 +233,8 @@ juce::String AnalyzerOptions::extensionFor(Format format)
         case Format::json: return ".json";
         case Format::csv: return ".csv";
         case Format::jsonl: return ".jsonl";
+        case Format::chordpro: return ".cho";
+        case Format::musicxml: return ".musicxml";
     }
     return ".txt";
 }
@@ -243,11 +249,14 @@ reads a WAV stream from standard input, so any format arrives through a pipe:
   ffmpeg -i song.m4a -f wav - | lumo-analyze -
 
 Output:
-  --format lab|json|csv|jsonl  lab: "start end label" per chord (default);
+  --format lab|json|csv|jsonl|chordpro|musicxml
+                               lab: "start end label" per chord (default);
                                json: chords with probabilities and alternatives,
                                beats, tempo, meter, tuning, engine versions;
                                csv: start,end,label,probability;
-                               jsonl: one JSON object per line and file
+                               jsonl: one JSON object per line and file;
+                               chordpro: a chord chart by bars (.cho);
+                               musicxml: the chart as chord symbols in measures
   --output DIR                 one file per input, named after it (NAME.lab, ...);
                                inputs that share a name (a/song.mp3, b/song.wav)
                                get NAME-XXXXXXXX.lab, XXXXXXXX a hash of the

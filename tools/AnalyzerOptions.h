@@ -10,7 +10,9 @@ struct AnalyzerOptions
         lab,
         json,
         csv,
-        jsonl
+        jsonl,
+        chordpro,
+        musicxml
     };
 
     Format format = Format::lab;

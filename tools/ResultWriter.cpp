@@ -1,6 +1,7 @@
 #include "tools/ResultWriter.h"
 
 #include "core/AnalysisSettings.h"
+#include "tools/ChartWriter.h"
 
 #include <cmath>
 
@@ -51,6 +52,10 @@ juce::String ResultWriter::format(const AnalysisResult& result, AnalyzerOptions:
         case AnalyzerOptions::Format::json: return toJson(result, false);
         case AnalyzerOptions::Format::csv: return toCsv(result);
         case AnalyzerOptions::Format::jsonl: return toJson(result, true);
+        case AnalyzerOptions::Format::chordpro:
+            return ChartWriter::toChordPro(ChartWriter::chartOf(result), ChartWriter::titleOf(result.file));
+        case AnalyzerOptions::Format::musicxml:
+            return ChartWriter::toMusicXml(ChartWriter::chartOf(result), ChartWriter::titleOf(result.file));
     }
     return {};
 }

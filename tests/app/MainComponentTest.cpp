@@ -152,10 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainComponentTest, LayoutAtTheSmallestWindow)
 {
-    EXPECT_EQ(text(main.getLoadButton().getBounds()), text({ 20, 255, 100, 25 }));
-    EXPECT_EQ(text(main.getPlayButton().getBounds()), text({ 140, 255, 100, 25 }));
+    // The bottom row holds the transport, Export, View and the selector left of the logo.
+    EXPECT_EQ(text(main.getLoadButton().getBounds()), text({ 20, 255, 60, 25 }));
+    EXPECT_EQ(text(main.getPlayButton().getBounds()), text({ 84, 255, 64, 25 }));
+    EXPECT_EQ(text(main.getStopButton().getBounds()), text({ 152, 255, 52, 25 }));
+    EXPECT_EQ(text(main.getViewButton().getBounds()), text({ 268, 255, 52, 25 }));
     EXPECT_EQ(text(main.getThumbnail().getBounds()), text({ 23, 91, 554, 141 }));
-    EXPECT_EQ(text(main.getDictionaryBox().getBounds()), text({ 310, 255, 220, 25 }));
+    EXPECT_EQ(text(main.getDictionaryBox().getBounds()), text({ 324, 255, 156, 25 }));
     EXPECT_EQ(text(main.getMakerLogoBounds()), text({ 486, 252, 94, 32 }));
 
     // The link over the logo is placed while painting, 4 pixels above the image.
@@ -173,7 +176,7 @@ TEST_F(MainComponentTest, LayoutAtTheSmallestWindow)
     // Children found by position, as a user would click them.
     const auto* underSelector = main.getComponentAt(400, 265);
     EXPECT_TRUE(underSelector == &main.getDictionaryBox() || main.getDictionaryBox().isParentOf(underSelector));
-    EXPECT_EQ(main.getComponentAt(70, 265), &main.getLoadButton());
+    EXPECT_EQ(main.getComponentAt(50, 265), &main.getLoadButton());
 }
 
 TEST_F(MainComponentTest, PaintsFrameAndLogos)
@@ -359,7 +362,7 @@ TEST_F(MainComponentTest, SpaceBarDoesNothingWhilePlayIsDisabled)
     main.process(valid.getFullPathName());
     EXPECT_FALSE(main.keyPressed(space)) << "the key always travels on";
     EXPECT_TRUE(main.getTransportSource().isPlaying());
-    EXPECT_EQ(main.getPlayButton().getButtonText(), "Stop");
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Pause");
     withAudioThread([&] { main.keyPressed(space); });
     EXPECT_FALSE(main.getTransportSource().isPlaying());
 
@@ -376,19 +379,29 @@ TEST_F(MainComponentTest, SpaceBarDoesNothingWhilePlayIsDisabled)
     EXPECT_FALSE(main.getTransportSource().isPlaying());
 }
 
-TEST_F(MainComponentTest, PlayStopTextAndRewindRules)
+TEST_F(MainComponentTest, PlayPauseStopTextAndRewindRules)
 {
     main.process(writeTone("short.wav", 0.1).getFullPathName());
     auto& transport = main.getTransportSource();
 
     main.switchPlayStop();
     EXPECT_TRUE(transport.isPlaying());
-    EXPECT_EQ(main.getPlayButton().getButtonText(), "Stop");
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Pause");
     pullBlock();
-    EXPECT_GT(transport.getCurrentPosition(), 0.0);
 
-    // Stop rewinds.
+    // A pause keeps the place; playing again goes on from there.
     withAudioThread([&] { main.switchPlayStop(); });
+    EXPECT_FALSE(transport.isPlaying());
+    const auto paused = transport.getCurrentPosition();
+    EXPECT_GT(paused, 0.0);
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Play");
+    main.switchPlayStop();
+    EXPECT_EQ(transport.getCurrentPosition(), paused);
+    pullBlock();
+    EXPECT_GT(transport.getCurrentPosition(), paused);
+
+    // Stop returns to the start.
+    withAudioThread([&] { main.buttonClicked(&main.getStopButton()); });
     EXPECT_FALSE(transport.isPlaying());
     EXPECT_EQ(transport.getCurrentPosition(), 0.0);
     EXPECT_EQ(main.getPlayButton().getButtonText(), "Play");
@@ -403,7 +416,7 @@ TEST_F(MainComponentTest, PlayStopTextAndRewindRules)
     main.switchPlayStop();
     EXPECT_TRUE(transport.isPlaying());
     EXPECT_EQ(transport.getCurrentPosition(), 0.0);
-    EXPECT_EQ(main.getPlayButton().getButtonText(), "Stop");
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Pause");
     pullBlock();
     EXPECT_TRUE(transport.isPlaying());
 
@@ -422,7 +435,7 @@ TEST_F(MainComponentTest, ClickInTheWaveformJumpsAndStartsPlayback)
     clickThumbnailAt(zoneWidth * 0.5f); // stopped: jump to 1 s and play
     EXPECT_TRUE(transport.isPlaying());
     EXPECT_NEAR(transport.getCurrentPosition(), 1.0, 0.01);
-    EXPECT_EQ(main.getPlayButton().getButtonText(), "Stop");
+    EXPECT_EQ(main.getPlayButton().getButtonText(), "Pause");
 
     clickThumbnailAt(zoneWidth * 0.25f); // playing: only jump
     EXPECT_TRUE(transport.isPlaying());
@@ -607,25 +620,35 @@ TEST_F(MainComponentTest, CurrentAndNextChordWhilePlayingFollowTheTransposition)
     const auto inSecond = (changes[1].seconds + changes[2].seconds) / 2.0;
     main.getTransportSource().setPosition(inSecond);
     main.timerCallback();
-    EXPECT_EQ(display.getCurrentText(), juce::String(changes[1].label));
+    // The song is C, F, Bb6, ...: in flats, as musicians write them.
+    const auto name = [&](size_t i) { return main.chordName(changes[i].label); };
+    EXPECT_EQ(changes[1].label, "F:min");
+    EXPECT_EQ(display.getCurrentText(), "Fm");
     const auto until = changes[2].seconds - main.getTransportSource().getCurrentPosition();
-    EXPECT_EQ(display.getNextText(), "next " + juce::String(changes[2].label) + " in " + juce::String(until, 1) + " s");
+    EXPECT_EQ(display.getNextText(), "next Bb6 in " + juce::String(until, 1) + " s");
 
     // Up two semitones: the display, the zone labels and their colours move along.
     main.setTranspose(2);
     EXPECT_EQ(main.getTransposeSlider().getValue(), 2.0);
-    EXPECT_EQ(display.getCurrentText(), juce::String(ChordTimeline::transposeLabel(changes[1].label, 2)));
+    EXPECT_EQ(display.getCurrentText(), "Gm");
     auto& thumbnail = main.getThumbnail();
     ASSERT_EQ(thumbnail.getNumOfCuepoints(), (int) changes.size());
-    const auto& firstLabel = *dynamic_cast<juce::Label*>(
-        thumbnail.getZone().getComponentAt(thumbnail.getZone().getLabelBounds(0).getCentre()));
-    EXPECT_EQ(firstLabel.getText(), juce::String(ChordTimeline::transposeLabel(changes[0].label, 2)));
+    EXPECT_EQ(thumbnail.getZone().getLabelText(0), name(0));
+    EXPECT_NE(name(0), juce::String(mireo::MusicTheory::ChordSymbol::parse(changes[0].label)
+                                        .name(ChordChart::Style::musician, ChordChart::Accidentals::flats)));
     EXPECT_FLOAT_EQ(thumbnail.getCuepointPositionInSec(1), (float) changes[1].seconds) << "zones stay in song time";
+
+    // The analysis view's names: Harte labels, spelled the same way.
+    main.setNameStyle(ChordChart::Style::harte);
+    EXPECT_EQ(display.getCurrentText(), "G:min");
+    EXPECT_EQ(thumbnail.getZone().getLabelText(0), name(0));
+    EXPECT_TRUE(name(0).contains(":"));
+    main.setNameStyle(ChordChart::Style::musician);
 
     main.setTranspose(9);
     EXPECT_EQ(main.getTranspose(), 6) << "at most six semitones";
     main.setTranspose(0);
-    EXPECT_EQ(display.getCurrentText(), juce::String(changes[1].label));
+    EXPECT_EQ(display.getCurrentText(), "Fm");
     withAudioThread([&] { main.switchPlayStop(); });
 }
 
@@ -770,18 +793,22 @@ TEST_F(MainComponentTest, LayoutFromTheSmallestWindowToFullScreen)
             { "export", main.getExportButton().getBounds() },
             { "load", main.getLoadButton().getBounds() },
             { "play", main.getPlayButton().getBounds() },
+            { "stop", main.getStopButton().getBounds() },
+            { "view", main.getViewButton().getBounds() },
+            { "position", main.getPositionLabel().getBounds() },
+            { "maker logo", main.getMakerLogoBounds() },
             { "dictionary", main.getDictionaryBox().getBounds() },
             { "waveform frame", { 20, 88, size.x - 40, size.y - 153 } },
             { "product logo", { 20, 20, 48, 48 } },
             { "version", { 78, 16, 240, 24 } },
             { "about", { 78, 56, 440, 12 } },
         };
-        // The additions come first: each inside the window, wide enough, over nothing else.
-        for (size_t i = 0; i < 5; ++i)
+        // Each control inside the window, wide enough, over nothing else.
+        for (size_t i = 0; i < 11; ++i)
         {
             const auto [name, bounds] = parts[i];
             EXPECT_TRUE(main.getLocalBounds().contains(bounds)) << name;
-            EXPECT_GE(bounds.getWidth(), 56) << name;
+            EXPECT_GE(bounds.getWidth(), 52) << name;
             for (size_t j = 0; j < parts.size(); ++j)
                 if (j != i)
                 {
@@ -792,7 +819,7 @@ TEST_F(MainComponentTest, LayoutFromTheSmallestWindowToFullScreen)
     // Back at the smallest size the original layout is exactly as before.
     main.setSize(600, 300);
     EXPECT_EQ(text(main.getThumbnail().getBounds()), text({ 23, 91, 554, 141 }));
-    EXPECT_EQ(text(main.getDictionaryBox().getBounds()), text({ 310, 255, 220, 25 }));
+    EXPECT_EQ(text(main.getDictionaryBox().getBounds()), text({ 324, 255, 156, 25 }));
 }
 
 TEST_F(MainComponentTest, ExportMatchesTheCommandLine)
@@ -801,7 +828,7 @@ TEST_F(MainComponentTest, ExportMatchesTheCommandLine)
     const auto song = writeChordSong(directory.getFile("song.wav"));
     main.process(song.getFullPathName());
     ASSERT_TRUE(main.getExportButton().isEnabled());
-    EXPECT_EQ(text(main.getExportButton().getBounds()), text({ 248, 255, 56, 25 }));
+    EXPECT_EQ(text(main.getExportButton().getBounds()), text({ 208, 255, 56, 25 }));
 
     AnalyzerOptions options;
     AnalysisResult expected;

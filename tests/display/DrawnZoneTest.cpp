@@ -199,8 +199,95 @@ TEST_F(DrawnZoneTest, CursorStaysAboveCuePoints)
     // Stacking: line, zone, label per cue point, then the cursor on top.
     ASSERT_EQ(zone.getNumChildComponents(), 7);
     auto* top = zone.getChildComponent(6);
-    EXPECT_EQ(top->getX(), zone.getCurrentPositionMarkerPosX());
+    EXPECT_NEAR(top->getBounds().getCentreX(), zone.getCurrentPositionMarkerPosX(), 1);
+    EXPECT_GE(top->getWidth(), 3) << "a line one finds, not a hairline";
     EXPECT_TRUE(top->isVisible());
+}
+
+TEST_F(DrawnZoneTest, CursorIsALightLineWithADarkEdgeAndAHead)
+{
+    zone.setLengthInSeconds(10.0);
+    zone.setIsPlaying(true);
+    zone.setPlayPosition(5.0);
+    zone.updateCursorPosition();
+    const auto image = zone.createComponentSnapshot(zone.getLocalBounds());
+    EXPECT_EQ(image.getPixelAt(400, 50).getBrightness(), 1.0f) << "the line's core";
+    EXPECT_LT(image.getPixelAt(398, 50).getBrightness(), 0.5f) << "its dark edge";
+    EXPECT_GT(image.getPixelAt(396, 1).getBrightness(), 0.9f) << "the head, wider than the line";
+    EXPECT_EQ(image.getPixelAt(396, 50).getAlpha(), 0) << "below the head only the line";
+}
+
+// The longest form of a name that fits its zone; none at all rather than a cut one.
+TEST_F(DrawnZoneTest, LabelsShortenToFitAndNeverShowACutName)
+{
+    const juce::StringArray shorter { "Am7", "Am", "A" };
+    const auto font = DrawnZone::labelFont();
+    // The text and 2 pixels either side.
+    const auto widthOf = [&](const juce::String& s) { return std::ceil(font.getStringWidthFloat(s)) + 4.0f; };
+    struct Case
+    {
+        float zoneWidth;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { widthOf("Am7/G") + 2.0f, "Am7/G" }, { widthOf("Am7/G") - 2.0f, "Am7" }, { widthOf("Am7") - 2.0f, "Am" },
+        { widthOf("Am") - 2.0f, "A" },        { widthOf("A") - 2.0f, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.zoneWidth);
+        zone.removeCuePoints();
+        zone.addCuePointRelative(0.0f, juce::Colours::blue, "Am7/G", shorter);
+        zone.addCuePointRelative(c.zoneWidth / 800.0f, juce::Colours::red, "C");
+        EXPECT_EQ(zone.getLabelText(0), c.expected);
+        EXPECT_EQ(zone.getLabelText(1), "C");
+    }
+    // A resize lays the labels out again, so zooming in brings the full name back.
+    zone.setSize(8000, 100);
+    EXPECT_EQ(zone.getLabelText(0), "Am7/G");
+}
+
+TEST_F(DrawnZoneTest, BarNamesFillInWhereZonesAreTooNarrowForTheirOwn)
+{
+    zone.setLengthInSeconds(40.0);
+    // 40 chords of 1 s in 800 pixels: 20 pixels each, too narrow for "F#m7b5".
+    for (int i = 0; i < 40; ++i)
+        zone.addCuePointRelative((float) i / 40.0f, juce::Colours::blue, i % 2 == 0 ? "F#m7b5" : "Bb7",
+                                 i % 2 == 0 ? juce::StringArray { "F#dim", "F#" } : juce::StringArray { "Bb" });
+    // Bars of 4 s, each starting with the chord of its first second.
+    std::vector<DrawnZone::BarName> bars;
+    for (int b = 0; b < 10; ++b)
+        bars.push_back({ 4.0 * b, { "F#m7b5", "F#dim", "F#" } });
+    zone.setBarNames(bars);
+    zone.createComponentSnapshot(zone.getLocalBounds());
+    EXPECT_EQ(zone.getLabelText(0), "");
+    // The same chord bar after bar is named once; 80 pixels from one bar to the next would
+    // hold every name.
+    EXPECT_EQ(zone.getDrawnBarNames(), juce::StringArray({ "F#m7b5" }));
+
+    for (int b = 0; b < 10; ++b)
+        bars[(size_t) b].names =
+            b % 2 == 0 ? juce::StringArray { "F#m7b5", "F#dim", "F#" } : juce::StringArray { "Bb7", "Bb" };
+    zone.setBarNames(bars);
+    zone.createComponentSnapshot(zone.getLocalBounds());
+    EXPECT_EQ(zone.getDrawnBarNames().size(), 10);
+    EXPECT_EQ(zone.getDrawnBarNames()[0], "F#m7b5");
+    EXPECT_EQ(zone.getDrawnBarNames()[1], "Bb7");
+
+    // Zoomed out to 200 pixels a bar has 20: the shortest forms, and only where they fit.
+    zone.setSize(200, 100);
+    zone.createComponentSnapshot(zone.getLocalBounds());
+    const auto drawn = zone.getDrawnBarNames();
+    EXPECT_GT(drawn.size(), 0);
+    EXPECT_LT(drawn.size(), 10);
+    for (const auto& name : drawn)
+        EXPECT_TRUE(name == "F#" || name == "Bb") << name;
+
+    // Where the zones' own labels show, the bars add nothing.
+    zone.setSize(8000, 100);
+    zone.createComponentSnapshot(zone.getLocalBounds());
+    EXPECT_EQ(zone.getLabelText(0), "F#m7b5");
+    EXPECT_TRUE(zone.getDrawnBarNames().isEmpty());
 }
 
 TEST_F(DrawnZoneTest, RemoveCuePointsLeavesOnlyTheCursor)
