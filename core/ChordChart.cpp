@@ -146,7 +146,9 @@ int ChordChart::barAt(double seconds) const
 {
     if (bars.empty())
         return -1;
-    const auto after = std::upper_bound(bars.begin(), bars.end(), seconds,
+    // A jump to a bar's start lands on the sample before it; that is the bar still.
+    constexpr double toleranceSeconds = 0.001;
+    const auto after = std::upper_bound(bars.begin(), bars.end(), seconds + toleranceSeconds,
                                         [](double s, const Bar& bar) { return s < bar.startSeconds; });
     return after == bars.begin() ? 0 : (int) (after - bars.begin()) - 1;
 }

@@ -37,8 +37,8 @@ public:
     static ChordChart build(const ChordAnalysis& analysis);
 
     const std::vector<Bar>& getBars() const { return bars; }
-    // The bar sounding at `seconds` (the first before it starts, the last after it ends);
-    // -1 without bars.
+    // The bar sounding at `seconds`, or starting within 1 ms after it (the first before it
+    // starts, the last after it ends); -1 without bars.
     int barAt(double seconds) const;
     // Beats per bar of the song (its most common bar), 4 when unknown.
     int getBeatsPerBar() const { return beatsPerBar; }

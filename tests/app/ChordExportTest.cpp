@@ -107,7 +107,71 @@ TEST(ChordExport, MidiFileReadsBackWithTheChordsAndBeatsAtTheirTimes)
     }
 }
 
-TEST(ChordExport, WritesByExtensionAndAllThreeOtherwise)
+// A song that slows down, with a bar of 3 between bars of 4: the file's quarters are the
+// song's beats, so its bars stay with the song's instead of drifting away.
+TEST(ChordExport, MidiTempoMapFollowsTheBeats)
+{
+    ChordAnalysis analysis;
+    analysis.hasBeatGrid = true;
+    analysis.tempoBpm = 100.0f;
+    analysis.beatsPerBar = 4;
+    double t = 0.37;
+    double beat = 0.5;
+    for (int beats : { 4, 3, 4, 4 })
+        for (int b = 1; b <= beats; ++b, t += beat, beat *= 1.03)
+            analysis.beats.push_back({ t, b });
+    analysis.durationSeconds = t;
+    analysis.chords.push_back({ 0.0, 3.0, "C:maj", 0, 1.0f, {} });
+    analysis.chords.push_back({ 3.0, t, "G:maj", 7, 1.0f, {} });
+
+    const auto midi = ChordExport::toMidi(analysis);
+    juce::MemoryOutputStream bytes;
+    ASSERT_TRUE(midi.writeTo(bytes));
+    juce::MidiFile file;
+    juce::MemoryInputStream in(bytes.getData(), bytes.getDataSize(), false);
+    ASSERT_TRUE(file.readFrom(in));
+
+    juce::MidiMessageSequence tempos, meters;
+    file.findAllTempoEvents(tempos);
+    file.findAllTimeSigEvents(meters);
+    EXPECT_GE(tempos.getNumEvents(), (int) analysis.beats.size() - 1) << "one per beat as the tempo changes";
+    // Each click on a whole quarter, one quarter after the other.
+    std::vector<double> clickTicks;
+    const auto& beatTrack = *file.getTrack(2);
+    for (int i = 0; i < beatTrack.getNumEvents(); ++i)
+        if (beatTrack.getEventPointer(i)->message.isNoteOn())
+            clickTicks.push_back(beatTrack.getEventPointer(i)->message.getTimeStamp());
+    ASSERT_EQ(clickTicks.size(), analysis.beats.size());
+    for (size_t i = 1; i < clickTicks.size(); ++i)
+        EXPECT_EQ(clickTicks[i] - clickTicks[i - 1], 960.0) << i;
+    EXPECT_EQ(std::fmod(clickTicks[0], 960.0), 0.0);
+    // The meter changes where the bar of 3 begins and back after it.
+    ASSERT_EQ(meters.getNumEvents(), 3);
+    int numerator = 0, denominator = 0;
+    meters.getEventPointer(1)->message.getTimeSignatureInfo(numerator, denominator);
+    EXPECT_EQ(numerator, 3);
+    EXPECT_EQ(meters.getEventPointer(1)->message.getTimeStamp(), clickTicks[4]);
+
+    // Read by the file's own clock, every beat and chord is where the song has it.
+    file.convertTimestampTicksToSeconds();
+    size_t beatIndex = 0;
+    for (int i = 0; i < file.getTrack(2)->getNumEvents(); ++i)
+    {
+        const auto& message = file.getTrack(2)->getEventPointer(i)->message;
+        if (message.isNoteOn())
+        {
+            EXPECT_NEAR(message.getTimeStamp(), analysis.beats[beatIndex++].seconds, 0.001);
+        }
+    }
+    const auto& chordTrack = *file.getTrack(1);
+    double lastChordStart = -1.0;
+    for (int i = 0; i < chordTrack.getNumEvents(); ++i)
+        if (chordTrack.getEventPointer(i)->message.isNoteOn())
+            lastChordStart = chordTrack.getEventPointer(i)->message.getTimeStamp();
+    EXPECT_NEAR(lastChordStart, 3.0, 0.001);
+}
+
+TEST(ChordExport, WritesByExtensionAndAllFiveOtherwise)
 {
     TestAudioFiles::TemporaryDirectory directory;
     const auto analysis = makeAnalysis(true);
@@ -122,7 +186,7 @@ TEST(ChordExport, WritesByExtensionAndAllThreeOtherwise)
     EXPECT_TRUE(juce::JSON::parse(directory.getFile("c.json").loadFileAsString()).isObject());
 
     ASSERT_TRUE(ChordExport::write(analysis, "song.wav", directory.getFile("all"), error)) << error;
-    for (const auto* name : { "all.lab", "all.json", "all.mid" })
+    for (const auto* name : { "all.lab", "all.json", "all.mid", "all.cho", "all.musicxml" })
         EXPECT_TRUE(directory.getFile(name).existsAsFile()) << name;
 
     // A place that cannot be written (a file where a folder should be): the reason names

@@ -779,6 +779,72 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlaybackSpeedAndPitch,
                                     + (semitones < 0 ? "Down" : "Up") + std::to_string(std::abs(semitones));
                          });
 
+TEST_F(MainComponentTest, ChartBesideTheWaveformWhereThereIsRoom)
+{
+    main.process(writeChordSong(directory.getFile("song.wav")).getFullPathName());
+    auto& chartView = main.getChartView();
+    ASSERT_FALSE(main.getChordChart().getBars().empty());
+    EXPECT_EQ(chartView.barText(0),
+              juce::String(main.getChordChart().name(main.getChordChart().getBars().front().chords.front())));
+
+    // At the smallest size "both" leaves the waveform alone; the chart can replace it.
+    EXPECT_EQ(main.getView(), MainComponent::View::both);
+    EXPECT_TRUE(main.getThumbnail().isVisible());
+    EXPECT_FALSE(main.isChartVisible());
+    main.setView(MainComponent::View::chart);
+    EXPECT_TRUE(main.isChartVisible());
+    EXPECT_FALSE(main.getThumbnail().isVisible());
+    EXPECT_EQ(text(chartView.getBounds()), text({ 23, 91, 554, 141 }));
+
+    // A taller window shows both, one above the other.
+    main.setView(MainComponent::View::both);
+    main.setSize(1280, 720);
+    EXPECT_TRUE(main.isChartVisible());
+    EXPECT_TRUE(main.getThumbnail().isVisible());
+    EXPECT_FALSE(chartView.getBounds().intersects(main.getThumbnail().getBounds()));
+    EXPECT_GT(chartView.getHeight(), 200);
+
+    // The chart follows Key, the played bar and the loop; a click on a bar plays from there.
+    const auto before = chartView.barText(1);
+    main.setTranspose(3);
+    EXPECT_NE(chartView.barText(1), before);
+    main.setTranspose(0);
+    EXPECT_EQ(chartView.barText(1), before);
+    const auto& bars = main.getChordChart().getBars();
+    ASSERT_GE(bars.size(), 3u);
+    auto* content = chartView.getViewedComponent();
+    content->mouseDown(TestMouseEvents::makeEvent(*content, chartView.barBounds(2).getCentre().toFloat()));
+    EXPECT_NEAR(main.getTransportSource().getCurrentPosition(), bars[2].startSeconds, 0.01);
+    EXPECT_TRUE(main.getTransportSource().isPlaying());
+    main.timerCallback();
+    EXPECT_EQ(chartView.getHighlightedBar(), 2);
+    EXPECT_TRUE(main.getPositionLabel().getText().contains("bar " + juce::String(bars[2].number) + ", beat 1"))
+        << main.getPositionLabel().getText();
+    withAudioThread([&] { main.switchPlayStop(); });
+}
+
+TEST_F(MainComponentTest, StopReturnsToTheLoopStartAndTheReadoutSaysWhere)
+{
+    main.process(writeChordSong(directory.getFile("song.wav")).getFullPathName());
+    auto& transport = main.getTransportSource();
+    EXPECT_TRUE(main.positionText(65.26).startsWith("1:05.3 / 0:08.0")) << main.positionText(65.26);
+    EXPECT_TRUE(main.positionText(0.0).startsWith("0:00.0 / 0:08.0"));
+
+    main.setLoop({ 2.0, 4.0 });
+    main.switchPlayStop();
+    main.getTransportSource().setPosition(3.0);
+    pullBlock();
+    withAudioThread([&] { main.stopPlayback(); });
+    EXPECT_FALSE(transport.isPlaying());
+    EXPECT_NEAR(transport.getCurrentPosition(), 2.0, 0.001);
+    main.timerCallback();
+    EXPECT_TRUE(main.getPositionLabel().getText().startsWith("0:02.0 / 0:08.0")) << main.getPositionLabel().getText();
+
+    main.setLoop({});
+    main.stopPlayback();
+    EXPECT_EQ(transport.getCurrentPosition(), 0.0);
+}
+
 TEST_F(MainComponentTest, LayoutFromTheSmallestWindowToFullScreen)
 {
     for (const auto size : { juce::Point<int>(600, 300), juce::Point<int>(900, 500), juce::Point<int>(1920, 1080) })

@@ -100,6 +100,18 @@ def test_path_gives_the_command_lines_output(song):
     assert result.chords[0].root == 0 and result.chords[0].alternatives
 
 
+def test_chord_charts_are_the_command_lines_and_follow_a_transposition(song):
+    path = song[0]
+    result = lumo.analyze(path)
+    chordpro = result.to_chordpro()
+    assert chordpro == cli("--format", "chordpro", path).stdout
+    assert result.to_musicxml() == cli("--format", "musicxml", path).stdout
+    assert "{start_of_grid}" in chordpro and "| C " in chordpro
+    up = result.to_chordpro(transpose=2)
+    assert "{comment: transposed +2 semitones}" in up and "| D " in up
+    assert "<root-step>D</root-step>" in result.to_musicxml(transpose=2)
+
+
 def test_earlier_beat_engine_gives_the_command_lines_output_and_is_kept(song):
     path = song[0]
     earlier = lumo.analyze(path, beat_engine="v3")

@@ -94,4 +94,4 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, AnalyzerOptionsRefuses,
                                            "--jobs many a.wav", "--shard 3/2 a.wav", "--shard 0/2 a.wav",
                                            "--shard 2 a.wav", "--frobnicate a.wav", "--beat-engine v5 a.wav",
                                            "--beat-engine a.wav", "--format", "a.wav b.wav", "--format csv a.wav b.wav",
-                                           "--format json - a.wav -"));
+                                           "--format json - a.wav -", "--format chordpro a.wav b.wav"));

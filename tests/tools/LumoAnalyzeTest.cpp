@@ -86,6 +86,43 @@ TEST_F(LumoAnalyze, LabListsTheExampleProgressionAsContiguousSegments)
     EXPECT_TRUE(containsInOrder(changes(labels), kProgression)) << joined(labels);
 }
 
+// The chart formats carry the example's progression in bars, read back as their readers do.
+TEST_F(LumoAnalyze, ChordProAndMusicXmlChartTheProgression)
+{
+    const auto chordPro = runAnalyzer(folder.getDirectory(), { "--format", "chordpro", "example.wav" });
+    ASSERT_EQ(chordPro.exitCode, 0) << chordPro.err;
+    EXPECT_TRUE(chordPro.out.startsWith("{title: example}\n")) << chordPro.out;
+    EXPECT_TRUE(chordPro.out.contains("{time: ")) << chordPro.out;
+    std::vector<std::string> gridNames;
+    bool inGrid = false;
+    for (const auto& line : juce::StringArray::fromLines(chordPro.out))
+    {
+        inGrid = (inGrid || line == "{start_of_grid}") && line != "{end_of_grid}";
+        if (inGrid && line.startsWith("|"))
+            for (const auto& token : juce::StringArray::fromTokens(line, " |", ""))
+                if (token.isNotEmpty() && token != "." && token != "%")
+                    gridNames.push_back(token.toStdString());
+    }
+    ASSERT_FALSE(gridNames.empty()) << chordPro.out;
+
+    const auto musicXml = runAnalyzer(folder.getDirectory(), { "--format", "musicxml", "example.wav" });
+    ASSERT_EQ(musicXml.exitCode, 0) << musicXml.err;
+    const auto xml = juce::parseXML(musicXml.out);
+    ASSERT_NE(xml, nullptr) << musicXml.out;
+    const auto* part = xml->getChildByName("part");
+    ASSERT_NE(part, nullptr);
+    std::vector<std::string> roots;
+    for (const auto* measure : part->getChildIterator())
+        for (const auto* harmony : measure->getChildWithTagNameIterator("harmony"))
+            roots.push_back(harmony->getChildByName("root")->getChildElementAllSubText("root-step", {}).toStdString());
+    // The example is C, G, Am, F: their roots in order, as in the lab output.
+    std::vector<std::string> rootChanges;
+    for (const auto& root : roots)
+        if (rootChanges.empty() || rootChanges.back() != root)
+            rootChanges.push_back(root);
+    EXPECT_TRUE(containsInOrder(rootChanges, { "C", "G", "A", "F" })) << joined(rootChanges);
+}
+
 TEST_F(LumoAnalyze, JsonHoldsChordsBeatsTuningAndVersionsAndAgreesWithLabAndCsv)
 {
     const auto json = runAnalyzer(folder.getDirectory(), { "--format", "json", "example.wav" });
