@@ -27,7 +27,7 @@ std::vector<Zone> zonesOf(MainComponent& component)
     for (auto* child : drawnZone.getChildren())
     {
         if (auto* label = dynamic_cast<juce::Label*>(child))
-            labels.push_back(label->getText());
+            labels.push_back(label->getTooltip()); // the full name; narrow zones show shorter forms
         else if (auto* area = dynamic_cast<juce::DrawableRectangle*>(child))
             if (area->getFill().colour.getAlpha() != 255) // the marker lines are opaque
                 colours.push_back(area->getFill().colour);
@@ -59,8 +59,8 @@ std::vector<Zone> expectedZones(MainComponent& component, const juce::File& file
         {
             const auto entry = result->GetEntry(i);
             const auto chord = entry.GetChord();
-            zones.push_back({ juce::String(chord.GetName()), component.getRGB((float) chord.GetRootPitch() / 12.0f),
-                              entry.GetStartTimeInS() });
+            zones.push_back({ component.chordName(chord.GetName()),
+                              component.getRGB((float) chord.GetRootPitch() / 12.0f), entry.GetStartTimeInS() });
         }
     return zones;
 }
@@ -135,7 +135,12 @@ private:
 class MainComponentProcess : public ::testing::Test
 {
 protected:
-    void SetUp() override { component.setSize(800, 400); }
+    void SetUp() override
+    {
+        component.setSize(800, 400);
+        // The engine's names, as the analysis view shows them.
+        component.setNameStyle(ChordChart::Style::harte);
+    }
     void TearDown() override { closeAlerts(); }
 
     juce::File writeProgression(const juce::String& name, double sampleRate = 44100.0)
