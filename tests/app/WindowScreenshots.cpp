@@ -99,13 +99,22 @@ int main(int argc, char** argv)
         main.setSpeed(1.0);
         main.setLoop({});
 
-        // The smallest window and a full screen.
+        // The smallest window (the waveform, then the chart in its place), 1280 x 720 and a
+        // full screen with the chart below the waveform; at the zoom a file opens with.
         main.getTransportSource().stop();
         main.timerCallback();
-        thumbnail.getZone().changeZoom(-0.9f);
+        auto& zone = thumbnail.getZone();
+        zone.changeZoom(2.0f / zone.getZoomFactor() - 1.0f);
         window.setSize(600, 300);
         showPlayingAt(main, at);
         ok &= save(main, output.getChildFile("window-smallest.png"));
+        main.setView(MainComponent::View::chart);
+        showPlayingAt(main, at);
+        ok &= save(main, output.getChildFile("window-smallest-chart.png"));
+        main.setView(MainComponent::View::both);
+        window.setSize(1280, 720);
+        showPlayingAt(main, at);
+        ok &= save(main, output.getChildFile("window-1280x720.png"));
         window.setSize(1920, 1080);
         showPlayingAt(main, at);
         ok &= save(main, output.getChildFile("window-full-screen.png"));
