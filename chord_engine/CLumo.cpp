@@ -249,6 +249,7 @@ int CLumo::Process(const CkaDENZResultIf* beats)
         std::unique_ptr<CTimeSeries<float>> chroma(extraction.getStackedTrebleAndBassChroma());
         auto newMapper = std::make_unique<Chromagram2ChordSequenceMapper>(chroma->getNumFrames(), dictionaryType,
                                                                           customDictionary, std::move(decoder));
+        newMapper->setKeepProbabilityMatrix(keepProbabilityMatrix);
         if (! newMapper->process(*chroma, 0, 12, bassFactor, beats, key, keyWeight))
             return kInvalidParam;
         mapper = newMapper.release();

@@ -43,8 +43,10 @@ public:
     // Diagnostics, valid after a successful Process (0 / nothing before).
     int GetNumAnalysisBlocks() const;
     int GetNumViterbiStates() const;
-    // rows: GetNumAnalysisBlocks() rows of GetNumViterbiStates() floats.
+    // rows: GetNumAnalysisBlocks() rows of GetNumViterbiStates() floats; all zero unless
+    // SetKeepProbabilityMatrix(true) came before Process (frames x states more memory).
     void GetProbabilityMatrix(float** rows) const;
+    void SetKeepProbabilityMatrix(bool keep) { keepProbabilityMatrix = keep; }
     // The chroma the decoder reads, valid once the stream is closed or a chunk loaded:
     // per frame its time stamp in seconds and 24 values, treble 0-11 and bass 12-23
     // (0 = C .. 11 = B, each half summing to 1). kNotPreProcessed before, kMemError
@@ -82,4 +84,5 @@ private:
     float keyWeight = 0.0f;
     LumoGlobals::Key key;
     int state = kCollecting;
+    bool keepProbabilityMatrix = false;
 };

@@ -115,6 +115,8 @@ public:
     int getNumViterbiStates() const { return m_Dictionary.getNumChords(); }
     // rows[f] receives the normalised state probabilities of frame f.
     void getProbabilityMatrix(float** rows) const { m_pViterbi->getStateProbabilities(rows); }
+    // Before process(): keep every frame's state probabilities for getProbabilityMatrix.
+    void setKeepProbabilityMatrix(bool keep) { m_pViterbi->setKeepStateProbabilities(keep); }
 
     const Lumo::ChordDictionary& getDictionary() const { return m_Dictionary; }
     const Viterbi& getDecoder() const { return *m_pViterbi; }

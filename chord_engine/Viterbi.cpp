@@ -60,6 +60,7 @@ void Viterbi::reset(int numStates, int numFrames, int observationSize, bool norm
 
     m_bProcessed = false;
     m_bUseFrameDescriptions = true;
+    m_bKeepStateProbabilities = false;
     m_iNumStates = 0;
     m_iNumFrames = 0;
     m_iObservationSize = 0;
@@ -67,20 +68,19 @@ void Viterbi::reset(int numStates, int numFrames, int observationSize, bool norm
     const int numValues = numFrames * numStates;
     const bool narrow = numStates <= kMostNarrowStates;
     const int backPointersHeld = narrow ? m_NarrowBackPointers.size() : m_WideBackPointers.size();
-    if (m_Emissions.size() < numValues || m_StateProbabilities.size() < numValues || backPointersHeld < numValues)
+    if (m_Emissions.size() < numValues || backPointersHeld < numValues)
     {
         // All go first, so that the old and the new ones are never held together.
         m_Emissions.free();
-        m_StateProbabilities.free();
         m_NarrowBackPointers.free();
         m_WideBackPointers.free();
         m_Emissions.allocate(numValues, false);
-        m_StateProbabilities.allocate(numValues, false);
         if (narrow)
             m_NarrowBackPointers.allocate(numValues, false);
         else
             m_WideBackPointers.allocate(numValues, false);
     }
+    m_BackPointerRow.allocate(numFrames);
     m_FrameBackPointers.allocate(numStates);
     m_StartProbabilities.allocate(numStates);
     m_StartProbabilities.fill(1.0f);
@@ -110,6 +110,10 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
 
     const int numStates = m_iNumStates;
     const int numFrames = m_iNumFrames;
+    const int numStateRows = m_bKeepStateProbabilities ? numFrames : 2;
+    if (m_StateProbabilities.size() < numStateRows * numStates
+        || (! m_bKeepStateProbabilities && m_StateProbabilities.size() > numStateRows * numStates))
+        m_StateProbabilities.allocate(numStateRows * numStates, false);
 
     auto* frameEmissions = dynamic_cast<FrameEmissions*>(&emission);
     for (int frame = 0; frame < numFrames; ++frame)
@@ -130,12 +134,13 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
         float* w = m_Work.data();
         std::memcpy(w, m_Emissions.data(), sizeof(float) * static_cast<size_t>(numStates));
         normaliseInPlace(w);
-        float* first = m_StateProbabilities.data();
+        float* first = stateRow(0);
         for (int state = 0; state < numStates; ++state)
             first[state] = w[state] * m_StartProbabilities[state];
     }
 
     auto* frameDescriptions = m_bUseFrameDescriptions ? dynamic_cast<UniformFrameTransitions*>(&transition) : nullptr;
+    int numRows = 0;
 
     for (int frame = 1; frame < numFrames && numStates > 0; ++frame)
     {
@@ -150,7 +155,7 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
             kind = frameDescriptions->describeFrame(frame, stayProbability, changeProbability);
 
         // The shortcuts rely on every product being a finite, non-negative float.
-        const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
+        const float* previous = stateRow(frame - 1);
         if (kind != UniformFrameTransitions::kGeneral
             && ! (isUsableForShortcut(previous) && isUsableForShortcut(w) && isFiniteAndNotNegative(stayProbability)
                   && isFiniteAndNotNegative(changeProbability)))
@@ -164,17 +169,27 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
             decodeFrameByAskingEveryTransition(frame, w, transition);
 
         const int* frameBackPointers = m_FrameBackPointers.data();
-        if (numStates <= kMostNarrowStates)
-        {
-            uint16_t* row = m_NarrowBackPointers.data() + frame * numStates;
-            for (int state = 0; state < numStates; ++state)
-                row[state] = static_cast<uint16_t>(frameBackPointers[state]);
-        }
+        int changes = 0;
+        for (int state = 0; state < numStates; ++state)
+            changes |= frameBackPointers[state] != state ? 1 : 0;
+        if (changes == 0)
+            m_BackPointerRow[frame] = -1;
         else
-            std::memcpy(m_WideBackPointers.data() + frame * numStates, frameBackPointers,
-                        sizeof(int) * static_cast<size_t>(numStates));
+        {
+            const int row = numRows++;
+            m_BackPointerRow[frame] = row;
+            if (numStates <= kMostNarrowStates)
+            {
+                uint16_t* to = m_NarrowBackPointers.data() + row * numStates;
+                for (int state = 0; state < numStates; ++state)
+                    to[state] = static_cast<uint16_t>(frameBackPointers[state]);
+            }
+            else
+                std::memcpy(m_WideBackPointers.data() + row * numStates, frameBackPointers,
+                            sizeof(int) * static_cast<size_t>(numStates));
+        }
 
-        float* current = m_StateProbabilities.data() + frame * numStates;
+        float* current = stateRow(frame);
         bool nonZeroSum = false;
         if (kind == UniformFrameTransitions::kGeneral)
         {
@@ -238,8 +253,8 @@ bool Viterbi::isUsableForShortcut(const float* values) const
 void Viterbi::decodeFrameByAskingEveryTransition(int frame, const float* emissions, StateTransition& transition)
 {
     const int numStates = m_iNumStates;
-    const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
-    float* current = m_StateProbabilities.data() + frame * numStates;
+    const float* previous = stateRow(frame - 1);
+    float* current = stateRow(frame);
     int* backPointers = m_FrameBackPointers.data();
     float* candidates = m_Scaled.data();
 
@@ -256,8 +271,8 @@ void Viterbi::decodeFrameByAskingEveryTransition(int frame, const float* emissio
 void Viterbi::decodeStayOnlyFrame(int frame, const float* emissions)
 {
     const int numStates = m_iNumStates;
-    const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
-    float* current = m_StateProbabilities.data() + frame * numStates;
+    const float* previous = stateRow(frame - 1);
+    float* current = stateRow(frame);
     int* backPointers = m_FrameBackPointers.data();
 
     for (int to = 0; to < numStates; ++to)
@@ -276,8 +291,8 @@ void Viterbi::decodeStayOnlyFrame(int frame, const float* emissions)
 void Viterbi::decodeStayOrChangeFrame(int frame, const float* emissions, float stayProbability, float changeProbability)
 {
     const int numStates = m_iNumStates;
-    const float* previous = m_StateProbabilities.data() + (frame - 1) * numStates;
-    float* current = m_StateProbabilities.data() + frame * numStates;
+    const float* previous = stateRow(frame - 1);
+    float* current = stateRow(frame);
     int* backPointers = m_FrameBackPointers.data();
     float* scaled = m_Scaled.data();
 
@@ -441,15 +456,33 @@ bool Viterbi::getPath(Vector<int>& path) const
 
     float bestValue = 0.0f;
     int state = 0;
-    tezfRealFindMax(m_StateProbabilities.data() + (m_iNumFrames - 1) * m_iNumStates, &bestValue, &state, m_iNumStates);
+    tezfRealFindMax(stateRow(m_iNumFrames - 1), &bestValue, &state, m_iNumStates);
     path[m_iNumFrames - 1] = state;
     for (int frame = m_iNumFrames - 1; frame > 0; --frame)
     {
-        const int at = frame * m_iNumStates + state;
-        state = m_iNumStates <= kMostNarrowStates ? static_cast<int>(m_NarrowBackPointers[at]) : m_WideBackPointers[at];
+        state = backPointer(frame, state);
         path[frame - 1] = state;
     }
     return true;
+}
+
+float* Viterbi::stateRow(int frame)
+{
+    return m_StateProbabilities.data() + (m_bKeepStateProbabilities ? frame : frame & 1) * m_iNumStates;
+}
+
+const float* Viterbi::stateRow(int frame) const
+{
+    return m_StateProbabilities.data() + (m_bKeepStateProbabilities ? frame : frame & 1) * m_iNumStates;
+}
+
+int Viterbi::backPointer(int frame, int state) const
+{
+    const int row = m_BackPointerRow[frame];
+    if (row < 0)
+        return state;
+    const int at = row * m_iNumStates + state;
+    return m_iNumStates <= kMostNarrowStates ? static_cast<int>(m_NarrowBackPointers[at]) : m_WideBackPointers[at];
 }
 
 std::vector<Viterbi::StateSequenceElement> Viterbi::getStateSequence() const
@@ -500,9 +533,8 @@ void Viterbi::getStateProbabilities(float** rows) const
     {
         if (m_iNumStates < 1)
             continue;
-        if (m_bProcessed)
-            std::memcpy(rows[frame], m_StateProbabilities.data() + frame * m_iNumStates,
-                        sizeof(float) * static_cast<size_t>(m_iNumStates));
+        if (m_bProcessed && m_bKeepStateProbabilities)
+            std::memcpy(rows[frame], stateRow(frame), sizeof(float) * static_cast<size_t>(m_iNumStates));
         else
             std::memset(rows[frame], 0, sizeof(float) * static_cast<size_t>(m_iNumStates));
     }

@@ -9,8 +9,10 @@
 // Most likely state path of a hidden Markov model with time-dependent transitions
 // (Rabiner, "A tutorial on hidden Markov models", 1989, section III.B), in the linear
 // domain: each frame's emission vector and state-probability vector are scaled to unit L1
-// norm to stay in range. The three frames-by-states matrices (emissions, state
-// probabilities, back pointers) are its only large storage. One thread at a time.
+// norm to stay in range. Its large storage is the emissions (frames by states) and the back
+// pointers of the frames where a state may change (one row each; a frame where every state
+// can only stay, as between beats, keeps none). The state probabilities are kept for the
+// last two frames only, unless asked for all. One thread at a time.
 class Viterbi
 {
 public:
@@ -90,6 +92,9 @@ public:
     // When false, process() asks the transition model for every transition even if it
     // describes its frames; the results are the same, only slower.
     void setUseFrameDescriptions(bool use) { m_bUseFrameDescriptions = use; }
+    // When true, process() keeps every frame's state probabilities for
+    // getStateProbabilities (frames x states more memory); off by default.
+    void setKeepStateProbabilities(bool keep) { m_bKeepStateProbabilities = keep; }
 
     // State of every frame; false (path untouched) before process().
     bool getPath(Vector<int>& path) const;
@@ -108,7 +113,7 @@ public:
     int getNumStates() const { return m_iNumStates; }
     int getObsSeqLenth() const { return m_iNumFrames; }
     // Copies the normalised state probabilities: rows[f] receives getNumStates() values
-    // (zeros before process()).
+    // (zeros before process() or when they were not kept, see setKeepStateProbabilities).
     void getStateProbabilities(float** rows) const;
 
 private:
@@ -120,19 +125,27 @@ private:
     void decideTarget(int to, float w, float stay, float best, int bestIndex, float runnerUp, int numCandidates,
                       int numRunnerUpCandidates, float* current, int* backPointers) const;
     bool isUsableForShortcut(const float* values) const;
+    float* stateRow(int frame);
+    const float* stateRow(int frame) const;
+    int backPointer(int frame, int state) const;
 
     bool m_bProcessed = false;
     int m_iNumStates = 0;
     int m_iNumFrames = 0;
     int m_iObservationSize = 0;
     bool m_bNormalise = false;
-    Vector<float> m_Emissions;          // frames x states, row-major
-    Vector<float> m_StateProbabilities; // frames x states
-    // Back pointers, frames x states: 16 bits each while the states fit, which spares a
-    // third of the memory a first decode has to fault in; one frame's are made as ints.
+    Vector<float> m_Emissions; // frames x states, row-major
+    // Two rolling rows, or frames x states when kept.
+    Vector<float> m_StateProbabilities;
+    bool m_bKeepStateProbabilities = false;
+    // Back pointer rows, one per frame where some state may change, in frame order: 16
+    // bits each while the states fit. Room for every frame is reserved, but only the rows
+    // written are ever touched, so between beats no memory is faulted in. m_BackPointerRow
+    // gives a frame's row, or -1 where every state came from itself.
     static constexpr int kMostNarrowStates = 65536;
     Vector<uint16_t> m_NarrowBackPointers;
     Vector<int> m_WideBackPointers;
+    Vector<int> m_BackPointerRow;
     Vector<int> m_FrameBackPointers;
     Vector<float> m_StartProbabilities;
     Vector<float> m_Observation;

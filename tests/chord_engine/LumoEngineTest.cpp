@@ -346,6 +346,7 @@ TEST(LumoEngine, DiagnosticsDescribeTheLastDecoding)
     ASSERT_EQ(stream(*engine, { mono }, 512), 0);
     ASSERT_EQ(engine->FinishPreProcess(), 0);
     engine->SetChordDictionaryType(LumoIf::kMajorMinor);
+    frame->SetKeepProbabilityMatrix(true);
     ASSERT_EQ(engine->Process(nullptr), 0);
     EXPECT_EQ(frame->GetNumViterbiStates(), 25);
     const int numFrames = frame->GetNumAnalysisBlocks();
@@ -376,6 +377,7 @@ TEST(LumoEngine, ReDecodingGivesWhatAFreshEngineGives)
         auto engine = createEngine(float(sampleRate), 1);
         EXPECT_EQ(stream(*engine, { mono }, 512), 0);
         EXPECT_EQ(engine->FinishPreProcess(), 0);
+        dynamic_cast<CLumo&>(*engine).SetKeepProbabilityMatrix(true);
         return engine;
     };
     auto matrixOf = [](const LumoIf& engine) {

@@ -310,6 +310,8 @@ TEST(ViterbiFrameDescriptions, GiveTheSameResultsAsAskingEveryTransition)
         Viterbi described(numStates, numFrames, 1, true);
         Viterbi plain(numStates, numFrames, 1, true);
         plain.setUseFrameDescriptions(false);
+        described.setKeepStateProbabilities(true);
+        plain.setKeepStateProbabilities(true);
         ASSERT_TRUE(described.process(series, emission, transition));
         ASSERT_TRUE(plain.process(series, emission, transition));
 
@@ -325,6 +327,11 @@ TEST(ViterbiFrameDescriptions, GiveTheSameResultsAsAskingEveryTransition)
         EXPECT_EQ(std::memcmp(describedRows.data(), plainRows.data(), describedRows.size() * sizeof(float)), 0)
             << "trial " << trial;
         EXPECT_EQ(decodePath(described), decodePath(plain)) << "trial " << trial;
+        // Without all state probabilities and with back pointers only where a state may
+        // change, the same path.
+        Viterbi lean(numStates, numFrames, 1, true);
+        ASSERT_TRUE(lean.process(series, emission, transition));
+        EXPECT_EQ(decodePath(lean), decodePath(described)) << "trial " << trial;
     }
 }
 
@@ -389,6 +396,8 @@ TEST(ViterbiReset, DecodesAsANewDecoderOfTheSameSizes)
         Vector<int> unusedPath;
         EXPECT_FALSE(reused.getPath(unusedPath));
         Viterbi fresh(numStates, numFrames, 1, true);
+        reused.setKeepStateProbabilities(true);
+        fresh.setKeepStateProbabilities(true);
         ASSERT_TRUE(reused.process(series, emission, transition));
         ASSERT_TRUE(fresh.process(series, emission, transition));
 
