@@ -32,5 +32,7 @@ juce::String SongGrid::infoLine(const ChordAnalysis& analysis)
         parts.add(juce::String(analysis.beatsPerBar) + "/4");
     if (analysis.tuningFrequencyHz > 0.0f)
         parts.add("A4 = " + juce::String(analysis.tuningFrequencyHz, 1) + " Hz");
+    if (analysis.key.isKnown())
+        parts.add("Key: " + juce::String(analysis.key.name));
     return parts.joinIntoString(separator);
 }

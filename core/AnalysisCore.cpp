@@ -3,6 +3,7 @@
 #include "beat_engine/CkaDENZResultIf.h"
 #include "beat_engine/CkaDENZ_If.h"
 #include "chord_engine/CLumo.h"
+#include "chord_engine/KeySpelling.h"
 #include "chord_engine/LumoGlobals.h"
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
@@ -149,6 +150,7 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
     warningText.clear();
     explained.clear();
     resultReady = false;
+    keyEstimated = false;
     analysis = ChordAnalysis();
     numFramesFed = 0;
     numPending = 0;
@@ -349,12 +351,8 @@ bool AnalysisCore::finish()
                 chordEngineInstance->SetChordDictionaryType(LumoIf::kMajorMinor);
             else if (finishSettings.withInversions)
                 chordEngineInstance->SetChordDictionaryType(LumoIf::kExtendedWithInversions);
-            if (finishSettings.hasKey())
-                chordEngineInstance->SetKey(
-                    LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(finishSettings.keyRootPitchClass),
-                                     finishSettings.keyIsMinor ? LumoGlobals::kKeyTypeMinor
-                                                               : LumoGlobals::kKeyTypeMajor),
-                    finishSettings.keyWeight);
+            if (finishSettings.hasKey() || finishSettings.autoKey)
+                chordEngineInstance->SetKey(decodingKey(finishSettings), finishSettings.keyWeight);
 
             // A failed beat tracker leaves no message: the chords are then decoded frame by frame.
             if (beatStatus == 0 && beatResult != nullptr)
@@ -414,12 +412,9 @@ bool AnalysisCore::decodeInto(tezHandle<LumoResultIf>& decoded, const DecodeSett
         return false;
     }
     // Always set, so a key of an earlier decoding does not linger.
-    const auto key =
-        settings.hasKey()
-            ? LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(settings.keyRootPitchClass),
-                               settings.keyIsMinor ? LumoGlobals::kKeyTypeMinor : LumoGlobals::kKeyTypeMajor)
-            : LumoGlobals::Key();
-    if (engine.SetKey(key, settings.hasKey() ? settings.keyWeight : 0.0f) != 0)
+    const auto key = decodingKey(settings);
+    const bool favoursKey = key.GetRootPitch() != LumoGlobals::kPitchClassNone;
+    if (engine.SetKey(key, favoursKey ? settings.keyWeight : 0.0f) != 0)
     {
         fail("key weight " + std::to_string(settings.keyWeight) + " is outside 0..1");
         return false;
@@ -451,6 +446,40 @@ bool AnalysisCore::decodeInto(tezHandle<LumoResultIf>& decoded, const DecodeSett
     return true;
 }
 
+LumoGlobals::Key AnalysisCore::decodingKey(const DecodeSettings& settings)
+{
+    if (settings.autoKey)
+    {
+        // Silence has no key: then nothing is favoured.
+        const auto& global = estimatedKey().global;
+        if (global.tonic < 0)
+            return LumoGlobals::Key();
+        return LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(global.tonic),
+                                global.minor ? LumoGlobals::kKeyTypeMinor : LumoGlobals::kKeyTypeMajor);
+    }
+    if (! settings.hasKey())
+        return LumoGlobals::Key();
+    return LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(settings.keyRootPitchClass),
+                            settings.keyIsMinor ? LumoGlobals::kKeyTypeMinor : LumoGlobals::kKeyTypeMajor);
+}
+
+const KeyEstimator::Estimate& AnalysisCore::estimatedKey()
+{
+    if (keyEstimated)
+        return keyEstimate;
+    keyEstimate = KeyEstimator::Estimate();
+    if (const auto* engine = dynamic_cast<const CLumo*>(chordEngineInstance.get()))
+    {
+        std::vector<float> times, values;
+        if (engine->GetChroma(times, values) == 0)
+            keyEstimate =
+                KeyEstimator::estimate(times, values, sampleRate > 0.0 ? (double) numFramesFed / sampleRate : 0.0);
+    }
+    // The key belongs to the analysis, not to a decoding: estimated once per analysis.
+    keyEstimated = true;
+    return keyEstimate;
+}
+
 bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long lengthInFrames, const void* chunk,
                            size_t chunkSize, const StoredBeats& beats)
 {
@@ -458,6 +487,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
     warningText.clear();
     explained.clear();
     resultReady = false;
+    keyEstimated = false;
     analysis = ChordAnalysis();
     numPending = 0;
     lastDecodeCode = 0;
@@ -621,6 +651,7 @@ void AnalysisCore::fillResult(const DecodeSettings& settings)
     out.settings = made.print();
     chordEngineInstance->GetTuningFrequency(out.tuningFrequencyHz);
 
+    std::vector<LumoGlobals::Chord> decoded;
     if (chordResultInstance != nullptr)
     {
         const size_t maxAlternatives = (size_t) std::max(0, settings.maxAlternatives);
@@ -632,6 +663,7 @@ void AnalysisCore::fillResult(const DecodeSettings& settings)
             ChordAnalysis::Chord segment;
             segment.startSeconds = entry.GetStartTimeInS();
             segment.label = chord.GetName();
+            decoded.push_back(chord);
             segment.rootPitchClass = (int) chord.GetRootPitch();
             segment.probability = entry.GetProbability();
             for (const auto& alternative : chordResultInstance->GetAlternativeChords(i))
@@ -652,9 +684,43 @@ void AnalysisCore::fillResult(const DecodeSettings& settings)
     }
     if (const auto* beats = beatsForChords())
         BeatGrid::fill(*beats, out);
+    fillKeys(out, decoded);
 
     analysis = std::move(out);
     resultReady = true;
+}
+
+void AnalysisCore::fillKeys(ChordAnalysis& out, const std::vector<LumoGlobals::Chord>& decoded)
+{
+    const auto& estimate = estimatedKey();
+    const auto keyOf = [](const KeyEstimator::Key& key, double start, double end) {
+        ChordAnalysis::Key k;
+        k.startSeconds = start;
+        k.endSeconds = end;
+        k.tonicPitchClass = key.tonic;
+        k.minor = key.minor;
+        k.confidence = key.confidence;
+        k.name = KeySpelling::keyName(key.tonic, key.minor);
+        k.label = KeySpelling::keyLabel(key.tonic, key.minor);
+        return k;
+    };
+    out.key = keyOf(estimate.global, 0.0, out.durationSeconds);
+    for (const auto& segment : estimate.segments)
+        out.keys.push_back(keyOf(segment.key, segment.startSeconds, segment.endSeconds));
+
+    // Each chord is read in the key of the stretch that holds its middle.
+    for (size_t i = 0; i < out.chords.size(); ++i)
+    {
+        auto& chord = out.chords[i];
+        const double middle = 0.5 * (chord.startSeconds + chord.endSeconds);
+        const ChordAnalysis::Key* local = &out.key;
+        for (const auto& k : out.keys)
+            if (middle >= k.startSeconds)
+                local = &k;
+        chord.name = KeySpelling::spellLabel(chord.label, local->tonicPitchClass, local->minor);
+        chord.numeral =
+            i < decoded.size() ? KeySpelling::numeral(decoded[i], local->tonicPitchClass, local->minor) : "";
+    }
 }
 
 void AnalysisCore::appendLog(const char* function, int code)

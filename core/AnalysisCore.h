@@ -1,6 +1,8 @@
 #pragma once
 #include "beat_engine/CkaDENZResultIf.h"
 #include "beat_engine/CkaDENZ_If.h"
+#include "chord_engine/KeyEstimator.h"
+#include "chord_engine/LumoGlobals.h"
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
 #include "core/ChordAnalysis.h"
@@ -132,6 +134,11 @@ private:
     void feedEngines(const float* const* channels, int numFrames);
     bool decodeInto(tezHandle<LumoResultIf>& target, const DecodeSettings& settings);
     void fillResult(const DecodeSettings& settings);
+    void fillKeys(ChordAnalysis& out, const std::vector<LumoGlobals::Chord>& decoded);
+    // The key estimated from the kept analysis, computed once per analysis.
+    const KeyEstimator::Estimate& estimatedKey();
+    // The key the chord decoding favours under these settings; the no-key when none.
+    LumoGlobals::Key decodingKey(const DecodeSettings& settings);
     void appendLog(const char* function, int code);
     // "error code N" for a message; the message passed next to fail() or warn() explains
     // that engine call's log entry.
@@ -164,6 +171,8 @@ private:
 
     ChordAnalysis analysis;
     bool resultReady = false;
+    bool keyEstimated = false;
+    KeyEstimator::Estimate keyEstimate;
     std::string error;
     std::string warningText;
     std::string log;

@@ -33,10 +33,11 @@ bool parseUnit(const std::string& text, float& out)
 
 bool parseKey(const std::string& text, DecodeSettings& settings)
 {
-    if (text == "none")
+    if (text == "none" || text == "auto")
     {
         settings.keyRootPitchClass = -1;
         settings.keyIsMinor = false;
+        settings.autoKey = text == "auto";
         return true;
     }
     const auto colon = text.find(':');
@@ -51,6 +52,7 @@ bool parseKey(const std::string& text, DecodeSettings& settings)
         {
             settings.keyRootPitchClass = pc;
             settings.keyIsMinor = mode == "min";
+            settings.autoKey = false;
             return true;
         }
     return false;
@@ -71,6 +73,8 @@ std::string AnalysisSettings::number(float value)
 
 std::string AnalysisSettings::keyName(const DecodeSettings& settings)
 {
+    if (settings.autoKey)
+        return "auto";
     if (! settings.hasKey() || settings.keyRootPitchClass > 11)
         return "none";
     return std::string(kPitchNames[settings.keyRootPitchClass]) + (settings.keyIsMinor ? ":min" : ":maj");

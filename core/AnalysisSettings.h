@@ -31,7 +31,7 @@ struct AnalysisSettings
     // the reason in error) for an unknown name or a bad value.
     static bool parse(const std::string& text, AnalysisSettings& out, std::string& error);
 
-    // The key as users write it ("A:min"); "none" without a key.
+    // The key as users write it ("A:min"); "auto" for the estimated key; "none" without a key.
     static std::string keyName(const DecodeSettings& settings);
     // The float as its shortest decimal: 0.35, not 0.349999994.
     static std::string number(float value);

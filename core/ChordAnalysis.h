@@ -16,9 +16,25 @@ struct ChordAnalysis
         double startSeconds = 0.0;
         double endSeconds = 0.0; // the next chord's start; the last ends with the audio
         std::string label;       // the engine's chord name, e.g. "C:maj", "A:min7", "N"
+        std::string name;        // the label with its root spelled in the local key ("Bb:maj" in F major)
+        std::string numeral;     // Roman numeral in the local key ("IV", "V7", "bVII"); "" for no chord
         int rootPitchClass = -1; // 0 = C .. 11 = B; -1 for no chord
         float probability = 0.0f;
         std::vector<Alternative> alternatives; // best first
+    };
+
+    // A key of the song: the global one, or one stretch of it where it stays in a key.
+    struct Key
+    {
+        double startSeconds = 0.0;
+        double endSeconds = 0.0;
+        int tonicPitchClass = -1; // 0 = C .. 11 = B; -1 when no key was found (silence)
+        bool minor = false;
+        float confidence = 0.0f; // 0..1
+        std::string name;        // "F major", "C# minor"; "" without a key
+        std::string label;       // "F:maj", "C#:min"; "" without a key
+
+        bool isKnown() const { return tonicPitchClass >= 0; }
     };
 
     struct Beat
@@ -33,6 +49,8 @@ struct ChordAnalysis
     double durationSeconds = 0.0;
     float tuningFrequencyHz = 0.0f;
     std::vector<Chord> chords;
+    Key key;               // the song's key, over the whole song
+    std::vector<Key> keys; // where the key changes: contiguous stretches in time order
 
     bool hasBeatGrid = false; // false without beat tracking or when it found no beats
     std::vector<Beat> beats;  // ascending

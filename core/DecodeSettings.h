@@ -10,11 +10,15 @@ struct DecodeSettings
     int keyRootPitchClass = -1;     // 0 = C .. 11 = B; -1: no key
     bool keyIsMinor = false;
     float keyWeight = 0.5f;  // how strongly the key is favoured, 0..1 (with a key only)
+    bool autoKey = false;    // favour the key estimated from the analysis (keyRootPitchClass unused)
     bool merge = false;      // join neighbours that share root, third and fifth
     int maxAlternatives = 3; // ranked alternatives kept per chord
 
     bool hasKey() const { return keyRootPitchClass >= 0; }
     // True when these settings decode exactly as the program does after reading a file
     // with this bass weight.
-    bool isProgramDefault() const { return extendedDictionary && ! withInversions && ! hasKey() && ! merge; }
+    bool isProgramDefault() const
+    {
+        return extendedDictionary && ! withInversions && ! hasKey() && ! autoKey && ! merge;
+    }
 };

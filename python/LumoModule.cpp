@@ -91,6 +91,7 @@ DecodeSettings settingsFrom(const DecodeSettings& base, const py::object& dictio
     {
         settings.keyRootPitchClass = parsed.keyRootPitchClass;
         settings.keyIsMinor = parsed.keyIsMinor;
+        settings.autoKey = parsed.autoKey;
     }
     if (! keyWeight.is_none())
         settings.keyWeight = parsed.keyWeight;
@@ -274,6 +275,10 @@ PYBIND11_MODULE(_lumo, m)
         .def_readonly("end", &ChordAnalysis::Chord::endSeconds)
         .def_readonly("label", &ChordAnalysis::Chord::label)
         .def_readonly("probability", &ChordAnalysis::Chord::probability)
+        .def_readonly("name", &ChordAnalysis::Chord::name,
+                      "The label with its root spelled in the local key: 'Bb:maj' in F major.")
+        .def_readonly("numeral", &ChordAnalysis::Chord::numeral,
+                      "Roman numeral in the local key: 'IV', 'V7', 'bVII'; '' for no chord.")
         .def_property_readonly(
             "root",
             [](const ChordAnalysis::Chord& c) -> py::object {
@@ -296,12 +301,37 @@ PYBIND11_MODULE(_lumo, m)
                    + ")";
         });
 
+    py::class_<ChordAnalysis::Key>(m, "Key", "A key: tonic and mode, over a stretch of the song.")
+        .def_readonly("start", &ChordAnalysis::Key::startSeconds)
+        .def_readonly("end", &ChordAnalysis::Key::endSeconds)
+        .def_readonly("label", &ChordAnalysis::Key::label, "'F:maj', 'C#:min'.")
+        .def_readonly("name", &ChordAnalysis::Key::name, "'F major', 'C# minor'.")
+        .def_property_readonly(
+            "tonic", [](const ChordAnalysis::Key& k) { return k.tonicPitchClass; }, "Pitch class, 0 = C .. 11 = B.")
+        .def_property_readonly("mode", [](const ChordAnalysis::Key& k) { return k.minor ? "minor" : "major"; })
+        .def_readonly("confidence", &ChordAnalysis::Key::confidence, "0..1.")
+        .def("__repr__", [](const ChordAnalysis::Key& k) {
+            char text[64];
+            std::snprintf(text, sizeof(text), "%.3f, %.3f, ", k.startSeconds, k.endSeconds);
+            return "Key(" + std::string(text) + "'" + k.label
+                   + "', confidence=" + std::to_string(k.confidence).substr(0, 5) + ")";
+        });
+
     py::class_<PythonAnalysis>(m, "Analysis")
         .def(py::init(&fromDataChunk), py::arg("data_chunk"), py::kw_only(), py::arg("dictionary") = py::none(),
              py::arg("bass_weight") = py::none(), py::arg("key") = py::none(), py::arg("key_weight") = py::none(),
              py::arg("merge") = py::none(),
              "Decodes a stored analysis (Analysis.data_chunk) again; settings left out keep the stored ones.")
         .def_property_readonly("chords", [](const PythonAnalysis& a) { return a.result().chords; })
+        .def_property_readonly(
+            "key",
+            [](const PythonAnalysis& a) -> py::object {
+                return a.result().key.isKnown() ? py::cast(a.result().key) : py::none();
+            },
+            "The song's key (a Key); None when none was found (silence).")
+        .def_property_readonly(
+            "keys", [](const PythonAnalysis& a) { return a.result().keys; },
+            "Where the key changes: Keys over contiguous stretches, in time order.")
         .def_property_readonly(
             "intervals",
             [](const PythonAnalysis& a) {

@@ -134,7 +134,8 @@ std::string StoredAnalysis::serialise() const
     w.u8(! settings.extendedDictionary ? 0 : settings.withInversions ? 2 : 1);
     w.f32(settings.bassWeight);
     w.i32(settings.keyRootPitchClass);
-    w.u8(settings.keyIsMinor ? 1 : 0);
+    // bit 0 minor, bit 1 the estimated key (older chunks have only bit 0)
+    w.u8((settings.keyIsMinor ? 1 : 0) | (settings.autoKey ? 2 : 0));
     w.f32(settings.keyWeight);
     w.u8(settings.merge ? 1 : 0);
     w.i32(settings.maxAlternatives);
@@ -200,7 +201,8 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
     s.beatEngine = (analysed & 2) != 0 ? AnalysisCore::BeatEngineVersion::v3 : AnalysisCore::BeatEngineVersion::v4;
     s.settings.extendedDictionary = extended != 0;
     s.settings.withInversions = extended == 2;
-    s.settings.keyIsMinor = minor != 0;
+    s.settings.keyIsMinor = (minor & 1) != 0;
+    s.settings.autoKey = (minor & 2) != 0;
     s.settings.merge = merge != 0;
     // The printed settings name the variant in words, so later variants need no new bits.
     AnalysisSettings made;

@@ -17,11 +17,28 @@ void AnalysisResult::setValues(const ChordAnalysis& analysis, bool withBeats)
         segment.startSeconds = chord.startSeconds;
         segment.endSeconds = chord.endSeconds;
         segment.label = juce::String(chord.label);
+        segment.name = juce::String::fromUTF8(chord.name.c_str());
+        segment.numeral = juce::String::fromUTF8(chord.numeral.c_str());
         segment.probability = chord.probability;
         for (const auto& alternative : chord.alternatives)
             segment.alternatives.push_back({ juce::String(alternative.label), alternative.probability });
         chords.push_back(std::move(segment));
     }
+    const auto keyOf = [](const ChordAnalysis::Key& k) {
+        KeySegment out;
+        out.startSeconds = k.startSeconds;
+        out.endSeconds = k.endSeconds;
+        out.label = juce::String(k.label);
+        out.name = juce::String(k.name);
+        out.tonicPitchClass = k.tonicPitchClass;
+        out.minor = k.minor;
+        out.confidence = k.confidence;
+        return out;
+    };
+    key = keyOf(analysis.key);
+    keys.clear();
+    for (const auto& k : analysis.keys)
+        keys.push_back(keyOf(k));
     hasBeats = withBeats;
     beatTimes.clear();
     beatPositions.clear();

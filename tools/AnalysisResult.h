@@ -18,7 +18,9 @@ struct AnalysisResult
     {
         double startSeconds = 0.0;
         double endSeconds = 0.0;
-        juce::String label; // the engine's chord name, e.g. "C:maj", "A:min7", "N"
+        juce::String label;   // the engine's chord name, e.g. "C:maj", "A:min7", "N"
+        juce::String name;    // the label spelled in the local key, e.g. "Bb:maj" in F major
+        juce::String numeral; // Roman numeral in the local key, e.g. "IV"; empty for "N"
         float probability = 0.0f;
         std::vector<Alternative> alternatives; // best first
     };
@@ -31,6 +33,19 @@ struct AnalysisResult
     juce::String beatEngineVersion;
     juce::String settings; // AnalysisSettings' printed form; empty when not known
     std::vector<ChordSegment> chords;
+
+    struct KeySegment
+    {
+        double startSeconds = 0.0;
+        double endSeconds = 0.0;
+        juce::String label; // "F:maj"; empty when no key was found
+        juce::String name;  // "F major"
+        int tonicPitchClass = -1;
+        bool minor = false;
+        float confidence = 0.0f;
+    };
+    KeySegment key;               // the song's key
+    std::vector<KeySegment> keys; // stretches in one key, in time order
 
     bool hasBeats = false;          // false with --no-beats
     std::vector<double> beatTimes;  // seconds, ascending

@@ -152,14 +152,20 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
                 return false;
             }
         }
+        else if (name == "--key" && value == "auto")
+        {
+            out.hasKey = false;
+            out.autoKey = true;
+        }
         else if (name == "--key")
         {
+            out.autoKey = false;
             const auto root = value.upToFirstOccurrenceOf(":", false, false);
             const auto mode = value.fromFirstOccurrenceOf(":", false, false);
             out.keyRootPitchClass = pitchClassOf(root);
             if (out.keyRootPitchClass < 0 || (mode != "maj" && mode != "min"))
             {
-                error = "--key needs ROOT:maj or ROOT:min (e.g. A:min, F#:maj), not '" + value + "'";
+                error = "--key needs ROOT:maj or ROOT:min (e.g. A:min, F#:maj) or auto, not '" + value + "'";
                 return false;
             }
             out.hasKey = true;
@@ -271,7 +277,8 @@ Analysis:
   --no-beats                   no beat tracking; chords may change on any frame
   --beat-engine v3|v4          beat tracker: v4 (default) or the earlier v3
   --bass-weight W              weight of the bass against the treble, 0..1 (0.35)
-  --key ROOT:maj|min           favour the chords of this key, e.g. A:min, Bb:maj
+  --key ROOT:maj|min|auto      favour the chords of this key, e.g. A:min, Bb:maj;
+                               auto: of the key estimated from the song
   --key-weight W               how strongly, 0..1 (0.5)
   --merge                      merge neighbouring chords of the same triad
 Batches:

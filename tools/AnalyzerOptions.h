@@ -25,6 +25,7 @@ struct AnalyzerOptions
     bool hasKey = false;
     int keyRootPitchClass = -1; // 0 = C .. 11 = B
     bool keyIsMinor = false;
+    bool autoKey = false; // --key auto: the key estimated from the song
     float keyWeight = 0.5f;
     bool merge = false;
     juce::File cacheDirectory; // none: no cache
@@ -39,7 +40,10 @@ struct AnalyzerOptions
     bool hasOutputDirectory() const { return outputDirectory != juce::File(); }
     bool hasCache() const { return cacheDirectory != juce::File(); }
     // True when the chord engine's own decoding after the stream is what is asked for.
-    bool usesDefaultDecoding() const { return extendedDictionary && ! withInversions && ! hasKey && ! merge; }
+    bool usesDefaultDecoding() const
+    {
+        return extendedDictionary && ! withInversions && ! hasKey && ! autoKey && ! merge;
+    }
     // The files this shard processes, in the order given.
     juce::StringArray filesOfShard() const;
 

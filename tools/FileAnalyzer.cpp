@@ -38,6 +38,7 @@ DecodeSettings FileAnalyzer::decodeSettingsFor(const AnalyzerOptions& options)
     settings.bassWeight = options.bassWeight;
     settings.keyRootPitchClass = options.hasKey ? options.keyRootPitchClass : -1;
     settings.keyIsMinor = options.keyIsMinor;
+    settings.autoKey = options.autoKey;
     settings.keyWeight = options.keyWeight;
     settings.merge = options.merge;
     return settings;

@@ -118,14 +118,33 @@ juce::String ResultWriter::toJson(const AnalysisResult& result, bool compact)
         const auto& chord = result.chords[i];
         out << indent2 << "{\"start\":" << space << seconds(chord.startSeconds) << "," << space << "\"end\":" << space
             << seconds(chord.endSeconds) << "," << space << "\"label\":" << space << quoted(chord.label) << "," << space
-            << "\"probability\":" << space << number(chord.probability, 6) << "," << space
-            << "\"alternatives\":" << space << "[";
+            << "\"name\":" << space << quoted(chord.name) << "," << space << "\"numeral\":" << space
+            << quoted(chord.numeral) << "," << space << "\"probability\":" << space << number(chord.probability, 6)
+            << "," << space << "\"alternatives\":" << space << "[";
         for (size_t a = 0; a < chord.alternatives.size(); ++a)
             out << (a > 0 ? "," + space : juce::String()) << "{\"label\":" << space
                 << quoted(chord.alternatives[a].label) << "," << space << "\"probability\":" << space
                 << number(chord.alternatives[a].probability, 6) << "}";
         out << "]}" << (i + 1 < result.chords.size() ? "," : "") << newline;
     }
+    out << indent1 << "]," << newline;
+
+    // The key as the scoring tools write it ("F:maj"), with the name a musician reads.
+    const auto keyObject = [&](const AnalysisResult::KeySegment& k, bool withTimes) {
+        if (k.label.isEmpty())
+            return juce::String("null");
+        juce::String text = "{";
+        if (withTimes)
+            text << "\"start\":" << space << seconds(k.startSeconds) << "," << space << "\"end\":" << space
+                 << seconds(k.endSeconds) << "," << space;
+        text << "\"label\":" << space << quoted(k.label) << "," << space << "\"name\":" << space << quoted(k.name)
+             << "," << space << "\"confidence\":" << space << number(k.confidence, 6) << "}";
+        return text;
+    };
+    out << indent1 << "\"key\":" << space << keyObject(result.key, false) << "," << newline;
+    out << indent1 << "\"keys\":" << space << "[" << newline;
+    for (size_t i = 0; i < result.keys.size(); ++i)
+        out << indent2 << keyObject(result.keys[i], true) << (i + 1 < result.keys.size() ? "," : "") << newline;
     out << indent1 << "]," << newline;
 
     out << indent1 << "\"beats\":" << space;

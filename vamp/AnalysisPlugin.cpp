@@ -181,6 +181,7 @@ std::vector<std::string> AnalysisPlugin::keyNames()
     for (const char* mode : { ":maj", ":min" })
         for (const char* root : kPitchNames)
             names.push_back(std::string(root) + mode);
+    names.push_back("auto");
     return names;
 }
 
@@ -253,7 +254,11 @@ DecodeSettings AnalysisPlugin::decodeSettings() const
     if ((size_t) dictionaryIndex < names.size())
         DictionaryNames::apply(names[(size_t) dictionaryIndex], settings);
     settings.bassWeight = bassWeight;
-    if (keyIndex > 0)
+    if (keyIndex == 25)
+    {
+        settings.autoKey = true;
+    }
+    else if (keyIndex > 0)
     {
         settings.keyRootPitchClass = (keyIndex - 1) % 12;
         settings.keyIsMinor = keyIndex > 12;
@@ -290,6 +295,22 @@ AnalysisPlugin::OutputList AnalysisPlugin::getOutputDescriptors() const
     outputs[kSettings] = eventOutput("settings", "Settings and versions",
                                      "One feature over the whole audio whose label names every setting the result "
                                      "was made with and the engines' versions",
+                                     0, true);
+    outputs[kKey] = eventOutput("key", "Key",
+                                "The key of the song, one feature over the whole audio labelled with its name "
+                                "(\"F major\"); the value is the confidence, 0..1",
+                                1, true);
+    outputs[kKeyChanges] = eventOutput("keychanges", "Key changes",
+                                       "One feature per stretch in one key, labelled with its name and lasting to "
+                                       "the next change; the value is the confidence, 0..1",
+                                       1, true);
+    outputs[kChordNames] = eventOutput("chordnames", "Chord names",
+                                       "The chords with their roots spelled in the local key (\"Bb:maj\" in F "
+                                       "major)",
+                                       0, true);
+    outputs[kNumerals] = eventOutput("numerals", "Roman numerals",
+                                     "The chords as Roman numerals in the local key (\"IV\", \"V7\", \"bVII\"; "
+                                     "empty for no chord)",
                                      0, true);
     return outputs;
 }
@@ -452,7 +473,27 @@ AnalysisPlugin::FeatureSet AnalysisPlugin::getRemainingFeatures()
         features[kChords].push_back(f);
         f.values.push_back(chord.probability);
         features[kChordProbability].push_back(f);
+        f.values.clear();
+        f.label = chord.name;
+        features[kChordNames].push_back(f);
+        f.label = chord.numeral;
+        features[kNumerals].push_back(f);
     }
+
+    const auto keyFeature = [&](const ChordAnalysis::Key& key) {
+        Feature f;
+        f.hasTimestamp = true;
+        f.timestamp = at(key.startSeconds);
+        f.hasDuration = true;
+        f.duration = seconds(key.endSeconds - key.startSeconds);
+        f.values.push_back(key.confidence);
+        f.label = key.name;
+        return f;
+    };
+    if (result.key.isKnown())
+        features[kKey].push_back(keyFeature(result.key));
+    for (const auto& key : result.keys)
+        features[kKeyChanges].push_back(keyFeature(key));
 
     if (result.hasBeatGrid)
     {

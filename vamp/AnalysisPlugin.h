@@ -52,10 +52,15 @@ public:
         kTrebleChroma,
         kBassChroma,
         kSettings,
+        kKey,
+        kKeyChanges,
+        kChordNames,
+        kNumerals,
         kNumOutputs
     };
 
-    // The key parameter's values: 0 no key, 1..12 major on C..B, 13..24 minor on C..B.
+    // The key parameter's values: 0 no key, 1..12 major on C..B, 13..24 minor on C..B,
+    // 25 the key estimated from the audio.
     static std::vector<std::string> keyNames();
     // The beat engine parameter's values, oldest first.
     static std::vector<std::string> beatEngineNames();

@@ -17,6 +17,14 @@ ChordAnalysis withBeats(std::vector<int> positions, float tempo, int beatsPerBar
     return analysis;
 }
 
+ChordAnalysis withKey(ChordAnalysis analysis, int tonic, bool minor, const char* name)
+{
+    analysis.key.tonicPitchClass = tonic;
+    analysis.key.minor = minor;
+    analysis.key.name = name;
+    return analysis;
+}
+
 struct InfoCase
 {
     ChordAnalysis analysis;
@@ -32,6 +40,10 @@ TEST(SongGrid, InfoLineShowsTempoMeterAndTuning)
         { withBeats({ 0, 0, 0 }, 100.0f, 0, 441.25f), "100 BPM \xc2\xb7 A4 = 441.2 Hz" },
         // No beats: nothing at all, even with a tuning.
         { withBeats({}, 0.0f, 0, 440.0f), "" },
+        { withKey(withBeats({ 1, 2, 3, 4 }, 112.0f, 4, 440.0f), 5, false, "F major"),
+          "112 BPM \xc2\xb7 4/4 \xc2\xb7 A4 = 440.0 Hz \xc2\xb7 Key: F major" },
+        // No key found (silence): no key part.
+        { withKey(withBeats({ 1, 2 }, 90.0f, 4, 440.0f), -1, false, ""), "90 BPM \xc2\xb7 4/4 \xc2\xb7 A4 = 440.0 Hz" },
     };
     for (const auto& infoCase : cases)
         EXPECT_EQ(SongGrid::infoLine(infoCase.analysis), juce::String::fromUTF8(infoCase.expected));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 using namespace CoreTestSignals;
 
@@ -218,7 +219,9 @@ TEST(AnalysisCore, ReDecodingEqualsAFreshAnalysisWithThoseSettings)
     keyed.merge = true;
     DecodeSettings inversions;
     inversions.withInversions = true;
-    for (const auto& settings : { majorMinor, keyed, inversions })
+    DecodeSettings estimatedKey;
+    estimatedKey.autoKey = true;
+    for (const auto& settings : { majorMinor, keyed, inversions, estimatedKey })
     {
         ASSERT_TRUE(kept.decode(settings)) << kept.errorMessage();
         AnalysisCore fresh;
@@ -231,6 +234,41 @@ TEST(AnalysisCore, ReDecodingEqualsAFreshAnalysisWithThoseSettings)
     expectSame(kept.result(), referenceAnalysis());
     for (const auto& chord : kept.result().chords)
         EXPECT_TRUE(chord.label == "N" || chord.label.find(':') != std::string::npos) << chord.label;
+}
+
+TEST(AnalysisCore, TheKeyIsFoundAndTheChordsAreReadInIt)
+{
+    const auto& analysis = referenceAnalysis();
+    EXPECT_EQ(analysis.key.label, "C:maj");
+    EXPECT_EQ(analysis.key.name, "C major");
+    EXPECT_GT(analysis.key.confidence, 0.0f);
+    ASSERT_EQ(analysis.keys.size(), 1u);
+    EXPECT_EQ(analysis.keys[0].label, "C:maj");
+    EXPECT_EQ(analysis.keys[0].startSeconds, 0.0);
+    EXPECT_EQ(analysis.keys[0].endSeconds, analysis.durationSeconds);
+    const std::map<std::string, std::string> numerals {
+        { "C:maj", "I" }, { "G:maj", "V" }, { "A:min", "vi" }, { "F:maj", "IV" }, { "N", "" }
+    };
+    for (const auto& chord : analysis.chords)
+    {
+        EXPECT_EQ(chord.name, chord.label); // no accidentals in C major
+        if (numerals.count(chord.label))
+        {
+            EXPECT_EQ(chord.numeral, numerals.at(chord.label)) << chord.label;
+        }
+    }
+
+    // The estimated key decodes as that key given by hand.
+    AnalysisCore core;
+    analyse(core, channels(testSignal(), 2), kRate);
+    DecodeSettings estimated;
+    estimated.autoKey = true;
+    DecodeSettings given;
+    given.keyRootPitchClass = 0;
+    ASSERT_TRUE(core.decode(estimated)) << core.errorMessage();
+    const auto withEstimated = core.result();
+    ASSERT_TRUE(core.decode(given)) << core.errorMessage();
+    expectSame(withEstimated, core.result());
 }
 
 TEST(AnalysisCore, MajorMinorDecodingUsesOnlyTriads)

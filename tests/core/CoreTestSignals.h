@@ -100,6 +100,8 @@ inline void expectSame(const ChordAnalysis& a, const ChordAnalysis& b)
         EXPECT_EQ(x.endSeconds, y.endSeconds) << "chord " << i;
         EXPECT_EQ(x.probability, y.probability) << "chord " << i;
         EXPECT_EQ(x.rootPitchClass, y.rootPitchClass) << "chord " << i;
+        EXPECT_EQ(x.name, y.name) << "chord " << i;
+        EXPECT_EQ(x.numeral, y.numeral) << "chord " << i;
         ASSERT_EQ(x.alternatives.size(), y.alternatives.size()) << "chord " << i;
         for (size_t k = 0; k < x.alternatives.size(); ++k)
         {
@@ -107,6 +109,19 @@ inline void expectSame(const ChordAnalysis& a, const ChordAnalysis& b)
             EXPECT_EQ(x.alternatives[k].probability, y.alternatives[k].probability);
         }
     }
+    const auto sameKey = [](const ChordAnalysis::Key& x, const ChordAnalysis::Key& y) {
+        EXPECT_EQ(x.label, y.label);
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.tonicPitchClass, y.tonicPitchClass);
+        EXPECT_EQ(x.minor, y.minor);
+        EXPECT_EQ(x.confidence, y.confidence);
+        EXPECT_EQ(x.startSeconds, y.startSeconds);
+        EXPECT_EQ(x.endSeconds, y.endSeconds);
+    };
+    sameKey(a.key, b.key);
+    ASSERT_EQ(a.keys.size(), b.keys.size());
+    for (size_t i = 0; i < a.keys.size(); ++i)
+        sameKey(a.keys[i], b.keys[i]);
     EXPECT_EQ(a.hasBeatGrid, b.hasBeatGrid);
     EXPECT_EQ(a.tempoBpm, b.tempoBpm);
     EXPECT_EQ(a.beatsPerBar, b.beatsPerBar);

@@ -112,6 +112,31 @@ def test_chord_charts_are_the_command_lines_and_follow_a_transposition(song):
     assert "<root-step>D</root-step>" in result.to_musicxml(transpose=2)
 
 
+def test_key_names_and_numerals(song, other_song):
+    result = lumo.analyze(song[0])
+    assert result.key.label == "C:maj" and result.key.name == "C major"
+    assert result.key.tonic == 0 and result.key.mode == "major" and 0 < result.key.confidence <= 1
+    assert [k.label for k in result.keys] == ["C:maj"]
+    assert result.keys[0].start == 0 and result.keys[-1].end == pytest.approx(result.duration)
+    assert [c.numeral for c in result.chords] == ["I", "V", "vi", "IV"]
+    assert [c.name for c in result.chords] == result.labels
+    # D minor, B flat, F, C: F major, so the engine's A# reads as Bb.
+    other = lumo.analyze(other_song)
+    assert other.key.name == "F major"
+    assert "A#:maj" in other.labels
+    assert [c.name for c in other.chords if c.label == "A#:maj"][0] == "Bb:maj"
+    assert [c.numeral for c in other.chords if c.label == "A#:maj"][0] == "IV"
+
+
+def test_estimated_key_is_a_setting_that_survives_the_data_chunk(song):
+    estimated = lumo.analyze(song[0], key="auto")
+    assert estimated.settings["key"] == "auto"
+    assert estimated.to_json() == lumo.analyze(song[0], key="C:maj").to_json()
+    assert estimated.to_json() == cli("--format", "json", "--key", "auto", song[0]).stdout
+    restored = lumo.Analysis(estimated.data_chunk)
+    assert restored.settings == estimated.settings and restored.to_json() == estimated.to_json()
+
+
 def test_earlier_beat_engine_gives_the_command_lines_output_and_is_kept(song):
     path = song[0]
     earlier = lumo.analyze(path, beat_engine="v3")

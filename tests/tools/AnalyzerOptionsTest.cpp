@@ -41,6 +41,22 @@ TEST(AnalyzerOptions, ReadsEverySetting)
     EXPECT_FALSE(options.usesDefaultDecoding());
 }
 
+TEST(AnalyzerOptions, KeyAutoAsksForTheEstimatedKey)
+{
+    AnalyzerOptions options;
+    juce::String error;
+    ASSERT_TRUE(parse("--key auto a.wav", options, error)) << error;
+    EXPECT_TRUE(options.autoKey);
+    EXPECT_FALSE(options.hasKey);
+    EXPECT_FALSE(options.usesDefaultDecoding());
+    EXPECT_TRUE(FileAnalyzer::decodeSettingsFor(options).autoKey);
+    // The later --key wins.
+    ASSERT_TRUE(parse("--key auto --key A:min a.wav", options, error)) << error;
+    EXPECT_FALSE(options.autoKey);
+    EXPECT_TRUE(options.hasKey);
+    EXPECT_FALSE(FileAnalyzer::decodeSettingsFor(options).autoKey);
+}
+
 // Every dictionary name reaches the decoding settings, and names them back.
 TEST(AnalyzerOptions, DictionaryNamesSelectTheDecoding)
 {

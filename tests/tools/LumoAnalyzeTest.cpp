@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,27 @@ TEST_F(LumoAnalyze, JsonHoldsChordsBeatsTuningAndVersionsAndAgreesWithLabAndCsv)
         EXPECT_LE(alternatives->size(), 3);
         for (const auto& alternative : *alternatives)
             EXPECT_NE(alternative["label"].toString(), chord["label"].toString());
+    }
+
+    // C, G, A minor, F: C major, named and numbered in it.
+    EXPECT_EQ(parsed["key"]["label"].toString(), "C:maj");
+    EXPECT_EQ(parsed["key"]["name"].toString(), "C major");
+    EXPECT_GT((double) parsed["key"]["confidence"], 0.0);
+    auto* keys = parsed["keys"].getArray();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_GE(keys->size(), 1);
+    EXPECT_EQ((double) (*keys)[0]["start"], 0.0);
+    EXPECT_NEAR((double) keys->getLast()["end"], 8.0, 0.001);
+    const std::map<juce::String, juce::String> numerals {
+        { "C:maj", "I" }, { "G:maj", "V" }, { "A:min", "vi" }, { "F:maj", "IV" }
+    };
+    for (const auto& chord : *chords)
+    {
+        EXPECT_EQ(chord["name"].toString(), chord["label"].toString());
+        if (numerals.count(chord["label"].toString()))
+        {
+            EXPECT_EQ(chord["numeral"].toString(), numerals.at(chord["label"].toString()));
+        }
     }
 
     const auto lab = runAnalyzer(folder.getDirectory(), { "--format", "lab", "example.wav" });

@@ -87,6 +87,29 @@ void expectSameChordsAndBeats(const Vamp::Plugin::FeatureSet& features, const Ch
         EXPECT_EQ(probabilities[i].values[0], expected.chords[i].probability);
         EXPECT_EQ(probabilities[i].label, expected.chords[i].label);
     }
+    const auto& names = features.at(AnalysisPlugin::kChordNames);
+    const auto& numerals = features.at(AnalysisPlugin::kNumerals);
+    ASSERT_EQ(names.size(), expected.chords.size());
+    ASSERT_EQ(numerals.size(), expected.chords.size());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ(names[i].label, expected.chords[i].name) << "chord " << i;
+        EXPECT_EQ(numerals[i].label, expected.chords[i].numeral) << "chord " << i;
+        EXPECT_NEAR(at(names[i].timestamp), start + expected.chords[i].startSeconds, 1e-8) << "chord " << i;
+    }
+    // The key over the whole audio, and one feature per stretch in one key.
+    const auto& key = features.at(AnalysisPlugin::kKey);
+    ASSERT_EQ(key.size(), 1u);
+    EXPECT_EQ(key[0].label, expected.key.name);
+    EXPECT_FALSE(expected.key.name.empty());
+    EXPECT_EQ(key[0].values.at(0), expected.key.confidence);
+    const auto& keyChanges = features.at(AnalysisPlugin::kKeyChanges);
+    ASSERT_EQ(keyChanges.size(), expected.keys.size());
+    for (size_t i = 0; i < keyChanges.size(); ++i)
+    {
+        EXPECT_EQ(keyChanges[i].label, expected.keys[i].name);
+        EXPECT_NEAR(at(keyChanges[i].timestamp), start + expected.keys[i].startSeconds, 1e-8);
+    }
 
     const auto beats =
         features.count(AnalysisPlugin::kBeats) ? features.at(AnalysisPlugin::kBeats) : Vamp::Plugin::FeatureList();
@@ -154,6 +177,8 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
     inAMinor.keyRootPitchClass = 9;
     inAMinor.keyIsMinor = true;
     inAMinor.keyWeight = 0.8f;
+    DecodeSettings estimatedKey;
+    estimatedKey.autoKey = true;
     DecodeSettings heavyBass;
     heavyBass.bassWeight = 0.9f;
     const auto keys = AnalysisPlugin::keyNames();
@@ -165,6 +190,7 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
              { "major and minor triads", { { "dictionary", 0.0f } }, true, majmin },
              { "extended with inversions", { { "dictionary", 2.0f } }, true, inversions },
              { "a key", { { "key", aMinor }, { "keyweight", 0.8f } }, true, inAMinor },
+             { "the estimated key", { { "key", 25.0f } }, true, estimatedKey },
              { "bass weight", { { "bassweight", 0.9f } }, true, heavyBass },
              { "no beat tracking", { { "beatsync", 0.0f } }, false, DecodeSettings() },
              { "the earlier beat tracker",
@@ -198,10 +224,11 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
         settingsLabels.insert(settings[0].label);
     }
     EXPECT_EQ(settingsLabels.size(), 7u);
-    EXPECT_EQ(AnalysisPlugin::keyNames().size(), 25u);
+    EXPECT_EQ(AnalysisPlugin::keyNames().size(), 26u);
     EXPECT_EQ(keys[0], "none");
     EXPECT_EQ(keys[1], "C:maj");
     EXPECT_EQ(keys[13], "C:min");
+    EXPECT_EQ(keys[25], "auto");
 }
 
 TEST(AnalysisPlugin, ParameterValuesOutsideTheirRangeAreHeldInIt)
