@@ -131,7 +131,9 @@ def test_key_names_and_numerals(song, other_song):
 def test_estimated_key_is_a_setting_that_survives_the_data_chunk(song):
     estimated = lumo.analyze(song[0], key="auto")
     assert estimated.settings["key"] == "auto"
-    assert estimated.to_json() == lumo.analyze(song[0], key="C:maj").to_json()
+    given = lumo.analyze(song[0], key="C:maj")
+    assert [(c.label, c.start, c.probability) for c in estimated.chords] == \
+        [(c.label, c.start, c.probability) for c in given.chords]
     assert estimated.to_json() == cli("--format", "json", "--key", "auto", song[0]).stdout
     restored = lumo.Analysis(estimated.data_chunk)
     assert restored.settings == estimated.settings and restored.to_json() == estimated.to_json()

@@ -223,7 +223,7 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
                                          + " beat_engine_version=" + AnalysisCore::beatEngineVersion(c.version));
         settingsLabels.insert(settings[0].label);
     }
-    EXPECT_EQ(settingsLabels.size(), 7u);
+    EXPECT_EQ(settingsLabels.size(), 8u);
     EXPECT_EQ(AnalysisPlugin::keyNames().size(), 26u);
     EXPECT_EQ(keys[0], "none");
     EXPECT_EQ(keys[1], "C:maj");
