@@ -16,11 +16,11 @@ struct ChordAnalysis
         double startSeconds = 0.0;
         double endSeconds = 0.0; // the next chord's start; the last ends with the audio
         std::string label;       // the engine's chord name, e.g. "C:maj", "A:min7", "N"
-        std::string name;        // the label with its root spelled in the local key ("Bb:maj" in F major)
-        std::string numeral;     // Roman numeral in the local key ("IV", "V7", "bVII"); "" for no chord
         int rootPitchClass = -1; // 0 = C .. 11 = B; -1 for no chord
         float probability = 0.0f;
         std::vector<Alternative> alternatives; // best first
+        std::string name;                      // the label with its root spelled in the local key ("Bb:maj" in F major)
+        std::string numeral;                   // Roman numeral in the local key ("IV", "V7", "bVII"); "" for no chord
     };
 
     // A key of the song: the global one, or one stretch of it where it stays in a key.

@@ -105,8 +105,14 @@ ChordChart ChartWriter::chartOf(const AnalysisResult& result)
     analysis.sampleRate = result.sampleRate;
     analysis.durationSeconds = result.durationSeconds;
     for (const auto& chord : result.chords)
-        analysis.chords.push_back(
-            { chord.startSeconds, chord.endSeconds, chord.label.toStdString(), -1, chord.probability, {} });
+        analysis.chords.push_back({ chord.startSeconds,
+                                    chord.endSeconds,
+                                    chord.label.toStdString(),
+                                    -1,
+                                    chord.probability,
+                                    {},
+                                    chord.name.toStdString(),
+                                    chord.numeral.toStdString() });
     analysis.hasBeatGrid = result.hasBeats && ! result.beatTimes.empty();
     analysis.tempoBpm = result.tempoBpm;
     analysis.beatsPerBar = result.beatsPerBar;

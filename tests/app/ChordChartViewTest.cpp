@@ -30,7 +30,7 @@ ChordAnalysis makeSong()
     {
         if (! analysis.chords.empty())
             analysis.chords.back().endSeconds = start;
-        analysis.chords.push_back({ start, t, label, 0, 1.0f, {} });
+        analysis.chords.push_back({ start, t, label, 0, 1.0f, {}, label, "" });
     }
     return analysis;
 }

@@ -121,8 +121,8 @@ TEST(ChordExport, MidiTempoMapFollowsTheBeats)
         for (int b = 1; b <= beats; ++b, t += beat, beat *= 1.03)
             analysis.beats.push_back({ t, b });
     analysis.durationSeconds = t;
-    analysis.chords.push_back({ 0.0, 3.0, "C:maj", 0, 1.0f, {} });
-    analysis.chords.push_back({ 3.0, t, "G:maj", 7, 1.0f, {} });
+    analysis.chords.push_back({ 0.0, 3.0, "C:maj", 0, 1.0f, {}, "C:maj", "I" });
+    analysis.chords.push_back({ 3.0, t, "G:maj", 7, 1.0f, {}, "G:maj", "V" });
 
     const auto midi = ChordExport::toMidi(analysis);
     juce::MemoryOutputStream bytes;

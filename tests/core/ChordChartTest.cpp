@@ -25,7 +25,7 @@ void addChord(ChordAnalysis& analysis, double start, const std::string& label)
 {
     if (! analysis.chords.empty())
         analysis.chords.back().endSeconds = start;
-    analysis.chords.push_back({ start, analysis.durationSeconds, label, 0, 1.0f, {} });
+    analysis.chords.push_back({ start, analysis.durationSeconds, label, 0, 1.0f, {}, label, "" });
 }
 
 std::string barText(const ChordChart& chart, const ChordChart::Bar& bar)
