@@ -22,7 +22,7 @@ juce::Font makeSansSerifFont(float height)
 }
 }
 
-MainComponent::MainComponent() : transportSource(std::make_unique<juce::AudioTransportSource>())
+MainComponent::MainComponent() : transportSource(std::make_unique<PlaybackTransport>())
 {
     makerLogo = getExternalImageFromMemory(AppLogos::makerlogo_png, AppLogos::makerlogo_pngSize);
     productLogo = getExternalImageFromMemory(AppLogos::productlogo_png, AppLogos::productlogo_pngSize);

@@ -6,6 +6,7 @@
 #include "app/ChordTimeline.h"
 #include "app/DemoLook.h"
 #include "app/LoopingAudioSource.h"
+#include "app/PlaybackTransport.h"
 #include "app/TimePitchAudioSource.h"
 #include "core/ChordAnalysis.h"
 #include "core/ChordChart.h"
@@ -100,7 +101,7 @@ public:
     juce::String getAppNameVersion() const { return appNameVersion; }
     static juce::Image getExternalImageFromMemory(const char* data, int size);
 
-    juce::AudioTransportSource& getTransportSource() { return *transportSource; }
+    PlaybackTransport& getTransportSource() { return *transportSource; }
     // What the device plays: the transport through speed and transposition.
     juce::AudioSource& getPlaybackSource() { return *timePitchSource; }
     ChordNowDisplay& getChordNowDisplay() { return *chordNowDisplay; }
@@ -154,7 +155,7 @@ private:
     std::unique_ptr<AudioAnalysisTask> analysisTask;
     std::unique_ptr<juce::AudioDeviceManager> deviceManager;
     std::unique_ptr<juce::AudioSourcePlayer> audioSourcePlayer;
-    std::unique_ptr<juce::AudioTransportSource> transportSource;
+    std::unique_ptr<PlaybackTransport> transportSource;
     // Transport -> the device, through speed and transposition.
     std::unique_ptr<TimePitchAudioSource> timePitchSource;
     // Between the file and the transport; made for each file.

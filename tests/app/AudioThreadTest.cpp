@@ -4,7 +4,9 @@
 // must stay zero. The sanitizers have their own allocator and lock interceptors: there the
 // test is skipped.
 #include "app/LoopingAudioSource.h"
+#include "app/PlaybackTransport.h"
 #include "app/TimePitchAudioSource.h"
+#include "support/TestMessageLoop.h"
 
 #include <atomic>
 #include <chrono>
@@ -123,12 +125,17 @@ TEST(AudioThread, PlaybackBlocksNeitherAllocateNorLockWhileSpeedAndKeyChange)
 {
     if (! SDKDEMO_COUNTS_AUDIO_THREAD)
         GTEST_SKIP() << "the sanitizers replace the allocator and the locks";
+    // The program's chain: file (here in memory, at 48 kHz for the rate conversion) ->
+    // loop -> transport -> speed and transposition -> the device at 44.1 kHz.
     auto audio = tone((int) rate * 4);
-    juce::MemoryAudioSource memory(audio, false, true);
+    juce::MemoryAudioSource memory(audio, false, false);
     LoopingAudioSource looping(memory);
-    TimePitchAudioSource timePitch(looping);
+    PlaybackTransport transport;
+    transport.setSource(&looping, 0, nullptr, 48000.0, 2);
+    TimePitchAudioSource timePitch(transport);
     timePitch.prepareToPlay(blockSize, rate);
     looping.setLoopRange({ 22050, 66150 });
+    transport.start();
 
     std::atomic<bool> done { false };
     std::atomic<int> blocks { 0 };
@@ -148,10 +155,18 @@ TEST(AudioThread, PlaybackBlocksNeitherAllocateNorLockWhileSpeedAndKeyChange)
     // Speed and Key as a user drags them: every few blocks, both ways, back to plain.
     const double speeds[] = { 0.75, 0.5, 1.0, 0.9, 1.0 };
     const int keys[] = { 2, -3, 0, 5, 0 };
+    // Between the changes the user pauses, seeks and plays on.
     for (int step = 0; step < 5; ++step)
     {
         timePitch.setSpeed(speeds[step]);
         timePitch.setSemitones(keys[step]);
+        if (step == 2)
+            transport.stop();
+        if (step == 3)
+        {
+            transport.setPosition(0.25);
+            transport.start();
+        }
         const auto target = blocks.load() + 40;
         while (blocks.load() < target)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -162,7 +177,9 @@ TEST(AudioThread, PlaybackBlocksNeitherAllocateNorLockWhileSpeedAndKeyChange)
     EXPECT_GT(loudest.load(), 0.1f) << "the chain played";
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(locks.load(), 0);
+    EXPECT_TRUE(transport.isPlaying());
     timePitch.releaseResources();
+    transport.setSource(nullptr);
 }
 
 // The counters themselves: an allocation and a mutex on a counted thread are seen.

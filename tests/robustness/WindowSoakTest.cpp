@@ -110,7 +110,7 @@ private:
 class StandInDevice
 {
 public:
-    explicit StandInDevice(juce::AudioTransportSource& source) : transport(source)
+    explicit StandInDevice(PlaybackTransport& source) : transport(source)
     {
         transport.prepareToPlay(512, rate);
         thread = std::thread([this] {
@@ -131,7 +131,7 @@ public:
     }
 
 private:
-    juce::AudioTransportSource& transport;
+    PlaybackTransport& transport;
     std::atomic<bool> done { false };
     std::thread thread;
 };
