@@ -138,6 +138,8 @@ ChordChart ChordChart::build(const ChordAnalysis& analysis)
         }
     if (analysis.hasBeatGrid && analysis.tempoBpm > 0.0f)
         chart.tempoBpm = analysis.tempoBpm;
+    chart.keyRoot = analysis.key.isKnown() ? analysis.key.tonicPitchClass : -1;
+    chart.keyMinor = analysis.key.minor;
     chart.chooseSpelling();
     return chart;
 }

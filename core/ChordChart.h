@@ -32,7 +32,7 @@ public:
     };
 
     // Without a beat grid the bars are 2 s of 4 beats each (120 BPM); beats without meter
-    // are counted in fours. Chords that fill less than a beat of the bar are left out;
+    // are counted in fours. The song's key, when the analysis found one, is the chart's. Chords that fill less than a beat of the bar are left out;
     // of three or more, the bar's first and the longest of the rest are kept.
     static ChordChart build(const ChordAnalysis& analysis);
 

@@ -113,6 +113,8 @@ ChordChart ChartWriter::chartOf(const AnalysisResult& result)
                                     {},
                                     chord.name.toStdString(),
                                     chord.numeral.toStdString() });
+    analysis.key.tonicPitchClass = result.key.tonicPitchClass;
+    analysis.key.minor = result.key.minor;
     analysis.hasBeatGrid = result.hasBeats && ! result.beatTimes.empty();
     analysis.tempoBpm = result.tempoBpm;
     analysis.beatsPerBar = result.beatsPerBar;

@@ -102,6 +102,16 @@ TEST(ChordChart, TranspositionAndKeyChooseOneSpelling)
     EXPECT_EQ(chart.keyName(), "Eb");
     chart.setKey(-1, false);
     EXPECT_EQ(chart.keyName(), "");
+
+    // The analysis' key is the chart's from the start: C# minor in sharps, moved along.
+    analysis.key.tonicPitchClass = 1;
+    analysis.key.minor = true;
+    auto keyed = ChordChart::build(analysis);
+    EXPECT_EQ(keyed.keyName(), "C#m");
+    EXPECT_EQ(keyed.getAccidentals(), ChordChart::Accidentals::sharps);
+    keyed.setTransposition(2);
+    EXPECT_EQ(keyed.keyName(), "Ebm");
+    EXPECT_EQ(keyed.getAccidentals(), ChordChart::Accidentals::flats);
 }
 
 TEST(ChordChart, PickupBarStandsAloneAndRowsHoldFourBars)
