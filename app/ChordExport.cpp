@@ -207,19 +207,20 @@ ChordAnalysis ChordExport::transposed(const ChordAnalysis& analysis, int semiton
     using mireo::MusicTheory::ChordSymbol;
     auto chart = ChordChart::build(analysis);
     chart.setTransposition(semitones);
-    const auto accidentals = chart.getAccidentals();
-    const auto move = [&](const std::string& label) {
+    const auto move = [&](const std::string& label, double seconds) {
         const auto symbol = ChordSymbol::parse(label);
-        return symbol.isChord() ? symbol.transposed(semitones).name(ChordSymbol::Style::harte, accidentals) : label;
+        return symbol.isChord()
+                   ? symbol.transposed(semitones).name(ChordSymbol::Style::harte, chart.accidentalsAt(seconds))
+                   : label;
     };
     auto moved = analysis;
     for (auto& chord : moved.chords)
     {
-        chord.label = move(chord.label);
+        chord.label = move(chord.label, chord.startSeconds);
         if (chord.rootPitchClass >= 0)
             chord.rootPitchClass = ((chord.rootPitchClass + semitones) % 12 + 12) % 12;
         for (auto& alternative : chord.alternatives)
-            alternative.label = move(alternative.label);
+            alternative.label = move(alternative.label, chord.startSeconds);
     }
     return moved;
 }

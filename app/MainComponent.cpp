@@ -384,10 +384,12 @@ void MainComponent::updatePositionDisplays()
     chartView->setPlayPosition(position);
 }
 
-juce::String MainComponent::chordName(const std::string& label, mireo::MusicTheory::ChordSymbol::Length length) const
+juce::String MainComponent::chordName(const std::string& label, mireo::MusicTheory::ChordSymbol::Length length,
+                                      double seconds) const
 {
     const auto symbol = mireo::MusicTheory::ChordSymbol::parse(label).transposed(transposeSemitones);
-    return juce::String(symbol.name(nameStyle, chart.getAccidentals(), length));
+    const auto accidentals = seconds >= 0.0 ? chart.accidentalsAt(seconds) : chart.getAccidentals();
+    return juce::String(symbol.name(nameStyle, accidentals, length));
 }
 
 bool MainComponent::keyPressed(const juce::KeyPress& key)
@@ -533,7 +535,10 @@ void MainComponent::updateChordNow()
     const auto position = transportSource->getCurrentPosition();
     const auto& changes = timeline.getChanges();
     const auto index = timeline.indexAt(position);
-    const auto name = [&](int i) { return chordName(changes[(size_t) i].label); };
+    const auto name = [&](int i) {
+        return chordName(changes[(size_t) i].label, mireo::MusicTheory::ChordSymbol::Length::full,
+                         changes[(size_t) i].seconds);
+    };
     const auto current = index >= 0 ? name(index) : juce::String();
     const auto nextIndex = index + 1;
     if (nextIndex < (int) changes.size())
@@ -685,10 +690,10 @@ void MainComponent::showChordZones()
 {
     using Length = mireo::MusicTheory::ChordSymbol::Length;
     // Each name from its full form down to the root, for zones and bars with little room.
-    const auto forms = [this](const std::string& label) {
+    const auto forms = [this](const std::string& label, double seconds) {
         juce::StringArray names;
         for (auto length : { Length::full, Length::noBass, Length::triad, Length::rootOnly })
-            names.addIfNotAlreadyThere(chordName(label, length));
+            names.addIfNotAlreadyThere(chordName(label, length, seconds));
         return names;
     };
     thumbnail->removeCuePoints();
@@ -696,7 +701,7 @@ void MainComponent::showChordZones()
     {
         // The no-chord's root is -1: it gets a colour of its own, and a zone like any chord.
         const auto root = ChordTimeline::transposeRoot(change.rootPitchClass, transposeSemitones);
-        auto names = forms(change.label);
+        auto names = forms(change.label, change.seconds);
         const auto full = names[0];
         names.remove(0);
         thumbnail->addCuePoint((float) change.seconds, getRGB((float) root / 12.0f), full, names);
@@ -704,7 +709,7 @@ void MainComponent::showChordZones()
     std::vector<DrawnZone::BarName> barNames;
     for (const auto& bar : chart.getBars())
         if (! bar.chords.empty())
-            barNames.push_back({ bar.startSeconds, forms(bar.chords.front().label) });
+            barNames.push_back({ bar.startSeconds, forms(bar.chords.front().label, bar.chords.front().seconds) });
     thumbnail->getZone().setBarNames(std::move(barNames));
 }
 

@@ -72,9 +72,12 @@ public:
     ChordChart::Style getNameStyle() const { return nameStyle; }
     // "1:23.4 / 4:02.0 · bar 12, beat 3" for a position in song seconds.
     juce::String positionText(double seconds) const;
-    // A chord label as the window writes it now: style, transposition and the song's spelling.
-    juce::String chordName(const std::string& label, mireo::MusicTheory::ChordSymbol::Length length =
-                                                         mireo::MusicTheory::ChordSymbol::Length::full) const;
+    // A chord label as the window writes it now: style, transposition and the spelling of
+    // the song (of its key at `seconds`, when given).
+    juce::String chordName(
+        const std::string& label,
+        mireo::MusicTheory::ChordSymbol::Length length = mireo::MusicTheory::ChordSymbol::Length::full,
+        double seconds = -1.0) const;
     // Opens the first argument (relative to the working folder) as a dropped file would be.
     // False when there is none.
     bool openFromCommandLine(const juce::StringArray& arguments);

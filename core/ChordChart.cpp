@@ -94,6 +94,7 @@ ChordChart ChordChart::build(const ChordAnalysis& analysis)
             std::string label;
             int beat = 0;
             int length = 0;
+            double seconds = 0.0;
         };
         std::vector<Run> runs;
         for (int b = 0; b < bar.beats; ++b)
@@ -106,16 +107,16 @@ ChordChart ChordChart::build(const ChordAnalysis& analysis)
                                  [](double s, const ChordAnalysis::Chord& c) { return s < c.startSeconds; });
             const std::string label = after == chords.begin() ? std::string("N") : std::prev(after)->label;
             if (runs.empty() || runs.back().label != label)
-                runs.push_back({ label, b, 0 });
+                runs.push_back({ label, b, 0, beatSeconds });
             ++runs.back().length;
         }
         if (! runs.empty())
         {
-            bar.chords.push_back({ runs.front().label, 0 });
+            bar.chords.push_back({ runs.front().label, 0, runs.front().seconds });
             const auto longest = std::max_element(runs.begin() + 1, runs.end(),
                                                   [](const Run& a, const Run& b) { return a.length < b.length; });
             if (longest != runs.end())
-                bar.chords.push_back({ longest->label, longest->beat });
+                bar.chords.push_back({ longest->label, longest->beat, longest->seconds });
         }
         if (! chart.bars.empty() && chart.bars.back().number > 0 && bar.number > 0)
         {
@@ -140,6 +141,9 @@ ChordChart ChordChart::build(const ChordAnalysis& analysis)
         chart.tempoBpm = analysis.tempoBpm;
     chart.keyRoot = analysis.key.isKnown() ? analysis.key.tonicPitchClass : -1;
     chart.keyMinor = analysis.key.minor;
+    for (const auto& key : analysis.keys)
+        if (key.isKnown())
+            chart.localKeys.push_back({ key.startSeconds, key.endSeconds, key.tonicPitchClass, key.minor });
     chart.chooseSpelling();
     return chart;
 }
@@ -179,9 +183,17 @@ ChordSymbol ChordChart::symbol(const Slot& slot) const
     return ChordSymbol::parse(slot.label).transposed(transposition);
 }
 
+ChordChart::Accidentals ChordChart::accidentalsAt(double seconds) const
+{
+    for (const auto& key : localKeys)
+        if (seconds >= key.startSeconds && seconds < key.endSeconds)
+            return ChordSymbol::spellingForKey(key.root, key.minor, transposition, accidentals);
+    return accidentals;
+}
+
 std::string ChordChart::name(const Slot& slot, Style style) const
 {
-    return symbol(slot).name(style, accidentals);
+    return symbol(slot).name(style, accidentalsAt(slot.seconds));
 }
 
 std::string ChordChart::keyName() const

@@ -17,8 +17,9 @@ public:
 
     struct Slot
     {
-        std::string label; // the analysis' label, before transposition
-        int beat = 0;      // beats after the bar's downbeat where it starts
+        std::string label;    // the analysis' label, before transposition
+        int beat = 0;         // beats after the bar's downbeat where it starts
+        double seconds = 0.0; // where it starts in the song
     };
 
     struct Bar
@@ -32,7 +33,8 @@ public:
     };
 
     // Without a beat grid the bars are 2 s of 4 beats each (120 BPM); beats without meter
-    // are counted in fours. The song's key, when the analysis found one, is the chart's. Chords that fill less than a beat of the bar are left out;
+    // are counted in fours. The song's key, when the analysis found one, is the chart's;
+    // where the key changes for a stretch, that stretch is spelled in its own key. Chords that fill less than a beat of the bar are left out;
     // of three or more, the bar's first and the longest of the rest are kept.
     static ChordChart build(const ChordAnalysis& analysis);
 
@@ -53,6 +55,8 @@ public:
     int getKeyRoot() const { return keyRoot; }
     bool isKeyMinor() const { return keyMinor; }
     Accidentals getAccidentals() const { return accidentals; }
+    // The spelling at a place in the song: the local key's there, else the chart's.
+    Accidentals accidentalsAt(double seconds) const;
     // The chord of a slot after transposition.
     mireo::MusicTheory::ChordSymbol symbol(const Slot& slot) const;
     // The chord of a slot as written in the chart.
@@ -67,6 +71,14 @@ private:
     void chooseSpelling();
 
     std::vector<Bar> bars;
+    struct LocalKey
+    {
+        double startSeconds = 0.0;
+        double endSeconds = 0.0;
+        int root = 0;
+        bool minor = false;
+    };
+    std::vector<LocalKey> localKeys;
     std::vector<std::string> songLabels; // each chord once per occurrence, for the spelling
     int beatsPerBar = 4;
     double tempoBpm = 120.0;

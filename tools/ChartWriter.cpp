@@ -64,7 +64,7 @@ juce::String harmony(const ChordChart& chart, const ChordChart::Slot& slot)
         out << "        </harmony>\n";
         return out;
     }
-    const auto accidentals = chart.getAccidentals();
+    const auto accidentals = chart.accidentalsAt(slot.seconds);
     juce::String step;
     int alter = 0;
     stepAndAlter(ChordSymbol::spell(symbol.getRootChroma(), accidentals), step, alter);
@@ -115,6 +115,15 @@ ChordChart ChartWriter::chartOf(const AnalysisResult& result)
                                     chord.numeral.toStdString() });
     analysis.key.tonicPitchClass = result.key.tonicPitchClass;
     analysis.key.minor = result.key.minor;
+    for (const auto& key : result.keys)
+    {
+        ChordAnalysis::Key local;
+        local.startSeconds = key.startSeconds;
+        local.endSeconds = key.endSeconds;
+        local.tonicPitchClass = key.tonicPitchClass;
+        local.minor = key.minor;
+        analysis.keys.push_back(local);
+    }
     analysis.hasBeatGrid = result.hasBeats && ! result.beatTimes.empty();
     analysis.tempoBpm = result.tempoBpm;
     analysis.beatsPerBar = result.beatsPerBar;

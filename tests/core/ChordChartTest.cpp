@@ -112,6 +112,20 @@ TEST(ChordChart, TranspositionAndKeyChooseOneSpelling)
     keyed.setTransposition(2);
     EXPECT_EQ(keyed.keyName(), "Ebm");
     EXPECT_EQ(keyed.getAccidentals(), ChordChart::Accidentals::flats);
+
+    // A stretch in another key is spelled in that key: the same C# minor chord as Dbm in
+    // a passage in Ab major.
+    ChordAnalysis::Key local;
+    local.startSeconds = 2.5;
+    local.endSeconds = 4.5;
+    local.tonicPitchClass = 8;
+    analysis.keys = { local };
+    const auto stretched = ChordChart::build(analysis);
+    EXPECT_EQ(stretched.name(stretched.getBars()[0].chords.front()), "E");
+    EXPECT_EQ(stretched.name(stretched.getBars()[1].chords.front()), "Dbm");
+    EXPECT_EQ(stretched.name(stretched.getBars()[2].chords.front()), "B7");
+    EXPECT_EQ(stretched.accidentalsAt(3.0), ChordChart::Accidentals::flats);
+    EXPECT_EQ(stretched.accidentalsAt(5.0), ChordChart::Accidentals::sharps);
 }
 
 TEST(ChordChart, PickupBarStandsAloneAndRowsHoldFourBars)
