@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "support/PacedNullDevice.h"
 #include "support/TestAudioFiles.h"
 #include "support/TestMessageLoop.h"
 #include "support/TestMouseEvents.h"
@@ -501,6 +502,39 @@ TEST_F(MainComponentTest, PlaysOnTheDefaultDeviceUntilTheEnd)
     EXPECT_TRUE(TestMessageLoop::pumpUntil(
         [&] { return transport.hasStreamFinished() && player.getPlayButton().getButtonText() == "Play"; }, 20000));
     EXPECT_FALSE(transport.isPlaying());
+}
+
+// On a device that asks for blocks in real time, playback takes the file's time: the
+// position never runs ahead of the clock, pause holds it, and the end comes.
+TEST_F(MainComponentTest, PlaysInRealTimeOnAPacedDevice)
+{
+    MainComponent player;
+    auto& devices = player.getDeviceManager();
+    devices.addAudioDeviceType(std::make_unique<PacedNullDeviceType>());
+    devices.setCurrentAudioDeviceType(PacedNullDeviceType::typeName, true);
+    auto* device = devices.getCurrentAudioDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->getTypeName(), PacedNullDeviceType::typeName);
+
+    player.process(writeTone("second.wav", 1.0).getFullPathName());
+    auto& transport = player.getTransportSource();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsed = [&] { return (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0; };
+    player.switchPlayStop();
+    ASSERT_TRUE(TestMessageLoop::pumpUntil([&] { return transport.getCurrentPosition() > 0.3; }, 10000));
+    EXPECT_LE(transport.getCurrentPosition(), elapsed() + 0.05) << "never ahead of the clock";
+
+    player.switchPlayStop();
+    TestMessageLoop::pump(100);
+    const auto paused = transport.getCurrentPosition();
+    TestMessageLoop::pump(200);
+    EXPECT_EQ(transport.getCurrentPosition(), paused) << "a pause holds the place";
+
+    player.switchPlayStop();
+    EXPECT_TRUE(TestMessageLoop::pumpUntil(
+        [&] { return transport.hasStreamFinished() && player.getPlayButton().getButtonText() == "Play"; }, 10000));
+    EXPECT_GE(elapsed(), 0.95) << "a second of audio took at least a second, the pause besides";
+    devices.closeAudioDevice();
 }
 
 TEST_F(MainComponentTest, ZonesAddedAfterOpeningAreShown)
