@@ -31,6 +31,15 @@ void PlaybackTransport::setSource(juce::PositionableAudioSource* newSource, int,
                                   double sourceSampleRate, int)
 {
     playing = false;
+    sourceRate = sourceSampleRate;
+    // Ready before the audio thread can see it.
+    if (newSource != nullptr && prepared && newSource != source.load())
+        newSource->prepareToPlay(juce::roundToInt(blockSize * ratio()) + 4, deviceRate);
+    finished = false;
+    finishedUnannounced = false;
+    position = 0;
+    seekRequest = -1;
+    resetRequest = true;
     auto* old = source.exchange(newSource);
     // The audio thread may still be reading the old source: wait until it has left. It
     // never waits for this thread.
@@ -38,14 +47,6 @@ void PlaybackTransport::setSource(juce::PositionableAudioSource* newSource, int,
         std::this_thread::yield();
     if (old != nullptr && old != newSource && prepared)
         old->releaseResources();
-    sourceRate = sourceSampleRate;
-    finished = false;
-    finishedUnannounced = false;
-    position = 0;
-    seekRequest = -1;
-    resetRequest = true;
-    if (newSource != nullptr && prepared)
-        newSource->prepareToPlay(juce::roundToInt(blockSize * ratio()) + 4, deviceRate);
 }
 
 void PlaybackTransport::start()
