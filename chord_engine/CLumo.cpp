@@ -250,6 +250,7 @@ int CLumo::Process(const CkaDENZResultIf* beats)
         auto newMapper = std::make_unique<Chromagram2ChordSequenceMapper>(chroma->getNumFrames(), dictionaryType,
                                                                           customDictionary, std::move(decoder));
         newMapper->setKeepProbabilityMatrix(keepProbabilityMatrix);
+        newMapper->setKeyContext(keyStretches, borrowedChangeWeight, otherChangeWeight);
         if (! newMapper->process(*chroma, 0, 12, bassFactor, beats, key, keyWeight))
             return kInvalidParam;
         mapper = newMapper.release();
@@ -440,6 +441,14 @@ void CLumo::GetProbabilityMatrix(float** rows) const
 {
     if (mapper != nullptr && rows != nullptr)
         mapper->getProbabilityMatrix(rows);
+}
+
+void CLumo::SetKeyContext(const std::vector<Chromagram2ChordSequenceMapper::KeyStretch>& stretches,
+                          float borrowedWeight, float otherWeight)
+{
+    keyStretches = stretches;
+    borrowedChangeWeight = borrowedWeight;
+    otherChangeWeight = otherWeight;
 }
 
 int CLumo::GetChroma(std::vector<float>& timesInS, std::vector<float>& values) const

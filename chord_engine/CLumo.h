@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chord_engine/Chromagram2ChordSequenceMapper.h"
 #include "chord_engine/ChromagramExtraction.h"
 #include "chord_engine/LumoGlobals.h"
 #include "chord_engine/LumoIf.h"
@@ -51,6 +52,11 @@ public:
     // per frame its time stamp in seconds and 24 values, treble 0-11 and bass 12-23
     // (0 = C .. 11 = B, each half summing to 1). kNotPreProcessed before, kMemError
     // when memory runs out (both vectors then empty).
+    // Decoding in context for the next Process(): the song's key stretches and the change
+    // weights of borrowed and other chords (see Chromagram2ChordSequenceMapper::setKeyContext);
+    // empty stretches: the design's decoding.
+    void SetKeyContext(const std::vector<Chromagram2ChordSequenceMapper::KeyStretch>& stretches, float borrowedWeight,
+                       float otherWeight);
     int GetChroma(std::vector<float>& timesInS, std::vector<float>& values) const;
 
     static constexpr int kDataChunkVersion = 10402; // 1.4.2
@@ -83,6 +89,9 @@ private:
     float bassFactor = 0.65f; // 1 - bass weight
     float keyWeight = 0.0f;
     LumoGlobals::Key key;
+    std::vector<Chromagram2ChordSequenceMapper::KeyStretch> keyStretches;
+    float borrowedChangeWeight = 1.0f;
+    float otherChangeWeight = 1.0f;
     int state = kCollecting;
     bool keepProbabilityMatrix = false;
 };

@@ -383,6 +383,11 @@ Chromagram2ChordSequenceMapper::StateTransition::StateTransition(int numStates, 
         m_iBeatCursorFrame = beatToFrame[0];
 }
 
+const float* Chromagram2ChordSequenceMapper::StateTransition::changeWeights(int frame)
+{
+    return m_pChangeWeights != nullptr ? (*m_pChangeWeights)[(size_t) frame] : nullptr;
+}
+
 bool Chromagram2ChordSequenceMapper::StateTransition::isChangeAllowedAt(int frame)
 {
     // Catch up in one go: with several beats on one frame, a step per call would let the
@@ -396,7 +401,11 @@ bool Chromagram2ChordSequenceMapper::StateTransition::isChangeAllowedAt(int fram
 float Chromagram2ChordSequenceMapper::StateTransition::getProbability(int fromState, int toState, int frame)
 {
     if (m_pBeatToFrame->size() == 0 || isChangeAllowedAt(frame))
+    {
+        if (m_pChangeWeights != nullptr && fromState != toState)
+            return m_Matrix[fromState][toState] * (*m_pChangeWeights)[(size_t) frame][toState];
         return m_Matrix[fromState][toState];
+    }
     return fromState == toState ? 1.0f : 0.0f;
 }
 
@@ -413,6 +422,8 @@ Viterbi::UniformFrameTransitions::FrameKind_t Chromagram2ChordSequenceMapper::St
     }
     stayProbability = m_Matrix[0][0];
     changeProbability = m_Matrix[1][0];
+    if (m_pChangeWeights != nullptr)
+        return kStayOrWeightedChange;
     return kStayOrChange;
 }
 
@@ -470,7 +481,71 @@ bool Chromagram2ChordSequenceMapper::process(const CTimeSeries<float>& chroma, i
     if (m_bBeatSynchronous)
         mapBeatsToFrames();
     StateTransition transition(m_Dictionary.getNumChords(), m_BeatToFrame);
+    prepareKeyContext(numFrames);
+    if (! m_FrameChangeWeights.empty())
+        transition.setChangeWeights(&m_FrameChangeWeights);
     return m_pViterbi->process(chroma, emission, transition);
+}
+
+void Chromagram2ChordSequenceMapper::setKeyContext(const std::vector<KeyStretch>& stretches, float borrowedWeight,
+                                                   float otherWeight)
+{
+    m_KeyStretches = stretches;
+    m_fBorrowedWeight = borrowedWeight;
+    m_fOtherWeight = otherWeight;
+}
+
+void Chromagram2ChordSequenceMapper::prepareKeyContext(int numFrames)
+{
+    m_FrameChangeWeights.clear();
+    m_KeyChangeWeights.assign(24, {});
+    if (m_KeyStretches.empty())
+        return;
+    // Scales of the key on its tonic: major, and minor with the harmonic minor's leading tone.
+    static const int majorScale[] = { 0, 2, 4, 5, 7, 9, 11 };
+    static const int minorScale[] = { 0, 2, 3, 5, 7, 8, 10, 11 };
+    const auto inScale = [](int semitones, bool minor) {
+        const int* scale = minor ? minorScale : majorScale;
+        const int count = minor ? 8 : 7;
+        for (int i = 0; i < count; ++i)
+            if (scale[i] == semitones)
+                return true;
+        return false;
+    };
+    const int numStates = m_Dictionary.getNumChords();
+    const auto weightsFor = [&](int keyIndex) -> const float* {
+        auto& weights = m_KeyChangeWeights[(size_t) keyIndex];
+        if (weights.empty())
+        {
+            const int tonic = keyIndex % 12;
+            const bool minor = keyIndex >= 12;
+            weights.assign((size_t) numStates, 1.0f);
+            for (int d = 0; d < numStates; ++d)
+            {
+                const auto& chord = m_Dictionary[d];
+                if (d == m_Dictionary.getIndexOfEmptyChord() || chord.getNumPitchClasses() < 1)
+                    continue;
+                bool own = true, parallel = true;
+                for (int i = 0; i < chord.getNumPitchClasses(); ++i)
+                {
+                    const int semitones = (chord.getPitchClass(i).getChromaIndex() - tonic + 12) % 12;
+                    own = own && inScale(semitones, minor);
+                    parallel = parallel && inScale(semitones, ! minor);
+                }
+                weights[(size_t) d] = own ? 1.0f : parallel ? m_fBorrowedWeight : m_fOtherWeight;
+            }
+        }
+        return weights.data();
+    };
+    m_FrameChangeWeights.resize((size_t) numFrames);
+    size_t stretch = 0;
+    for (int frame = 0; frame < numFrames; ++frame)
+    {
+        while (stretch + 1 < m_KeyStretches.size()
+               && (double) m_TimeStamps[frame] >= m_KeyStretches[stretch + 1].startSeconds)
+            ++stretch;
+        m_FrameChangeWeights[(size_t) frame] = weightsFor(std::clamp(m_KeyStretches[stretch].keyIndex, 0, 23));
+    }
 }
 
 void Chromagram2ChordSequenceMapper::mapBeatsToFrames()

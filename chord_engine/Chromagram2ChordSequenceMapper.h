@@ -79,9 +79,13 @@ public:
     public:
         // beatToFrame (not owned, may be empty) must outlive the model. Throws std::bad_alloc.
         StateTransition(int numStates, const Vector<int>& beatToFrame);
+        // Key-dependent changes: a change into state j at frame f is scaled by
+        // (*changeWeights)[f][j] (one row per frame, not owned; null: the design's matrix).
+        void setChangeWeights(const std::vector<const float*>* changeWeights) { m_pChangeWeights = changeWeights; }
 
         float getProbability(int fromState, int toState, int frame) override;
         FrameKind_t describeFrame(int frame, float& stayProbability, float& changeProbability) override;
+        const float* changeWeights(int frame) override;
 
     private:
         // Moves the beat cursor to the first beat at or after frame (or the last beat).
@@ -92,7 +96,22 @@ public:
         const Vector<int>* m_pBeatToFrame;
         int m_iBeatCursor = 0;
         int m_iBeatCursorFrame = 0;
+        const std::vector<const float*>* m_pChangeWeights = nullptr;
     };
+
+    // A stretch of the song in one key, for decoding in context: keyIndex 0..11 major on
+    // C..B, 12..23 minor on C..B, from startSeconds to the next stretch.
+    struct KeyStretch
+    {
+        double startSeconds = 0.0;
+        int keyIndex = 0;
+    };
+    // Decoding in context (Mauch and Dixon 2010; Pauwels and Martens 2014): with stretches
+    // given, a change into a chord is weighed by how the chord belongs to the local key
+    // (1 for the key's own chords, borrowedWeight for chords of its parallel key, otherWeight
+    // for the rest), so a borrowed chord costs less than a wrong one, and staying on any
+    // chord costs nothing extra. Empty: the design's transitions. Read by process().
+    void setKeyContext(const std::vector<KeyStretch>& stretches, float borrowedWeight, float otherWeight);
 
     // Builds the dictionary for type (custom: from custom, which must then be given) and a
     // decoder for numObservations frames of 24 values; a decoder released by an earlier
@@ -138,10 +157,18 @@ public:
 
 private:
     void mapBeatsToFrames();
+    // Fills m_FrameChangeWeights from the key stretches (empty without them).
+    void prepareKeyContext(int numFrames);
 
     int m_iNumObservations;
     float m_fBassHarmonicRemoval = 0.0f;
     Vector<float> m_TimeStamps;
+    std::vector<KeyStretch> m_KeyStretches;
+    float m_fBorrowedWeight = 1.0f;
+    float m_fOtherWeight = 1.0f;
+    std::vector<std::vector<float>> m_KeyChangeWeights; // per key index, one weight per state (empty: unused)
+    std::vector<const float*> m_FrameChangeWeights;     // per frame, a row of m_KeyChangeWeights
+
     // Beat times in seconds, copied at process() so the beat result need not outlive it.
     Vector<float> m_BeatTimes;
     bool m_bBeatSynchronous = false;

@@ -165,6 +165,9 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
             decodeStayOnlyFrame(frame, w);
         else if (kind == UniformFrameTransitions::kStayOrChange)
             decodeStayOrChangeFrame(frame, w, stayProbability, changeProbability);
+        else if (kind == UniformFrameTransitions::kStayOrWeightedChange)
+            decodeWeightedChangeFrame(frame, w, stayProbability, changeProbability,
+                                      frameDescriptions->changeWeights(frame));
         else
             decodeFrameByAskingEveryTransition(frame, w, transition);
 
@@ -288,6 +291,37 @@ void Viterbi::decodeStayOnlyFrame(int frame, const float* emissions)
 // rounds monotonically but may turn nearby values into ties, which the find-max rule
 // settles for the later index; so all values close to the best are kept as candidates
 // and compared exactly as the plain evaluation would compare them.
+// A change into target j weighs changeProbability x changeWeights[j] whatever its source, so
+// the best source of a change is the best previous state other than j: the best one or, for
+// j itself, the runner-up. Staying wins ties.
+void Viterbi::decodeWeightedChangeFrame(int frame, const float* emissions, float stayProbability,
+                                        float changeProbability, const float* changeWeights)
+{
+    const int numStates = m_iNumStates;
+    const float* previous = stateRow(frame - 1);
+    float* current = stateRow(frame);
+    int* backPointers = m_FrameBackPointers.data();
+
+    int bestIndex = 0;
+    for (int from = 1; from < numStates; ++from)
+        if (previous[from] > previous[bestIndex])
+            bestIndex = from;
+    int runnerUpIndex = bestIndex == 0 ? 1 : 0;
+    for (int from = 0; from < numStates; ++from)
+        if (from != bestIndex && previous[from] > previous[runnerUpIndex])
+            runnerUpIndex = from;
+
+    for (int to = 0; to < numStates; ++to)
+    {
+        const int source = to != bestIndex ? bestIndex : runnerUpIndex;
+        const float stay = stayProbability * previous[to];
+        const float change = changeProbability * changeWeights[to] * previous[source];
+        const bool changes = change > stay;
+        current[to] = (changes ? change : stay) * emissions[to];
+        backPointers[to] = changes ? source : to;
+    }
+}
+
 void Viterbi::decodeStayOrChangeFrame(int frame, const float* emissions, float stayProbability, float changeProbability)
 {
     const int numStates = m_iNumStates;

@@ -51,14 +51,19 @@ public:
     public:
         enum FrameKind_t
         {
-            kGeneral = 0,     // ask getProbability for every transition
-            kStayOnly = 1,    // 1 for staying, 0 for every change
-            kStayOrChange = 2 // stayProbability for staying, changeProbability for every change
+            kGeneral = 0,      // ask getProbability for every transition
+            kStayOnly = 1,     // 1 for staying, 0 for every change
+            kStayOrChange = 2, // stayProbability for staying, changeProbability for every change
+            // stayProbability for staying, changeProbability x changeWeights(frame)[target]
+            // for a change into target
+            kStayOrWeightedChange = 3
         };
 
         virtual ~UniformFrameTransitions() = default;
         // Called once per frame, before any getProbability call for that frame.
         virtual FrameKind_t describeFrame(int frame, float& stayProbability, float& changeProbability) = 0;
+        // For kStayOrWeightedChange frames: one finite, non-negative weight per target state.
+        virtual const float* changeWeights(int /*frame*/) { return nullptr; }
     };
 
     // One run of equal states: frames iStartFrame .. iStartFrame + iNumFrames - 1.
@@ -122,6 +127,8 @@ private:
     void decodeFrameByAskingEveryTransition(int frame, const float* emissions, StateTransition& transition);
     void decodeStayOnlyFrame(int frame, const float* emissions);
     void decodeStayOrChangeFrame(int frame, const float* emissions, float stayProbability, float changeProbability);
+    void decodeWeightedChangeFrame(int frame, const float* emissions, float stayProbability, float changeProbability,
+                                   const float* changeWeights);
     void decideTarget(int to, float w, float stay, float best, int bestIndex, float runnerUp, int numCandidates,
                       int numRunnerUpCandidates, float* current, int* backPointers) const;
     bool isUsableForShortcut(const float* values) const;

@@ -26,6 +26,11 @@ constexpr float kWindowSeconds = 30.0f;
 // The chord engine's frames: a hop of 512 samples at its analysis rate.
 constexpr double kChromaHopSeconds = 512.0 / (double) ChromagramExtraction::kAnalysisSampleRate;
 
+// Decoding in context: a change into a chord of the local key's parallel key (modal
+// mixture) and into any other chord, against one into the key's own chords.
+constexpr float kBorrowedChangeWeight = 0.5f;
+constexpr float kOtherChangeWeight = 0.25f;
+
 std::string engineCall(const char* function, int code)
 {
     return std::string(function) + "() failed with error code " + std::to_string(code);
@@ -351,6 +356,8 @@ bool AnalysisCore::finish()
                 chordEngineInstance->SetChordDictionaryType(LumoIf::kMajorMinor);
             else if (finishSettings.withInversions)
                 chordEngineInstance->SetChordDictionaryType(LumoIf::kExtendedWithInversions);
+            if (finishSettings.inContext)
+                applyKeyContext(finishSettings);
             if (finishSettings.hasKey() || finishSettings.autoKey)
                 chordEngineInstance->SetKey(decodingKey(finishSettings), finishSettings.keyWeight);
 
@@ -420,6 +427,7 @@ bool AnalysisCore::decodeInto(tezHandle<LumoResultIf>& decoded, const DecodeSett
         return false;
     }
 
+    applyKeyContext(settings);
     const int e = engine.Process(beatsForChords());
     if (e != 0)
     {
@@ -461,6 +469,19 @@ LumoGlobals::Key AnalysisCore::decodingKey(const DecodeSettings& settings)
         return LumoGlobals::Key();
     return LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(settings.keyRootPitchClass),
                             settings.keyIsMinor ? LumoGlobals::kKeyTypeMinor : LumoGlobals::kKeyTypeMajor);
+}
+
+void AnalysisCore::applyKeyContext(const DecodeSettings& settings)
+{
+    auto* engine = dynamic_cast<CLumo*>(chordEngineInstance.get());
+    if (engine == nullptr)
+        return;
+    std::vector<Chromagram2ChordSequenceMapper::KeyStretch> stretches;
+    if (settings.inContext)
+        for (const auto& segment : estimatedKey().segments)
+            if (segment.key.tonic >= 0)
+                stretches.push_back({ segment.startSeconds, segment.key.tonic + (segment.key.minor ? 12 : 0) });
+    engine->SetKeyContext(stretches, kBorrowedChangeWeight, kOtherChangeWeight);
 }
 
 const KeyEstimator::Estimate& AnalysisCore::estimatedKey()

@@ -139,6 +139,8 @@ private:
     const KeyEstimator::Estimate& estimatedKey();
     // The key the chord decoding favours under these settings; the no-key when none.
     LumoGlobals::Key decodingKey(const DecodeSettings& settings);
+    // Hands the estimated key stretches to the chord engine when decoding in context, none otherwise.
+    void applyKeyContext(const DecodeSettings& settings);
     void appendLog(const char* function, int code);
     // "error code N" for a message; the message passed next to fail() or warn() explains
     // that engine call's log entry.

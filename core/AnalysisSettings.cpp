@@ -89,6 +89,7 @@ std::vector<AnalysisSettings::Field> AnalysisSettings::fields() const
         { "bass_weight", number(decode.bassWeight), false },
         { "key", keyName(decode), true },
         { "key_weight", number(decode.keyWeight), false },
+        { "context", decode.inContext ? "true" : "false", false },
         { "merge", decode.merge ? "true" : "false", false },
         { "alternatives", std::to_string(decode.maxAlternatives), false },
     };
@@ -129,6 +130,8 @@ bool AnalysisSettings::parse(const std::string& text, AnalysisSettings& out, std
             ok = parseUnit(value, parsed.decode.keyWeight);
         else if (name == "merge")
             ok = parseBool(value, parsed.decode.merge);
+        else if (name == "context")
+            ok = parseBool(value, parsed.decode.inContext);
         else if (name == "alternatives")
         {
             char* end = nullptr;

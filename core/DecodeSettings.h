@@ -11,6 +11,7 @@ struct DecodeSettings
     bool keyIsMinor = false;
     float keyWeight = 0.5f;  // how strongly the key is favoured, 0..1 (with a key only)
     bool autoKey = false;    // favour the key estimated from the analysis (keyRootPitchClass unused)
+    bool inContext = false;  // chord changes weighed by the estimated local key (see AnalysisCore)
     bool merge = false;      // join neighbours that share root, third and fifth
     int maxAlternatives = 3; // ranked alternatives kept per chord
 

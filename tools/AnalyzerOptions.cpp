@@ -83,6 +83,11 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
             out.merge = true;
             continue;
         }
+        if (argument == "--context")
+        {
+            out.inContext = true;
+            continue;
+        }
 
         // Everything else takes a value, as "--name value" or "--name=value".
         juce::String name = argument, value;
@@ -280,6 +285,8 @@ Analysis:
   --key ROOT:maj|min|auto      favour the chords of this key, e.g. A:min, Bb:maj;
                                auto: of the key estimated from the song
   --key-weight W               how strongly, 0..1 (0.5)
+  --context                    decode the chords in the estimated key: changes into
+                               chords outside the local key cost more
   --merge                      merge neighbouring chords of the same triad
 Batches:
   --cache DIR                  keep each file's analysis in DIR: a second run with

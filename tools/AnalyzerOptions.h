@@ -27,6 +27,7 @@ struct AnalyzerOptions
     bool keyIsMinor = false;
     bool autoKey = false; // --key auto: the key estimated from the song
     float keyWeight = 0.5f;
+    bool inContext = false; // --context: chords decoded in the estimated key
     bool merge = false;
     juce::File cacheDirectory; // none: no cache
     int jobs = 1;

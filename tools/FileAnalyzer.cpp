@@ -39,6 +39,7 @@ DecodeSettings FileAnalyzer::decodeSettingsFor(const AnalyzerOptions& options)
     settings.keyRootPitchClass = options.hasKey ? options.keyRootPitchClass : -1;
     settings.keyIsMinor = options.keyIsMinor;
     settings.autoKey = options.autoKey;
+    settings.inContext = options.inContext;
     settings.keyWeight = options.keyWeight;
     settings.merge = options.merge;
     return settings;

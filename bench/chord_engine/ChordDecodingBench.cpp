@@ -78,7 +78,7 @@ CkaDENZResultIf* beatGrid()
 // A re-decode hands the previous mapper's decoder to the next one, as the engine does;
 // without recycling every iteration is a first decode that allocates its matrices anew.
 void decode(benchmark::State& state, bool withBeats, bool useFrameDescriptions,
-            LumoIf::ChordDictionaryType type = LumoIf::kExtended, bool recycle = true)
+            LumoIf::ChordDictionaryType type = LumoIf::kExtended, bool recycle = true, bool inContext = false)
 {
     const SongChroma& chroma = song();
     const CkaDENZResultIf* beats = withBeats ? beatGrid() : nullptr;
@@ -88,6 +88,9 @@ void decode(benchmark::State& state, bool withBeats, bool useFrameDescriptions,
     {
         Chromagram2ChordSequenceMapper mapper(chroma.getNumFrames(), type, nullptr, std::move(decoder));
         mapper.setUseFrameDescriptions(useFrameDescriptions);
+        // In context: C major, then A minor from the middle on.
+        if (inContext)
+            mapper.setKeyContext({ { 0.0, 0 }, { 150.0, 21 } }, 0.5f, 0.25f);
         mapper.process(chroma, 0, 12, 0.65f, beats, LumoGlobals::Key(), 0.0f);
         LumoResult result;
         mapper.getResult(&result, false);
@@ -129,6 +132,19 @@ void BM_DecodeInversionsFirstTime(benchmark::State& state)
 {
     decode(state, false, true, LumoIf::kExtendedWithInversions, false);
 }
+// Decoding in context asks for every change on the frames where chords may change.
+void BM_DecodeExtendedInContext(benchmark::State& state)
+{
+    decode(state, false, true, LumoIf::kExtended, true, true);
+}
+void BM_DecodeExtendedWithBeatsInContext(benchmark::State& state)
+{
+    decode(state, true, true, LumoIf::kExtended, true, true);
+}
+void BM_DecodeInversionsWithBeatsInContext(benchmark::State& state)
+{
+    decode(state, true, true, LumoIf::kExtendedWithInversions, true, true);
+}
 } // namespace
 
 BENCHMARK(BM_DecodeExtended)->Unit(benchmark::kMillisecond);
@@ -138,3 +154,6 @@ BENCHMARK(BM_DecodeInversionsWithBeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeInversionsFirstTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeExtendedPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DecodeExtendedWithBeatsPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeExtendedInContext)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeExtendedWithBeatsInContext)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeInversionsWithBeatsInContext)->Unit(benchmark::kMillisecond);

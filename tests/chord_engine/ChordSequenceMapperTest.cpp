@@ -354,6 +354,85 @@ TEST(MapperKeyPrior, KeyWithoutRootDecodesWithoutPrior)
     }
 }
 
+std::unique_ptr<Decoded> decodeInKey(const std::vector<ChromaFrame>& frames, int keyIndex,
+                                     bool useFrameDescriptions = true)
+{
+    auto decoded = std::make_unique<Decoded>();
+    ChromaSeries series(frames);
+    decoded->mapper =
+        std::make_unique<Chromagram2ChordSequenceMapper>(series.getNumFrames(), LumoIf::kExtended, nullptr);
+    decoded->mapper->setUseFrameDescriptions(useFrameDescriptions);
+    decoded->mapper->setKeyContext({ { 0.0, keyIndex } }, 0.5f, 0.25f);
+    EXPECT_TRUE(decoded->mapper->process(series, 0, 12, kTrebleWeight, nullptr, Key(), 0.0f));
+    decoded->mapper->getResult(&decoded->result, false);
+    return decoded;
+}
+
+TEST(MapperKeyContext, BorrowedChordsThatSoundAreKept)
+{
+    const Chord bFlatMajor(kPitchClassASharp, kChordTypeMajor);
+    const Chord fMinor(kPitchClassF, kChordTypeMinor);
+    const Chord eMajor(kPitchClassE, kChordTypeMajor);
+    const Chord dMinor(kPitchClassD, kChordTypeMinor);
+    struct Case
+    {
+        std::vector<std::pair<Chord, int>> parts;
+        int keyIndex;
+    };
+    // bVII and iv in C major; the harmonic minor's major V in A minor.
+    for (const auto& c : { Case { { { cMajor(), 30 }, { bFlatMajor, 30 }, { fMinor, 30 }, { cMajor(), 30 } }, 0 },
+                           Case { { { aMinor(), 30 }, { dMinor, 30 }, { eMajor, 30 }, { aMinor(), 30 } }, 21 } })
+    {
+        const auto frames = progression(c.parts, 0.2f);
+        const auto design = decode(frames, LumoIf::kExtended);
+        const auto inKey = decodeInKey(frames, c.keyIndex);
+        EXPECT_EQ(entryNames(inKey->result), entryNames(design->result));
+        EXPECT_EQ(inKey->result.GetNumEntries(), 4);
+    }
+}
+
+TEST(MapperKeyContext, AnUnclearChordLeansToTheKey)
+{
+    // E and B with G and G# almost equal: on its own E major by a hair; in C major, E minor.
+    ChromaFrame unclear;
+    unclear.values[4] = 1.0f;
+    unclear.values[11] = 1.0f;
+    unclear.values[8] = 0.55f;
+    unclear.values[7] = 0.5f;
+    unclear.values[12 + 4] = 1.0f;
+    std::vector<ChromaFrame> frames = progression({ { cMajor(), 30 } });
+    for (int i = 0; i < 20; ++i)
+        frames.push_back(unclear);
+    for (const auto& frame : progression({ { cMajor(), 30 } }))
+        frames.push_back(frame);
+    EXPECT_EQ(entryNames(decode(frames, LumoIf::kExtended)->result),
+              (std::vector<std::string> { "C:maj", "E:maj", "C:maj" }));
+    EXPECT_EQ(entryNames(decodeInKey(frames, 0)->result), (std::vector<std::string> { "C:maj", "E:min", "C:maj" }));
+    // In E major the same frames stay E major.
+    EXPECT_EQ(entryNames(decodeInKey(frames, 4)->result)[1], "E:maj");
+}
+
+TEST(MapperKeyContext, TheShortcutDecodesAsAskingEveryTransition)
+{
+    const Chord bFlatMajor(kPitchClassASharp, kChordTypeMajor);
+    const Chord eMajor(kPitchClassE, kChordTypeMajor);
+    for (unsigned seed : { 1u, 2u, 3u })
+    {
+        const auto frames = progression({ { cMajor(), 25 },
+                                          { bFlatMajor, 15 },
+                                          { aMinor(), 20 },
+                                          { eMajor, 10 },
+                                          { fMajor(), 25 },
+                                          { gMajor(), 30 } },
+                                        0.6f, seed);
+        const auto fast = decodeInKey(frames, 0, true);
+        const auto plain = decodeInKey(frames, 0, false);
+        EXPECT_EQ(entryNames(fast->result), entryNames(plain->result)) << "seed " << seed;
+        for (int i = 0; i < std::min(fast->result.GetNumEntries(), plain->result.GetNumEntries()); ++i)
+            EXPECT_EQ(fast->result.GetEntry(i).GetStartTimeInS(), plain->result.GetEntry(i).GetStartTimeInS());
+    }
+}
+
 TEST(MapperDecoding, FrameBasedProgressionStartsAtFrameTimes)
 {
     const auto decoded =

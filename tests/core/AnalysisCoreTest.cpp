@@ -221,7 +221,9 @@ TEST(AnalysisCore, ReDecodingEqualsAFreshAnalysisWithThoseSettings)
     inversions.withInversions = true;
     DecodeSettings estimatedKey;
     estimatedKey.autoKey = true;
-    for (const auto& settings : { majorMinor, keyed, inversions, estimatedKey })
+    DecodeSettings inContext;
+    inContext.inContext = true;
+    for (const auto& settings : { majorMinor, keyed, inversions, estimatedKey, inContext })
     {
         ASSERT_TRUE(kept.decode(settings)) << kept.errorMessage();
         AnalysisCore fresh;

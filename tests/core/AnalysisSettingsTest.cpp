@@ -8,7 +8,7 @@
 TEST(AnalysisSettings, TheDefaultsPrintInTheVocabularyEveryFrontEndUses)
 {
     EXPECT_EQ(AnalysisSettings().print(), "dictionary=extended beats=true beat_engine=v4 bass_weight=0.35 key=none "
-                                          "key_weight=0.5 merge=false alternatives=3");
+                                          "key_weight=0.5 context=false merge=false alternatives=3");
 }
 
 // Each setting changed alone gives its own description, and each description reads back

@@ -342,7 +342,7 @@ def test_module_command_words_warnings_like_the_command_line(other_song, tmp_pat
 
 
 DEFAULT_SETTINGS = {"dictionary": "extended", "beats": True, "beat_engine": "v4", "bass_weight": 0.35, "key": None,
-                    "key_weight": 0.5, "merge": False, "alternatives": 3}
+                    "key_weight": 0.5, "context": False, "merge": False, "alternatives": 3}
 SETTINGS_TABLE = [
     ({}, {}),
     (dict(dictionary="majmin"), {"dictionary": "majmin"}),
@@ -352,6 +352,7 @@ SETTINGS_TABLE = [
     (dict(bass_weight=0.1), {"bass_weight": 0.1}),
     (dict(key="A:min"), {"key": "A:min"}),
     (dict(key="A:min", key_weight=0.9), {"key": "A:min", "key_weight": 0.9}),
+    (dict(key="auto"), {"key": "auto"}),
     (dict(merge=True), {"merge": True}),
 ]
 

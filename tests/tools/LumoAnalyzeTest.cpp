@@ -350,7 +350,7 @@ TEST_F(LumoAnalyze, CacheEntriesNameTheirSettingsAndEarlierEntriesStillLoad)
     lines.removeEmptyStrings();
     EXPECT_EQ(lines[0], "lumo-analyze cache 3");
     EXPECT_TRUE(lines.contains("settings=dictionary=extended beats=true beat_engine=v3 bass_weight=0.35 key=none "
-                               "key_weight=0.5 merge=false alternatives=3"));
+                               "key_weight=0.5 context=false merge=false alternatives=3"));
     EXPECT_TRUE(lines.contains("beatEngineVersion="
                                + juce::String(AnalysisCore::beatEngineVersion(AnalysisCore::BeatEngineVersion::v3))));
     EXPECT_TRUE(lines.contains("chordEngineVersion=" + juce::String(AnalysisCore::chordEngineVersion())));
