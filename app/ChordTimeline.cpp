@@ -1,10 +1,6 @@
 #include "app/ChordTimeline.h"
 
-#include "music_theory/AlphabeticPitchClass.h"
-#include "music_theory/PitchClass.h"
-
 #include <algorithm>
-#include <cstdlib>
 
 namespace
 {
@@ -54,43 +50,4 @@ double ChordTimeline::nextChange(double seconds) const
 int ChordTimeline::transposeRoot(int rootPitchClass, int semitones)
 {
     return rootPitchClass < 0 ? rootPitchClass : wrap12(rootPitchClass + semitones);
-}
-
-std::string ChordTimeline::transposeLabel(const std::string& label, int semitones)
-{
-    using namespace mireo::MusicTheory;
-    const auto colon = label.find(':');
-    if (semitones == 0 || colon == std::string::npos || colon == 0)
-        return label;
-    try
-    {
-        const PitchClass root(label.substr(0, colon));
-        const auto target = wrap12(root.getChromaIndex() + semitones);
-        PitchClass best;
-        bool found = false;
-        for (int letter = 0; letter < 7; ++letter)
-        {
-            const AlphabeticPitchClass alphabetic(letter);
-            auto modifier = wrap12(target - alphabetic.getChromaIndex());
-            if (modifier > 6)
-                modifier -= 12;
-            if (std::abs(modifier) > 1)
-                continue;
-            const PitchClass candidate(alphabetic, modifier);
-            const auto better = ! found || std::abs(modifier) < std::abs(best.getModifier())
-                                || (std::abs(modifier) == std::abs(best.getModifier()) && modifier < 0);
-            if (better)
-            {
-                best = candidate;
-                found = true;
-            }
-        }
-        if (! found)
-            return label;
-        return best.getName() + label.substr(colon);
-    }
-    catch (const std::exception&)
-    {
-        return label;
-    }
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 // The chord changes of a song in song time, for finding the chord at a position, the
-// changes around it, and the names after transposition.
+// changes around it, and the roots after transposition (the names: ChordSymbol).
 class ChordTimeline
 {
 public:
@@ -26,9 +26,6 @@ public:
     // The first change more than 1 ms after `seconds`; -1 when there is none.
     double nextChange(double seconds) const;
 
-    // The label moved by `semitones`, its root spelled with the fewest accidentals (flats
-    // on a tie); "N" and labels without a readable root stay as they are.
-    static std::string transposeLabel(const std::string& label, int semitones);
     // Root pitch class moved by `semitones`; -1 stays -1.
     static int transposeRoot(int rootPitchClass, int semitones);
 

@@ -63,26 +63,8 @@ TEST(SongGrid, BarsAreNumberedFromTheFirstDownbeat)
     EXPECT_TRUE(SongGrid::beatMarks(withBeats({}, 0.0f, 0, 440.0f)).empty());
 }
 
-struct TransposeCase
+TEST(ChordTimeline, TransposedRootsWrapAroundTheOctave)
 {
-    const char* label;
-    int semitones;
-    const char* expected;
-};
-
-TEST(ChordTimeline, TransposedNamesAreSpelledForReading)
-{
-    const std::vector<TransposeCase> cases {
-        { "C:maj", 2, "D:maj" },   { "F:maj", 1, "Gb:maj" },   { "A:min7", 1, "Bb:min7" },
-        { "E:maj", 1, "F:maj" },   { "C:maj", -1, "B:maj" },   { "Bb:7", 2, "C:7" },
-        { "F#:min", -6, "C:min" }, { "C:maj", 6, "Gb:maj" },   { "G:maj/3", 4, "B:maj/3" },
-        { "N", 3, "N" },           { "C:maj", 0, "C:maj" },    { "X:maj", 2, "X:maj" },
-        { "Cb:maj", 1, "C:maj" },  { "D:sus4", -2, "C:sus4" },
-    };
-    for (const auto& transposeCase : cases)
-        EXPECT_EQ(ChordTimeline::transposeLabel(transposeCase.label, transposeCase.semitones), transposeCase.expected)
-            << transposeCase.label << " " << transposeCase.semitones;
-
     EXPECT_EQ(ChordTimeline::transposeRoot(11, 2), 1);
     EXPECT_EQ(ChordTimeline::transposeRoot(0, -6), 6);
     EXPECT_EQ(ChordTimeline::transposeRoot(-1, 4), -1);
