@@ -3,6 +3,8 @@
 // each stage, plus the per-frame pitch extraction that dominates the audio side.
 
 #include "beat_engine/CkaDENZResultIf.h"
+#include "chord_engine/CLumo.h"
+#include "chord_engine/KeyEstimator.h"
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
 #include "chord_engine/PitchExtraction.h"
@@ -62,7 +64,7 @@ void runWholeEngine(benchmark::State& state, bool withBeats)
     for (int i = 0; i < numBeats; ++i)
         beats->SetBeat(i, float(i) * 0.5f, 120.0f, 1.0f);
 
-    double preProcess = 0.0, finish = 0.0, process = 0.0, result = 0.0;
+    double preProcess = 0.0, finish = 0.0, process = 0.0, result = 0.0, key = 0.0;
     for (auto _ : state)
     {
         LumoIf* engine = nullptr;
@@ -93,6 +95,13 @@ void runWholeEngine(benchmark::State& state, bool withBeats)
         benchmark::DoNotOptimize(chords->GetNumEntries());
         result += threadSeconds() - start;
 
+        // The key as the analysis core estimates it: the chroma read out, then the estimate.
+        start = threadSeconds();
+        std::vector<float> times, values;
+        static_cast<CLumo*>(engine)->GetChroma(times, values);
+        benchmark::DoNotOptimize(KeyEstimator::estimate(times, values, kSeconds).global.tonic);
+        key += threadSeconds() - start;
+
         LumoResultIf::DestroyInstance(chords);
         LumoIf::DestroyInstance(engine);
     }
@@ -103,6 +112,7 @@ void runWholeEngine(benchmark::State& state, bool withBeats)
     state.counters["finish_cpu_s"] = finish / runs;
     state.counters["process_cpu_s"] = process / runs;
     state.counters["getresult_cpu_s"] = result / runs;
+    state.counters["key_cpu_s"] = key / runs;
     state.counters["x_realtime_cpu"] = kSeconds / ((preProcess + finish + process + result) / runs);
 }
 
