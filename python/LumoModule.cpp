@@ -58,7 +58,8 @@ std::string numberText(const py::handle& value, const char* name)
 // and word their refusals alike; only the option names become the keyword names.
 // None keeps the value base has.
 DecodeSettings settingsFrom(const DecodeSettings& base, const py::object& dictionary, const py::object& bassWeight,
-                            const py::object& key, const py::object& keyWeight, const py::object& merge)
+                            const py::object& key, const py::object& keyWeight, const py::object& merge,
+                            const py::object& context)
 {
     juce::StringArray arguments;
     if (! dictionary.is_none())
@@ -97,6 +98,8 @@ DecodeSettings settingsFrom(const DecodeSettings& base, const py::object& dictio
         settings.keyWeight = parsed.keyWeight;
     if (! merge.is_none())
         settings.merge = merge.cast<bool>();
+    if (! context.is_none())
+        settings.inContext = context.cast<bool>();
     return settings;
 }
 
@@ -141,10 +144,11 @@ py::object optionalNumber(bool present, py::object value)
 
 PythonAnalysis analyseFile(const std::string& path, const std::string& absolutePath, bool beats,
                            const std::string& beatEngine, const py::object& dictionary, const py::object& bassWeight,
-                           const py::object& key, const py::object& keyWeight, const py::object& merge)
+                           const py::object& key, const py::object& keyWeight, const py::object& merge,
+                           const py::object& context)
 {
     const auto options = audioOptionsFrom(beats, beatEngine);
-    const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge);
+    const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge, context);
     PythonAnalysis out;
     PythonAnalysis::Outcome outcome;
     {
@@ -158,10 +162,10 @@ PythonAnalysis analyseFile(const std::string& path, const std::string& absoluteP
 // samples: a C-contiguous float32 or float64 array of shape (channels, frames).
 PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool beats, const std::string& beatEngine,
                               const py::object& dictionary, const py::object& bassWeight, const py::object& key,
-                              const py::object& keyWeight, const py::object& merge)
+                              const py::object& keyWeight, const py::object& merge, const py::object& context)
 {
     const auto options = audioOptionsFrom(beats, beatEngine);
-    const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge);
+    const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge, context);
     const bool isFloat = py::isinstance<py::array_t<float>>(samples);
     const bool isDouble = py::isinstance<py::array_t<double>>(samples);
     if (! (isFloat || isDouble) || samples.ndim() != 2 || ! (samples.flags() & py::array::c_style))
@@ -226,13 +230,14 @@ PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool 
 }
 
 PythonAnalysis fromDataChunk(const py::bytes& chunk, const py::object& dictionary, const py::object& bassWeight,
-                             const py::object& key, const py::object& keyWeight, const py::object& merge)
+                             const py::object& key, const py::object& keyWeight, const py::object& merge,
+                             const py::object& context)
 {
     auto stored = std::make_shared<StoredAnalysis>();
     std::string error;
     if (! StoredAnalysis::parse(std::string(chunk), *stored, error))
         throw py::value_error(error);
-    const auto settings = settingsFrom(stored->settings, dictionary, bassWeight, key, keyWeight, merge);
+    const auto settings = settingsFrom(stored->settings, dictionary, bassWeight, key, keyWeight, merge, context);
     PythonAnalysis out;
     PythonAnalysis::Outcome outcome;
     {
@@ -244,9 +249,10 @@ PythonAnalysis fromDataChunk(const py::bytes& chunk, const py::object& dictionar
 }
 
 PythonAnalysis redecode(const PythonAnalysis& self, const py::object& dictionary, const py::object& bassWeight,
-                        const py::object& key, const py::object& keyWeight, const py::object& merge)
+                        const py::object& key, const py::object& keyWeight, const py::object& merge,
+                        const py::object& context)
 {
-    const auto settings = settingsFrom(self.settings(), dictionary, bassWeight, key, keyWeight, merge);
+    const auto settings = settingsFrom(self.settings(), dictionary, bassWeight, key, keyWeight, merge, context);
     PythonAnalysis out;
     PythonAnalysis::Outcome outcome;
     {
@@ -320,7 +326,7 @@ PYBIND11_MODULE(_lumo, m)
     py::class_<PythonAnalysis>(m, "Analysis")
         .def(py::init(&fromDataChunk), py::arg("data_chunk"), py::kw_only(), py::arg("dictionary") = py::none(),
              py::arg("bass_weight") = py::none(), py::arg("key") = py::none(), py::arg("key_weight") = py::none(),
-             py::arg("merge") = py::none(),
+             py::arg("merge") = py::none(), py::arg("context") = py::none(),
              "Decodes a stored analysis (Analysis.data_chunk) again; settings left out keep the stored ones.")
         .def_property_readonly("chords", [](const PythonAnalysis& a) { return a.result().chords; })
         .def_property_readonly(
@@ -439,7 +445,7 @@ PYBIND11_MODULE(_lumo, m)
             "The analysis as bytes: Analysis(data_chunk) decodes it again without the audio.")
         .def("redecode", &redecode, py::kw_only(), py::arg("dictionary") = py::none(),
              py::arg("bass_weight") = py::none(), py::arg("key") = py::none(), py::arg("key_weight") = py::none(),
-             py::arg("merge") = py::none(),
+             py::arg("merge") = py::none(), py::arg("context") = py::none(),
              "A new Analysis of the same audio decoded with other settings; settings left out stay.")
         .def("to_lab", &PythonAnalysis::toLab, "start<TAB>end<TAB>label lines, as lumo-analyze writes them.")
         .def(
@@ -456,7 +462,7 @@ PYBIND11_MODULE(_lumo, m)
         .def(py::pickle([](const PythonAnalysis& a) { return py::make_tuple(py::bytes(a.dataChunk())); },
                         [](const py::tuple& state) {
                             const py::object none = py::none();
-                            return fromDataChunk(state[0].cast<py::bytes>(), none, none, none, none, none);
+                            return fromDataChunk(state[0].cast<py::bytes>(), none, none, none, none, none, none);
                         }))
         .def("__repr__", [](const PythonAnalysis& a) {
             const auto& r = a.result();
@@ -469,8 +475,8 @@ PYBIND11_MODULE(_lumo, m)
 
     m.def("analyze_file", &analyseFile, py::arg("path"), py::arg("absolute_path"), py::arg("beats"),
           py::arg("beat_engine"), py::arg("dictionary"), py::arg("bass_weight"), py::arg("key"), py::arg("key_weight"),
-          py::arg("merge"));
+          py::arg("merge"), py::arg("context"));
     m.def("analyze_samples", &analyseSamples, py::arg("samples"), py::arg("sample_rate"), py::arg("beats"),
           py::arg("beat_engine"), py::arg("dictionary"), py::arg("bass_weight"), py::arg("key"), py::arg("key_weight"),
-          py::arg("merge"));
+          py::arg("merge"), py::arg("context"));
 }

@@ -216,6 +216,7 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
         return false;
     }
     s.beatEngine = made.beatEngine;
+    s.settings.inContext = made.decode.inContext;
     s.chunk.assign(chunk.begin(), chunk.end());
     out = std::move(s);
     return true;

@@ -26,7 +26,7 @@ class AnalysisWarning(UserWarning):
 
 
 def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, beat_engine="v4", bass_weight=0.35,
-            key=None, key_weight=0.5, merge=False):
+            key=None, key_weight=0.5, merge=False, context=False):
     """Analyses an audio file (a path) or samples (a numpy array and its sample rate).
 
     samples: float32 or float64, shape (n,) for mono or (channels, n), values about -1..1.
@@ -34,14 +34,18 @@ def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, beat
         and chords over their third, fifth or seventh, named like "C:maj/3").
     beats: track the beats and let chords change on beats only.
     beat_engine: "v4" (the tempo a listener taps, the bar's downbeats) or the earlier "v3".
-    bass_weight, key_weight: 0..1. key: "A:min", "Bb:maj", ... to favour that key's chords.
+    bass_weight, key_weight: 0..1. key: "A:min", "Bb:maj", ... to favour that key's chords;
+        "auto" for the key estimated from the song.
     merge: join neighbouring chords of the same triad.
+    context: decode the chords in the estimated local key (changes into chords outside it
+        cost more).
 
     Raises FileNotFoundError, IsADirectoryError, ValueError (bad settings or samples) or
     AnalysisError (not audio, unsupported sample rate, engine failure) with the command
     line's message.
     """
-    settings = dict(dictionary=dictionary, bass_weight=bass_weight, key=key, key_weight=key_weight, merge=merge)
+    settings = dict(dictionary=dictionary, bass_weight=bass_weight, key=key, key_weight=key_weight, merge=merge,
+                    context=context)
     if isinstance(source, (str, bytes, os.PathLike)):
         if sample_rate is not None:
             raise TypeError("sample_rate is only for samples; a file has its own")

@@ -137,6 +137,9 @@ def test_estimated_key_is_a_setting_that_survives_the_data_chunk(song):
     assert estimated.to_json() == cli("--format", "json", "--key", "auto", song[0]).stdout
     restored = lumo.Analysis(estimated.data_chunk)
     assert restored.settings == estimated.settings and restored.to_json() == estimated.to_json()
+    in_context = lumo.analyze(song[0], context=True)
+    assert in_context.to_json() == cli("--format", "json", "--context", song[0]).stdout
+    assert lumo.Analysis(in_context.data_chunk).settings["context"] is True
 
 
 def test_earlier_beat_engine_gives_the_command_lines_output_and_is_kept(song):
@@ -260,7 +263,7 @@ def test_redecode_equals_a_fresh_analysis_with_those_settings(song):
     first = lumo.analyze(path)
     before = first.to_json()
     for settings in (dict(dictionary="majmin"), dict(dictionary="inversions"), dict(key="A:min", key_weight=0.9),
-                     dict(merge=True, bass_weight=np.float32(0.1))):
+                     dict(merge=True, bass_weight=np.float32(0.1)), dict(context=True), dict(key="auto")):
         assert first.redecode(**settings).to_json() == lumo.analyze(path, **settings).to_json()
     assert first.to_json() == before
     back = first.redecode(dictionary="majmin").redecode(dictionary="extended")
@@ -353,6 +356,7 @@ SETTINGS_TABLE = [
     (dict(key="A:min"), {"key": "A:min"}),
     (dict(key="A:min", key_weight=0.9), {"key": "A:min", "key_weight": 0.9}),
     (dict(key="auto"), {"key": "auto"}),
+    (dict(context=True), {"context": True}),
     (dict(merge=True), {"merge": True}),
 ]
 
