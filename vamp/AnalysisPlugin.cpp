@@ -210,6 +210,15 @@ AnalysisPlugin::ParameterList AnalysisPlugin::getParameterDescriptors() const
         choice("beatengine", "Beat tracker",
                "v4: the tempo a listener taps and the bar's downbeats; v3: the earlier tracker, for comparison",
                beatEngineNames(), beatEngineIndex(AnalysisCore().beatEngineVersionSetting())),
+        [] {
+            auto d = parameter("context", "Chords in the key",
+                               "On: decode the chords in the estimated local key, so changes into chords "
+                               "outside it cost more. Off: the chords alone",
+                               0.0f, 1.0f, 0.0f);
+            d.isQuantized = true;
+            d.quantizeStep = 1.0f;
+            return d;
+        }(),
     };
 }
 
@@ -227,6 +236,8 @@ float AnalysisPlugin::getParameter(std::string identifier) const
         return keyWeight;
     if (identifier == "beatengine")
         return (float) beatEngineIndex(beatEngine);
+    if (identifier == "context")
+        return inContext ? 1.0f : 0.0f;
     return 0.0f;
 }
 
@@ -238,6 +249,8 @@ void AnalysisPlugin::setParameter(std::string identifier, float value)
         bassWeight = weight(value, bassWeight);
     else if (identifier == "beatsync")
         beatSynchronous = std::isfinite(value) ? value >= 0.5f : beatSynchronous;
+    else if (identifier == "context")
+        inContext = std::isfinite(value) ? value >= 0.5f : inContext;
     else if (identifier == "key")
         keyIndex = indexOf(value, keyNames().size());
     else if (identifier == "keyweight")
@@ -264,6 +277,7 @@ DecodeSettings AnalysisPlugin::decodeSettings() const
         settings.keyIsMinor = keyIndex > 12;
     }
     settings.keyWeight = keyWeight;
+    settings.inContext = inContext;
     return settings;
 }
 

@@ -77,6 +77,7 @@ private:
     int dictionaryIndex = 0;
     float bassWeight = 0.35f;
     bool beatSynchronous = true;
+    bool inContext = false;
     int keyIndex = 0;
     AnalysisCore::BeatEngineVersion beatEngine = AnalysisCore().beatEngineVersionSetting();
     float keyWeight = 0.5f;

@@ -179,6 +179,8 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
     inAMinor.keyWeight = 0.8f;
     DecodeSettings estimatedKey;
     estimatedKey.autoKey = true;
+    DecodeSettings inContext;
+    inContext.inContext = true;
     DecodeSettings heavyBass;
     heavyBass.bassWeight = 0.9f;
     const auto keys = AnalysisPlugin::keyNames();
@@ -191,6 +193,7 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
              { "extended with inversions", { { "dictionary", 2.0f } }, true, inversions },
              { "a key", { { "key", aMinor }, { "keyweight", 0.8f } }, true, inAMinor },
              { "the estimated key", { { "key", 25.0f } }, true, estimatedKey },
+             { "in context", { { "context", 1.0f } }, true, inContext },
              { "bass weight", { { "bassweight", 0.9f } }, true, heavyBass },
              { "no beat tracking", { { "beatsync", 0.0f } }, false, DecodeSettings() },
              { "the earlier beat tracker",
@@ -223,7 +226,7 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
                                          + " beat_engine_version=" + AnalysisCore::beatEngineVersion(c.version));
         settingsLabels.insert(settings[0].label);
     }
-    EXPECT_EQ(settingsLabels.size(), 8u);
+    EXPECT_EQ(settingsLabels.size(), 9u);
     EXPECT_EQ(AnalysisPlugin::keyNames().size(), 26u);
     EXPECT_EQ(keys[0], "none");
     EXPECT_EQ(keys[1], "C:maj");
@@ -235,7 +238,7 @@ TEST(AnalysisPlugin, ParameterValuesOutsideTheirRangeAreHeldInIt)
 {
     AnalysisPlugin plugin((float) kRate);
     const auto descriptors = plugin.getParameterDescriptors();
-    ASSERT_EQ(descriptors.size(), 6u);
+    ASSERT_EQ(descriptors.size(), 7u);
     for (const auto& d : descriptors)
     {
         SCOPED_TRACE(d.identifier);
