@@ -475,7 +475,11 @@ bool Chromagram2ChordSequenceMapper::process(const CTimeSeries<float>& chroma, i
     for (int beat = 0; beat < numBeats; ++beat)
         m_BeatTimes[beat] = beats->GetBeatParam(beat, CkaDENZResultIf::kBeatTimeSec);
 
-    Obs2Emission emission(m_Dictionary, trebleOffset, bassOffset, trebleWeight, key, keyWeight, m_fBassHarmonicRemoval);
+    m_pEmission = std::make_unique<Obs2Emission>(m_Dictionary, trebleOffset, bassOffset, trebleWeight, key, keyWeight,
+                                                 m_fBassHarmonicRemoval);
+    m_Chroma.init(numFrames + 1, chroma.getDimension(), 1);
+    for (int frame = 0; frame < numFrames; ++frame)
+        m_Chroma.append(chroma.getFrame(frame), chroma.getTimeStamp(frame));
     m_BeatToFrame.free();
     m_FrameToBeat.free();
     if (m_bBeatSynchronous)
@@ -484,7 +488,7 @@ bool Chromagram2ChordSequenceMapper::process(const CTimeSeries<float>& chroma, i
     prepareKeyContext(numFrames);
     if (! m_FrameChangeWeights.empty())
         transition.setChangeWeights(&m_FrameChangeWeights);
-    return m_pViterbi->process(chroma, emission, transition);
+    return m_pViterbi->process(m_Chroma, *m_pEmission, transition);
 }
 
 void Chromagram2ChordSequenceMapper::setKeyContext(const std::vector<KeyStretch>& stretches, float borrowedWeight,

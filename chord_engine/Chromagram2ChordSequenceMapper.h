@@ -122,6 +122,7 @@ public:
     // Decodes chroma. trebleWeight weighs the treble part of the emission, 1 - trebleWeight
     // the bass part. beats may be null; only a result with at least one beat makes the
     // decoding beat-synchronous. Returns false when the series' frames are too narrow.
+    // The chroma is copied: the decoder asks the emissions again when the result is read.
     bool process(const CTimeSeries<float>& chroma, int trebleOffset, int bassOffset, float trebleWeight,
                  const CkaDENZResultIf* beats, LumoGlobals::Key key, float keyWeight);
 
@@ -162,6 +163,9 @@ private:
 
     int m_iNumObservations;
     float m_fBassHarmonicRemoval = 0.0f;
+    // What the decoder of the last process() asks for the emissions of getResult().
+    CTimeSeries<float> m_Chroma;
+    std::unique_ptr<Obs2Emission> m_pEmission;
     Vector<float> m_TimeStamps;
     std::vector<KeyStretch> m_KeyStretches;
     float m_fBorrowedWeight = 1.0f;

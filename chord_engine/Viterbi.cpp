@@ -68,19 +68,21 @@ void Viterbi::reset(int numStates, int numFrames, int observationSize, bool norm
     const int numValues = numFrames * numStates;
     const bool narrow = numStates <= kMostNarrowStates;
     const int backPointersHeld = narrow ? m_NarrowBackPointers.size() : m_WideBackPointers.size();
-    if (m_Emissions.size() < numValues || backPointersHeld < numValues)
+    m_pObservations = nullptr;
+    m_pEmission = nullptr;
+    m_pFrameEmissions = nullptr;
+    if (backPointersHeld < numValues)
     {
         // All go first, so that the old and the new ones are never held together.
-        m_Emissions.free();
         m_NarrowBackPointers.free();
         m_WideBackPointers.free();
-        m_Emissions.allocate(numValues, false);
         if (narrow)
             m_NarrowBackPointers.allocate(numValues, false);
         else
             m_WideBackPointers.allocate(numValues, false);
     }
     m_BackPointerRow.allocate(numFrames);
+    m_Emissions.allocate(numStates);
     m_FrameBackPointers.allocate(numStates);
     m_StartProbabilities.allocate(numStates);
     m_StartProbabilities.fill(1.0f);
@@ -115,24 +117,14 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
         || (! m_bKeepStateProbabilities && m_StateProbabilities.size() > numStateRows * numStates))
         m_StateProbabilities.allocate(numStateRows * numStates, false);
 
-    auto* frameEmissions = dynamic_cast<FrameEmissions*>(&emission);
-    for (int frame = 0; frame < numFrames; ++frame)
-    {
-        if (m_iObservationSize > 0)
-            std::memcpy(m_Observation.data(), observations.getFrame(frame),
-                        sizeof(float) * static_cast<size_t>(m_iObservationSize));
-        float* emissions = m_Emissions.data() + frame * numStates;
-        if (frameEmissions != nullptr)
-            frameEmissions->getProbabilities(frame, m_Observation, emissions);
-        else
-            for (int state = 0; state < numStates; ++state)
-                emissions[state] = emission.getProbability(state, frame, m_Observation);
-    }
+    m_pObservations = &observations;
+    m_pEmission = &emission;
+    m_pFrameEmissions = dynamic_cast<FrameEmissions*>(&emission);
 
     if (numFrames > 0 && numStates > 0)
     {
         float* w = m_Work.data();
-        std::memcpy(w, m_Emissions.data(), sizeof(float) * static_cast<size_t>(numStates));
+        emissionsOf(0, w);
         normaliseInPlace(w);
         float* first = stateRow(0);
         for (int state = 0; state < numStates; ++state)
@@ -145,7 +137,7 @@ bool Viterbi::process(const CTimeSeries<float>& observations, Obs2Emission& emis
     for (int frame = 1; frame < numFrames && numStates > 0; ++frame)
     {
         float* w = m_Work.data();
-        std::memcpy(w, m_Emissions.data() + frame * numStates, sizeof(float) * static_cast<size_t>(numStates));
+        emissionsOf(frame, w);
         normaliseInPlace(w);
 
         auto kind = UniformFrameTransitions::kGeneral;
@@ -535,13 +527,31 @@ std::vector<Viterbi::StateSequenceElement> Viterbi::getStateSequence() const
     return runs;
 }
 
+void Viterbi::emissionsOf(int frame, float* out) const
+{
+    if (m_iObservationSize > 0)
+        std::memcpy(m_Observation.data(), m_pObservations->getFrame(frame),
+                    sizeof(float) * static_cast<size_t>(m_iObservationSize));
+    if (m_pFrameEmissions != nullptr)
+        m_pFrameEmissions->getProbabilities(frame, m_Observation, out);
+    else
+        for (int state = 0; state < m_iNumStates; ++state)
+            out[state] = m_pEmission->getProbability(state, frame, m_Observation);
+}
+
+float Viterbi::getEmission(int frame, int state) const
+{
+    emissionsOf(frame, m_Emissions.data());
+    return m_Emissions[state];
+}
+
 float Viterbi::getAverageEmissionProbability(const StateSequenceElement& run) const
 {
     if (run.iNumFrames < 1)
         return 0.0f;
     float sumOfLogs = 0.0f;
     for (int frame = run.iStartFrame; frame < run.iStartFrame + run.iNumFrames; ++frame)
-        sumOfLogs += std::log(m_Emissions[frame * m_iNumStates + run.iState]);
+        sumOfLogs += std::log(getEmission(frame, run.iState));
     return std::exp(sumOfLogs / static_cast<float>(run.iNumFrames));
 }
 
@@ -553,7 +563,8 @@ void Viterbi::getAverageEmissionProbabilities(int startFrame, int numFrames, flo
     // Frame by frame over all states: each state still sums its frames in order.
     for (int frame = startFrame; frame < startFrame + numFrames; ++frame)
     {
-        const float* emissions = m_Emissions.data() + frame * numStates;
+        emissionsOf(frame, m_Emissions.data());
+        const float* emissions = m_Emissions.data();
         for (int state = 0; state < numStates; ++state)
             sumsOfLogs[state] += std::log(emissions[state]);
     }

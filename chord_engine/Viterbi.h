@@ -9,10 +9,12 @@
 // Most likely state path of a hidden Markov model with time-dependent transitions
 // (Rabiner, "A tutorial on hidden Markov models", 1989, section III.B), in the linear
 // domain: each frame's emission vector and state-probability vector are scaled to unit L1
-// norm to stay in range. Its large storage is the emissions (frames by states) and the back
-// pointers of the frames where a state may change (one row each; a frame where every state
-// can only stay, as between beats, keeps none). The state probabilities are kept for the
-// last two frames only, unless asked for all. One thread at a time.
+// norm to stay in range. Its only large storage is the back pointers of the frames where a
+// state may change (one row each; a frame where every state can only stay, as between
+// beats, keeps none). The state probabilities are kept for the last two frames only, unless
+// asked for all, and the emissions are not kept: the averages ask the emission model again,
+// so the observations and the model given to process() must outlive those calls. One
+// thread at a time.
 class Viterbi
 {
 public:
@@ -92,6 +94,7 @@ public:
 
     // Decodes the series: frames beyond its length are dropped from the model. Returns
     // false (nothing decoded) when a frame holds fewer values than the observation size.
+    // The emission model must give the same values for a frame each time it is asked.
     bool process(const CTimeSeries<float>& observations, Obs2Emission& emission, StateTransition& transition);
 
     // When false, process() asks the transition model for every transition even if it
@@ -112,8 +115,8 @@ public:
     // startFrame + numFrames - 1, into averages (getNumStates() values); sumsOfLogs is
     // scratch of the same size.
     void getAverageEmissionProbabilities(int startFrame, int numFrames, float* averages, float* sumsOfLogs) const;
-    // Raw emission of state at frame, as the emission model returned it.
-    float getEmission(int frame, int state) const { return m_Emissions[frame * m_iNumStates + state]; }
+    // Raw emission of state at frame, as the emission model returns it.
+    float getEmission(int frame, int state) const;
 
     int getNumStates() const { return m_iNumStates; }
     int getObsSeqLenth() const { return m_iNumFrames; }
@@ -132,6 +135,8 @@ private:
     void decideTarget(int to, float w, float stay, float best, int bestIndex, float runnerUp, int numCandidates,
                       int numRunnerUpCandidates, float* current, int* backPointers) const;
     bool isUsableForShortcut(const float* values) const;
+    // The raw emissions of every state at frame, from the emission model, into out.
+    void emissionsOf(int frame, float* out) const;
     float* stateRow(int frame);
     const float* stateRow(int frame) const;
     int backPointer(int frame, int state) const;
@@ -141,7 +146,10 @@ private:
     int m_iNumFrames = 0;
     int m_iObservationSize = 0;
     bool m_bNormalise = false;
-    Vector<float> m_Emissions; // frames x states, row-major
+    const CTimeSeries<float>* m_pObservations = nullptr; // of the last process()
+    Obs2Emission* m_pEmission = nullptr;
+    FrameEmissions* m_pFrameEmissions = nullptr;
+    mutable Vector<float> m_Emissions; // one frame's
     // Two rolling rows, or frames x states when kept.
     Vector<float> m_StateProbabilities;
     bool m_bKeepStateProbabilities = false;
@@ -155,7 +163,7 @@ private:
     Vector<int> m_BackPointerRow;
     Vector<int> m_FrameBackPointers;
     Vector<float> m_StartProbabilities;
-    Vector<float> m_Observation;
+    mutable Vector<float> m_Observation;
     Vector<float> m_Work;
     // Small per-frame scratch for the shortcuts (states values each).
     Vector<float> m_Scaled;
