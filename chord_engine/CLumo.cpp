@@ -330,13 +330,16 @@ void CLumo::GetDataChunk(void* buffer) const
     writeUInt32(out, std::uint32_t(header.numObservations));
     writeFloat(out, extraction.getTuningFrequency());
 
+    Vector<float> trebleValues(header.numTreblePitches), bassValues(header.numBassPitches);
     for (int frame = 0; frame < header.numObservations; ++frame)
     {
         writeFloat(out, treble.getTimeStamp(frame));
+        treble.readFrame(frame, trebleValues.data());
+        bass.readFrame(frame, bassValues.data());
         for (int i = 0; i < header.numTreblePitches; ++i)
-            writeFloat(out, treble.getFrame(frame)[i]);
+            writeFloat(out, trebleValues[i]);
         for (int i = 0; i < header.numBassPitches; ++i)
-            writeFloat(out, bass.getFrame(frame)[i]);
+            writeFloat(out, bassValues[i]);
     }
 
     const auto* trebleInfo = dynamic_cast<const PitchResultInfo*>(treble.getInfo());
@@ -381,10 +384,10 @@ int CLumo::SetDataChunk(const void* buffer, int sizeInBytes)
     try
     {
         const int numFrames = read.numObservations;
-        auto treble = std::make_unique<CTimeSeries<float>>();
-        auto bass = std::make_unique<CTimeSeries<float>>();
-        treble->init(numFrames, read.numTreblePitches, 1);
-        bass->init(numFrames, read.numBassPitches, 1);
+        auto treble = std::make_unique<CompactPitchSeries>();
+        auto bass = std::make_unique<CompactPitchSeries>();
+        treble->init(read.numTreblePitches);
+        bass->init(read.numBassPitches);
         Vector<float> trebleFrame(read.numTreblePitches), bassFrame(read.numBassPitches);
 
         for (int frame = 0; frame < numFrames; ++frame)

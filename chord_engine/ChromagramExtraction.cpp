@@ -29,8 +29,8 @@ void normaliseChroma(float* chroma)
 }
 
 ChromagramExtraction::ChromagramExtraction(float sampleRate, int fileSizeInFrames, int channels)
-    : inputSampleRate(sampleRate), numChannels(channels), trebleSeries(std::make_unique<CTimeSeries<float>>()),
-      bassSeries(std::make_unique<CTimeSeries<float>>())
+    : inputSampleRate(sampleRate), numChannels(channels), trebleSeries(std::make_unique<CompactPitchSeries>()),
+      bassSeries(std::make_unique<CompactPitchSeries>())
 {
     if (! (sampleRate > 0.0f))
         throw std::invalid_argument("fSampleRate");
@@ -52,12 +52,9 @@ ChromagramExtraction::ChromagramExtraction(float sampleRate, int fileSizeInFrame
 
     pitchExtraction.initialize();
 
-    const double expectedSamples =
-        std::ceil(double(kAnalysisSampleRate) / double(sampleRate) * double(fileSizeInFrames));
-    const int capacity = int(std::min(std::floor(expectedSamples / hopLength) + 1.0, 1.0e7));
-    const int growthStep = int(kAnalysisSampleRate * 5.0f / float(hopLength) + 0.5f); // about 5 s
-    trebleSeries->init(capacity, Lumo::PitchExtraction::kNumTreblePitches, growthStep);
-    bassSeries->init(capacity, Lumo::PitchExtraction::kNumBassPitches, growthStep);
+    chromaGrowthStep = int(kAnalysisSampleRate * 5.0f / float(hopLength) + 0.5f); // about 5 s
+    trebleSeries->init(Lumo::PitchExtraction::kNumTreblePitches);
+    bassSeries->init(Lumo::PitchExtraction::kNumBassPitches);
 
     Vector<float> treblePitchFreqs(Lumo::PitchExtraction::kNumTreblePitches),
         bassPitchFreqs(Lumo::PitchExtraction::kNumBassPitches);
@@ -135,8 +132,12 @@ void ChromagramExtraction::finishProcess()
 
     const int numFrames = trebleSeries->getNumFrames();
     Vector<float> average(Lumo::PitchExtraction::kNumTreblePitches);
+    Vector<float> pitches(trebleSeries->getDimension());
     for (int i = 0; i < numFrames; ++i)
-        tezfRealAdd_I(average.data(), trebleSeries->getFrame(i), Lumo::PitchExtraction::kNumTreblePitches);
+    {
+        trebleSeries->readFrame(i, pitches.data());
+        tezfRealAdd_I(average.data(), pitches.data(), Lumo::PitchExtraction::kNumTreblePitches);
+    }
     tezfRealMulC_I(average.data(), 1.0f / float(numFrames), Lumo::PitchExtraction::kNumTreblePitches);
     tuningFrequency = tuningEstimation.estimateTuningFrequency(average);
 }
@@ -161,7 +162,7 @@ CTimeSeries<float>* ChromagramExtraction::getStackedTrebleAndBassChroma() const
     auto* stacked = new CTimeSeries<float>();
     try
     {
-        stacked->init(numFrames, 2 * kNumChromaValues, trebleSeries->getGrowthStep());
+        stacked->init(numFrames, 2 * kNumChromaValues, chromaGrowthStep);
 
         const auto* trebleInfo = dynamic_cast<const PitchResultInfo*>(trebleSeries->getInfo());
         const auto* bassInfo = dynamic_cast<const PitchResultInfo*>(bassSeries->getInfo());
@@ -173,9 +174,8 @@ CTimeSeries<float>* ChromagramExtraction::getStackedTrebleAndBassChroma() const
         float stackedFrame[2 * kNumChromaValues];
         for (int i = 0; i < numFrames; ++i)
         {
-            std::copy(trebleSeries->getFrame(i), trebleSeries->getFrame(i) + treblePitches.size(),
-                      treblePitches.data());
-            std::copy(bassSeries->getFrame(i), bassSeries->getFrame(i) + bassPitches.size(), bassPitches.data());
+            trebleSeries->readFrame(i, treblePitches.data());
+            bassSeries->readFrame(i, bassPitches.data());
             trebleFolder.process(treblePitches);
             trebleFolder.getResult(trebleChroma);
             bassFolder.process(bassPitches);
@@ -195,12 +195,16 @@ CTimeSeries<float>* ChromagramExtraction::getStackedTrebleAndBassChroma() const
     return stacked;
 }
 
-bool ChromagramExtraction::copySeries(const CTimeSeries<float>& from, CTimeSeries<float>& to)
+bool ChromagramExtraction::copySeries(const CompactPitchSeries& from, CTimeSeries<float>& to)
 {
     if (to.getNumFrames() != 0 || to.getCapacity() != from.getNumFrames() || to.getDimension() != from.getDimension())
         return false;
+    Vector<float> values(from.getDimension());
     for (int i = 0; i < from.getNumFrames(); ++i)
-        to.append(from.getFrame(i), from.getTimeStamp(i));
+    {
+        from.readFrame(i, values.data());
+        to.append(values.data(), from.getTimeStamp(i));
+    }
     if (const auto* info = dynamic_cast<const PitchResultInfo*>(from.getInfo()))
         to.setInfo(new PitchResultInfo(info->getPitchFrequencies()));
     return true;
@@ -216,9 +220,9 @@ bool ChromagramExtraction::getBassPitches(CTimeSeries<float>& out) const
     return copySeries(*bassSeries, out);
 }
 
-void ChromagramExtraction::replaceSeries(CTimeSeries<float>& stored, const CTimeSeries<float>& series)
+void ChromagramExtraction::replaceSeries(CompactPitchSeries& stored, const CTimeSeries<float>& series)
 {
-    stored.init(series.getNumFrames(), series.getDimension(), 1);
+    stored.init(series.getDimension());
     for (int i = 0; i < series.getNumFrames(); ++i)
         stored.append(series.getFrame(i), series.getTimeStamp(i));
     if (const auto* info = dynamic_cast<const PitchResultInfo*>(series.getInfo()))
@@ -235,8 +239,8 @@ void ChromagramExtraction::setBassPitches(const CTimeSeries<float>& series)
     replaceSeries(*bassSeries, series);
 }
 
-void ChromagramExtraction::adoptPitchSeries(std::unique_ptr<CTimeSeries<float>> treble,
-                                            std::unique_ptr<CTimeSeries<float>> bass) noexcept
+void ChromagramExtraction::adoptPitchSeries(std::unique_ptr<CompactPitchSeries> treble,
+                                            std::unique_ptr<CompactPitchSeries> bass) noexcept
 {
     trebleSeries = std::move(treble);
     bassSeries = std::move(bass);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chord_engine/CTimeSeries.h"
+#include "chord_engine/CompactPitchSeries.h"
 #include "chord_engine/PitchExtraction.h"
 #include "chord_engine/TuningFrequencyEstimation.h"
 #include "dsp/CBuffSrc.h"
@@ -14,7 +15,8 @@ class CResampleBase;
 
 // Audio front end of the chord engine: mixes each block to mono, resamples it to
 // 11025 Hz, cuts the stream into frames of 4096 samples every 512 samples and
-// stores each frame's treble (256) and bass (112) pitch salience. Frame i is
+// stores each frame's treble (256) and bass (112) pitch salience, without its zeros
+// (CompactPitchSeries). Frame i is
 // centred on sample i x 512 of the resampled stream (half a frame of zeros is
 // put in front), and its time stamp is that centre in seconds. Used by one
 // thread at a time.
@@ -61,11 +63,11 @@ public:
     void setBassPitches(const CTimeSeries<float>& series);
     // Takes both series (each with a PitchResultInfo) at once; never throws, so a
     // loaded analysis never ends half replaced.
-    void adoptPitchSeries(std::unique_ptr<CTimeSeries<float>> treble,
-                          std::unique_ptr<CTimeSeries<float>> bass) noexcept;
+    void adoptPitchSeries(std::unique_ptr<CompactPitchSeries> treble,
+                          std::unique_ptr<CompactPitchSeries> bass) noexcept;
 
-    const CTimeSeries<float>& getTrebleSeries() const { return *trebleSeries; }
-    const CTimeSeries<float>& getBassSeries() const { return *bassSeries; }
+    const CompactPitchSeries& getTrebleSeries() const { return *trebleSeries; }
+    const CompactPitchSeries& getBassSeries() const { return *bassSeries; }
 
     void setHopsizeInS(float seconds);
     float getCurrentTimeStamp() const;
@@ -74,8 +76,8 @@ public:
 
 private:
     void processFrame(const Vector<float>& frame);
-    static bool copySeries(const CTimeSeries<float>& from, CTimeSeries<float>& to);
-    static void replaceSeries(CTimeSeries<float>& stored, const CTimeSeries<float>& series);
+    static bool copySeries(const CompactPitchSeries& from, CTimeSeries<float>& to);
+    static void replaceSeries(CompactPitchSeries& stored, const CTimeSeries<float>& series);
 
     int maxBlockLength = 16384;
     float inputSampleRate = 0.0f;
@@ -90,7 +92,8 @@ private:
     int frameLength = 4096;
     int hopLength = 512;
     Lumo::PitchExtraction pitchExtraction;
-    std::unique_ptr<CTimeSeries<float>> trebleSeries, bassSeries;
+    std::unique_ptr<CompactPitchSeries> trebleSeries, bassSeries;
+    int chromaGrowthStep = 1;
     Vector<float> trebleFrame, bassFrame;
     int frameCounter = 0;
     TuningFrequencyEstimation tuningEstimation;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -24,11 +25,18 @@ void streamInBlocks(ChromagramExtraction& extraction, const std::vector<std::vec
     }
 }
 
-float frameSum(const CTimeSeries<float>& series, int frame)
+std::vector<float> frameOf(const CompactPitchSeries& series, int frame)
+{
+    std::vector<float> values(static_cast<size_t>(series.getDimension()));
+    series.readFrame(frame, values.data());
+    return values;
+}
+
+float frameSum(const CompactPitchSeries& series, int frame)
 {
     float sum = 0.0f;
-    for (int i = 0; i < series.getDimension(); ++i)
-        sum += series.getFrame(frame)[i];
+    for (float value : frameOf(series, frame))
+        sum += value;
     return sum;
 }
 }
@@ -131,10 +139,8 @@ TEST(ChromagramExtraction, BlockSizeDoesNotChangeTheResult)
         extraction.finishProcess();
         ASSERT_EQ(extraction.getNumObservations(), reference.getNumObservations()) << "blocks of " << blockSize;
         for (int frame = 0; frame < reference.getNumObservations(); ++frame)
-            for (int i = 0; i < 256; ++i)
-                ASSERT_EQ(extraction.getTrebleSeries().getFrame(frame)[i],
-                          reference.getTrebleSeries().getFrame(frame)[i])
-                    << "blocks of " << blockSize << ", frame " << frame << ", pitch " << i;
+            ASSERT_EQ(frameOf(extraction.getTrebleSeries(), frame), frameOf(reference.getTrebleSeries(), frame))
+                << "blocks of " << blockSize << ", frame " << frame;
         EXPECT_EQ(extraction.getTuningFrequency(), reference.getTuningFrequency());
     }
 }
@@ -217,7 +223,7 @@ TEST(ChromagramExtraction, PitchSeriesCopiesNeedAnEmptySeriesOfTheRightShape)
     EXPECT_EQ(wrongCapacity.getNumFrames(), 0);
     ASSERT_TRUE(extraction.getTreblePitches(right));
     ASSERT_EQ(right.getNumFrames(), n);
-    EXPECT_EQ(right.getFrame(n / 2)[100], extraction.getTrebleSeries().getFrame(n / 2)[100]);
+    EXPECT_EQ(right.getFrame(n / 2)[100], frameOf(extraction.getTrebleSeries(), n / 2)[100]);
     const auto* info = dynamic_cast<const PitchResultInfo*>(right.getInfo());
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getNumPitches(), 256);
@@ -226,5 +232,5 @@ TEST(ChromagramExtraction, PitchSeriesCopiesNeedAnEmptySeriesOfTheRightShape)
     ChromagramExtraction other(44100.0f, 44100, 1);
     other.setTreblePitches(right);
     EXPECT_EQ(other.getNumObservations(), n);
-    EXPECT_EQ(other.getTrebleSeries().getFrame(n / 2)[100], right.getFrame(n / 2)[100]);
+    EXPECT_EQ(frameOf(other.getTrebleSeries(), n / 2)[100], right.getFrame(n / 2)[100]);
 }
