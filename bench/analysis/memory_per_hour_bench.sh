@@ -2,13 +2,14 @@
 # Peak memory of lumo-analyze per hour of audio: the example song repeated to one and to
 # three hours (44.1 kHz stereo WAV), each dictionary; the growth per hour is the difference
 # of the two over two hours. Budget: a 3-hour file with the extended dictionary in at most
-# BUDGET_MB (default 560 MB; it took 716 MB before the decoder kept its back pointers only
-# where a chord may change and two rows of state probabilities).
+# BUDGET_MB (default 300 MB; it took 716 MB while the chord engine kept its pitch salience
+# with the zeros and the decoder kept every frame's emissions, state probabilities and
+# back pointers).
 # usage: bench/analysis/memory_per_hour_bench.sh [LUMO_ANALYZE] [BUDGET_MB]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cli=$(realpath "${1:-build-release/tools/lumo-analyze}")
-budget=${2:-560}
+budget=${2:-300}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

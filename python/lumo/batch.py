@@ -251,8 +251,11 @@ def _run(todo, out_dir, client, scheduler, workers, progress, on_result, summary
         if scheduler:
             client = own_client = Client(scheduler)
         else:
+            # No worker extensions: the shuffle extension (unused here) fails its close when a
+            # nanny shuts its worker down twice, and prints that from the worker process.
             own_cluster = LocalCluster(n_workers=workers or os.cpu_count() or 1, threads_per_worker=1,
-                                       processes=True, dashboard_address=":0", silence_logs=logging.CRITICAL)
+                                       processes=True, dashboard_address=":0", silence_logs=logging.CRITICAL,
+                                       extensions={})
             client = own_client = Client(own_cluster)
     failures = []
     watch = _Workers(client)
