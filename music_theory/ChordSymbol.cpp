@@ -222,16 +222,46 @@ int ChordSymbol::countAccidentals(Accidentals accidentals) const
     return count;
 }
 
+std::vector<int> ChordSymbol::tones() const
+{
+    std::vector<int> chromas;
+    if (! isChord())
+        return chromas;
+    chromas.push_back(root);
+    for (int i = 0; i < AllChordTypes::getNumChordTypes(); ++i)
+    {
+        const auto* chordType = AllChordTypes::getChordType(i);
+        if (chordType == nullptr || chordType->getShorthand() != type)
+            continue;
+        for (const auto& interval : chordType->getIntervals())
+            if (interval.getNumSemitones() != 0)
+                chromas.push_back(wrap12(root + interval.getNumSemitones()));
+        break;
+    }
+    if (bassSemitones != 0)
+        chromas.push_back(getBassChroma());
+    return chromas;
+}
+
 ChordSymbol::Accidentals ChordSymbol::spellingForSong(const std::vector<std::string>& labels, int semitones)
 {
-    long sharps = 0, flats = 0;
+    // Sharps come into key signatures in the order F# C# G# D# A#, flats in Bb Eb Ab Db Gb: a
+    // black key early in one order and late in the other (F#, Bb) says which side the song
+    // is on when the count of accidentals does not.
+    constexpr int sharpOrder[12] = { 0, 2, 0, 4, 0, 0, 1, 0, 3, 0, 5, 0 };
+    constexpr int flatOrder[12] = { 0, 4, 0, 2, 0, 0, 5, 0, 3, 0, 1, 0 };
+    long sharps = 0, flats = 0, side = 0;
     for (const auto& label : labels)
     {
         const auto symbol = parse(label).transposed(semitones);
         sharps += symbol.countAccidentals(Accidentals::sharps);
         flats += symbol.countAccidentals(Accidentals::flats);
+        for (auto chroma : symbol.tones())
+            side += flatOrder[chroma] - sharpOrder[chroma];
     }
-    return sharps < flats ? Accidentals::sharps : Accidentals::flats;
+    if (sharps != flats)
+        return sharps < flats ? Accidentals::sharps : Accidentals::flats;
+    return side > 0 ? Accidentals::sharps : Accidentals::flats;
 }
 
 ChordSymbol::Accidentals ChordSymbol::spellingForKey(int keyRootChroma, bool minor, int semitones, Accidentals neither)

@@ -62,7 +62,8 @@ public:
 
     /** One spelling for a whole song, moved by `semitones`: the one that writes fewer
         accidentals over all its chords' tones (each label counted as often as it occurs);
-        flats on a tie. */
+        on a tie the side of the key signatures its black keys belong to (F# sharps, Bb
+        flats); flats when that ties too. */
     static Accidentals spellingForSong(const std::vector<std::string>& labels, int semitones);
 
     /** The spelling of a key's signature, moved by `semitones`: flats for F, Bb, Eb, Ab, Db
@@ -76,6 +77,8 @@ public:
 
 private:
     std::string bassName(const std::string& rootName) const;
+    // Chroma of every tone, the bass included.
+    std::vector<int> tones() const;
 
     int root = -1;
     std::string type;

@@ -109,8 +109,12 @@ TEST(ChordChart, TranspositionAndKeyChooseOneSpelling)
     auto keyed = ChordChart::build(analysis);
     EXPECT_EQ(keyed.keyName(), "C#m");
     EXPECT_EQ(keyed.getAccidentals(), ChordChart::Accidentals::sharps);
+    // Up two: D#/Eb minor has six accidentals either way; the chords' F# and C# say sharps.
     keyed.setTransposition(2);
-    EXPECT_EQ(keyed.keyName(), "Ebm");
+    EXPECT_EQ(keyed.keyName(), "D#m");
+    EXPECT_EQ(keyed.getAccidentals(), ChordChart::Accidentals::sharps);
+    keyed.setTransposition(1);
+    EXPECT_EQ(keyed.keyName(), "Dm");
     EXPECT_EQ(keyed.getAccidentals(), ChordChart::Accidentals::flats);
 
     // A stretch in another key is spelled in that key: the same C# minor chord as Dbm in

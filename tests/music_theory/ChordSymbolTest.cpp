@@ -135,12 +135,18 @@ TEST(ChordSymbol, OneSpellingPerSongAndTransposition)
     const std::vector<std::string> inEb { "D#:maj", "G#:maj", "A#:7", "C:min", "F:min7", "G:min" };
     const std::vector<std::string> inC { "C:maj", "F:maj", "G:7", "A:min", "E:min" };
     const SongCase cases[] = {
-        { inE, 0, Accidentals::sharps },  { inEb, 0, Accidentals::flats },
+        { inE, 0, Accidentals::sharps },
+        { inEb, 0, Accidentals::flats },
         { inE, -1, Accidentals::flats },  // E major down a semitone: Eb major
         { inEb, 1, Accidentals::sharps }, // Eb up a semitone: E major
         { inC, 2, Accidentals::sharps },  // D major, with F#m
         { inC, 3, Accidentals::flats },   // Eb major
         { inC, 0, Accidentals::flats },   // no accidental either way: flats on the tie
+        // White roots only, as many accidentals either way: F# and C# are sharps' first, Bb
+        // flats' first.
+        { { "D:maj", "G:maj", "A:maj", "E:min" }, 0, Accidentals::sharps },
+        { { "G:maj", "C:maj", "D:7", "E:min" }, 0, Accidentals::sharps },
+        { { "F:maj", "C:7", "D:min", "G:min" }, 0, Accidentals::flats },
         { {}, 0, Accidentals::flats },
     };
     for (const auto& c : cases)
