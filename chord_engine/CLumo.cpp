@@ -251,6 +251,7 @@ int CLumo::Process(const CkaDENZResultIf* beats)
                                                                           customDictionary, std::move(decoder));
         newMapper->setKeepProbabilityMatrix(keepProbabilityMatrix);
         newMapper->setKeyContext(keyStretches, borrowedChangeWeight, otherChangeWeight);
+        newMapper->setAddedNoteCheck(addedNoteThreshold);
         if (! newMapper->process(*chroma, 0, 12, bassFactor, beats, key, keyWeight))
             return kInvalidParam;
         mapper = newMapper.release();

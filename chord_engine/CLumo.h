@@ -57,6 +57,8 @@ public:
     // empty stretches: the design's decoding.
     void SetKeyContext(const std::vector<Chromagram2ChordSequenceMapper::KeyStretch>& stretches, float borrowedWeight,
                        float otherWeight);
+    // For the next Process(): see Chromagram2ChordSequenceMapper::setAddedNoteCheck (0: off).
+    void SetAddedNoteCheck(float threshold) { addedNoteThreshold = threshold; }
     int GetChroma(std::vector<float>& timesInS, std::vector<float>& values) const;
 
     static constexpr int kDataChunkVersion = 10402; // 1.4.2
@@ -92,6 +94,7 @@ private:
     std::vector<Chromagram2ChordSequenceMapper::KeyStretch> keyStretches;
     float borrowedChangeWeight = 1.0f;
     float otherChangeWeight = 1.0f;
+    float addedNoteThreshold = 0.0f;
     int state = kCollecting;
     bool keepProbabilityMatrix = false;
 };

@@ -486,6 +486,14 @@ bool Chromagram2ChordSequenceMapper::process(const CTimeSeries<float>& chroma, i
         mapBeatsToFrames();
     StateTransition transition(m_Dictionary.getNumChords(), m_BeatToFrame);
     prepareKeyContext(numFrames);
+    m_TrebleChroma.clear();
+    if (m_fAddedNoteThreshold > 0.0f)
+    {
+        m_TrebleChroma.resize((size_t) numFrames * 12);
+        for (int frame = 0; frame < numFrames; ++frame)
+            std::copy(chroma.getFrame(frame) + trebleOffset, chroma.getFrame(frame) + trebleOffset + 12,
+                      m_TrebleChroma.begin() + (std::ptrdiff_t) frame * 12);
+    }
     if (! m_FrameChangeWeights.empty())
         transition.setChangeWeights(&m_FrameChangeWeights);
     return m_pViterbi->process(m_Chroma, *m_pEmission, transition);
@@ -670,6 +678,37 @@ void Chromagram2ChordSequenceMapper::sortDescending(std::vector<float>& values, 
             }
 }
 
+int Chromagram2ChordSequenceMapper::checkedState(int state, int startFrame, int numFrames) const
+{
+    const auto& chord = m_Dictionary[state];
+    if (chord.getNumPitchClasses() != 4 || numFrames < 1
+        || (size_t) (startFrame + numFrames) * 12 > m_TrebleChroma.size())
+        return state;
+    double triad = 0.0, added = 0.0;
+    for (int frame = startFrame; frame < startFrame + numFrames; ++frame)
+    {
+        const float* treble = m_TrebleChroma.data() + (size_t) frame * 12;
+        for (int i = 0; i < 3; ++i)
+            triad += treble[chord.getPitchClass(i).getChromaIndex()];
+        added += treble[chord.getPitchClass(3).getChromaIndex()];
+    }
+    if (added >= (double) m_fAddedNoteThreshold * triad / 3.0)
+        return state;
+    // The triad on the same root over the same bass, when the dictionary has it.
+    for (int d = 0; d < m_Dictionary.getNumChords(); ++d)
+    {
+        const auto& candidate = m_Dictionary[d];
+        if (candidate.getNumPitchClasses() != 3 || m_Dictionary[d].getBassSemitones() != chord.getBassSemitones())
+            continue;
+        bool same = true;
+        for (int i = 0; i < 3 && same; ++i)
+            same = candidate.getPitchClass(i).getChromaIndex() == chord.getPitchClass(i).getChromaIndex();
+        if (same)
+            return d;
+    }
+    return state;
+}
+
 void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge) const
 {
     auto* lumoResult = dynamic_cast<LumoResult*>(result);
@@ -709,7 +748,9 @@ void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge)
                                                     sumsOfLogs.data());
         for (int c = 0; c < numStates; ++c)
             places[static_cast<size_t>(c)] = c;
-        const auto decoded = static_cast<size_t>(segment.iState);
+        const auto decoded = static_cast<size_t>(
+            m_TrebleChroma.empty() ? segment.iState
+                                   : checkedState(segment.iState, segment.iStartFrame, segment.iNumFrames));
         lumoResult->AddEntry(Element(new Element::Impl(startTime, publicChords[decoded], averages[decoded])));
 
         sortDescending(averages, places, sorted);

@@ -112,6 +112,12 @@ public:
     // for the rest), so a borrowed chord costs less than a wrong one, and staying on any
     // chord costs nothing extra. Empty: the design's transitions. Read by process().
     void setKeyContext(const std::vector<KeyStretch>& stretches, float borrowedWeight, float otherWeight);
+    // With a threshold above 0, getResult() names a sixth or seventh chord only where its
+    // added note sounds through the segment: its mean treble chroma at least threshold times
+    // the mean of the triad's tones; otherwise the segment gets the triad (a melody's passing
+    // note on one beat does not make a seventh). Read by process(), which then keeps the
+    // treble chroma. 0: the design's names.
+    void setAddedNoteCheck(float threshold) { m_fAddedNoteThreshold = threshold; }
 
     // Builds the dictionary for type (custom: from custom, which must then be given) and a
     // decoder for numObservations frames of 24 values; a decoder released by an earlier
@@ -172,6 +178,10 @@ private:
     float m_fOtherWeight = 1.0f;
     std::vector<std::vector<float>> m_KeyChangeWeights; // per key index, one weight per state (empty: unused)
     std::vector<const float*> m_FrameChangeWeights;     // per frame, a row of m_KeyChangeWeights
+    float m_fAddedNoteThreshold = 0.0f;
+    std::vector<float> m_TrebleChroma; // 12 per frame, kept only for the added-note check
+    // The state of a segment after the added-note check.
+    int checkedState(int state, int startFrame, int numFrames) const;
 
     // Beat times in seconds, copied at process() so the beat result need not outlive it.
     Vector<float> m_BeatTimes;

@@ -30,6 +30,9 @@ constexpr double kChromaHopSeconds = 512.0 / (double) ChromagramExtraction::kAna
 // mixture) and into any other chord, against one into the key's own chords.
 constexpr float kBorrowedChangeWeight = 0.5f;
 constexpr float kOtherChangeWeight = 0.25f;
+// Decoding in context: a sixth or seventh whose added note sounds less than this share of
+// its triad's tones over the chord is named as the triad.
+constexpr float kAddedNoteThreshold = 0.5f;
 
 std::string engineCall(const char* function, int code)
 {
@@ -482,6 +485,7 @@ void AnalysisCore::applyKeyContext(const DecodeSettings& settings)
             if (segment.key.tonic >= 0)
                 stretches.push_back({ segment.startSeconds, segment.key.tonic + (segment.key.minor ? 12 : 0) });
     engine->SetKeyContext(stretches, kBorrowedChangeWeight, kOtherChangeWeight);
+    engine->SetAddedNoteCheck(settings.inContext ? kAddedNoteThreshold : 0.0f);
 }
 
 const KeyEstimator::Estimate& AnalysisCore::estimatedKey()

@@ -433,6 +433,38 @@ TEST(MapperKeyContext, TheShortcutDecodesAsAskingEveryTransition)
     }
 }
 
+TEST(MapperAddedNoteCheck, ASeventhStaysWhereItsNoteSoundsAndIsATriadWhereItIsWeak)
+{
+    // C major seventh: B sounds all through, as loud as the triad's tones; A minor seventh
+    // with its G at a third of them.
+    std::vector<ChromaFrame> frames = progression({ { cMajor(), 60 } });
+    for (auto& frame : frames)
+        frame.values[11] = frame.values[0];
+    const auto aMinorSeventh = progression({ { Chord(kPitchClassA, kChordTypeMinorSeventh), 60 } });
+    frames.insert(frames.end(), aMinorSeventh.begin(), aMinorSeventh.end());
+    const auto design = entryNames(decode(frames, LumoIf::kExtended)->result);
+    ASSERT_EQ(design, (std::vector<std::string> { "C:maj7", "A:min7" }));
+
+    struct Case
+    {
+        float threshold;
+        std::vector<std::string> expected;
+    };
+    // Equal to the triad's tones passes 0.5 and 1.0; the chord's own tones at equal
+    // strength too; a threshold above all that names the triads.
+    for (const auto& c : { Case { 0.5f, { "C:maj7", "A:min7" } }, Case { 1.0f, { "C:maj7", "A:min7" } },
+                           Case { 1.5f, { "C:maj", "A:min" } } })
+    {
+        ChromaSeries series(frames);
+        Chromagram2ChordSequenceMapper mapper(series.getNumFrames(), LumoIf::kExtended, nullptr);
+        mapper.setAddedNoteCheck(c.threshold);
+        ASSERT_TRUE(mapper.process(series, 0, 12, kTrebleWeight, nullptr, Key(), 0.0f));
+        LumoResult result;
+        mapper.getResult(&result, false);
+        EXPECT_EQ(entryNames(result), c.expected) << c.threshold;
+    }
+}
+
 TEST(MapperDecoding, FrameBasedProgressionStartsAtFrameTimes)
 {
     const auto decoded =
