@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -353,6 +354,82 @@ void CLumo::GetDataChunk(void* buffer) const
                    bassInfo != nullptr && i < bassInfo->getNumPitches() ? bassInfo->getPitchFrequencies()[i] : 0.0f);
 }
 
+int CLumo::GetCompactDataChunk(std::vector<unsigned char>& chunk) const
+{
+    chunk.clear();
+    if (state < kPreProcessed)
+        return kNotPreProcessed;
+    const auto& treble = extraction.getTrebleSeries();
+    const auto& bass = extraction.getBassSeries();
+    const int numTreble = treble.getDimension(), numBass = bass.getDimension();
+    const int trebleWords = (numTreble + 31) / 32, bassWords = (numBass + 31) / 32;
+    const std::int64_t numFrames = treble.getNumFrames();
+    const std::int64_t size =
+        kDataChunkHeaderBytes
+        + 4
+              * (numFrames * (1 + trebleWords + bassWords)
+                 + (std::int64_t)(treble.getNumStoredValues() + bass.getNumStoredValues()) + numTreble + numBass);
+    if (size > INT_MAX)
+        return kMemError;
+    try
+    {
+        chunk.resize((size_t) size);
+        Vector<float> trebleValues(numTreble), bassValues(numBass);
+        auto* out = chunk.data();
+        std::memcpy(out, kMagicBytes, 4);
+        out += 4;
+        writeUInt32(out, std::uint32_t(kCompactDataChunkVersion));
+        writeUInt32(out, std::uint32_t(numTreble));
+        writeUInt32(out, std::uint32_t(numBass));
+        writeUInt32(out, std::uint32_t(numFrames));
+        writeFloat(out, extraction.getTuningFrequency());
+        const auto writeFrame = [&out](const Vector<float>& values) {
+            const int count = values.size();
+            for (int word = 0; word < (count + 31) / 32; ++word)
+            {
+                std::uint32_t bits = 0;
+                for (int i = word * 32; i < std::min(count, word * 32 + 32); ++i)
+                {
+                    std::uint32_t pattern;
+                    std::memcpy(&pattern, &values[i], sizeof pattern);
+                    bits |= (pattern != 0u ? 1u : 0u) << (i - word * 32);
+                }
+                writeUInt32(out, bits);
+            }
+            for (int i = 0; i < count; ++i)
+            {
+                std::uint32_t pattern;
+                std::memcpy(&pattern, &values[i], sizeof pattern);
+                if (pattern != 0u)
+                    writeUInt32(out, pattern);
+            }
+        };
+        for (int frame = 0; frame < (int) numFrames; ++frame)
+        {
+            writeFloat(out, treble.getTimeStamp(frame));
+            treble.readFrame(frame, trebleValues.data());
+            bass.readFrame(frame, bassValues.data());
+            writeFrame(trebleValues);
+            writeFrame(bassValues);
+        }
+        const auto* trebleInfo = dynamic_cast<const PitchResultInfo*>(treble.getInfo());
+        const auto* bassInfo = dynamic_cast<const PitchResultInfo*>(bass.getInfo());
+        for (int i = 0; i < numTreble; ++i)
+            writeFloat(out, trebleInfo != nullptr && i < trebleInfo->getNumPitches()
+                                ? trebleInfo->getPitchFrequencies()[i]
+                                : 0.0f);
+        for (int i = 0; i < numBass; ++i)
+            writeFloat(out, bassInfo != nullptr && i < bassInfo->getNumPitches() ? bassInfo->getPitchFrequencies()[i]
+                                                                                 : 0.0f);
+        return kNoError;
+    }
+    catch (const std::bad_alloc&)
+    {
+        chunk.clear();
+        return kMemError;
+    }
+}
+
 int CLumo::SetDataChunk(const void* buffer, int sizeInBytes)
 {
     // The chunk may come from a file: check every count and value before
@@ -377,8 +454,18 @@ int CLumo::SetDataChunk(const void* buffer, int sizeInBytes)
         || ! isPlausibleCount(read.numBassPitches, kMaxPitchesPerFrame)
         || ! isPlausibleCount(read.numObservations, INT_MAX))
         return kInvalidDataChunk;
-    if (computeDataChunkSize(read.numObservations, read.numTreblePitches, read.numBassPitches) != sizeInBytes)
+    const bool compact = read.version == kCompactDataChunkVersion;
+    // The compact form's size follows from its bits: each frame is checked as it is read.
+    const std::int64_t smallestSize =
+        kDataChunkHeaderBytes
+        + 4
+              * (std::int64_t(read.numObservations)
+                     * (1 + (read.numTreblePitches + 31) / 32 + (read.numBassPitches + 31) / 32)
+                 + read.numTreblePitches + read.numBassPitches);
+    if (compact ? smallestSize > sizeInBytes
+                : computeDataChunkSize(read.numObservations, read.numTreblePitches, read.numBassPitches) != sizeInBytes)
         return kInvalidDataChunk;
+    const auto* end = static_cast<const std::uint8_t*>(buffer) + sizeInBytes;
     if (! ChromagramExtraction::isAcceptedTuningFrequency(tuningHz))
         return kInvalidDataChunk;
 
@@ -391,20 +478,58 @@ int CLumo::SetDataChunk(const void* buffer, int sizeInBytes)
         bass->init(read.numBassPitches);
         Vector<float> trebleFrame(read.numTreblePitches), bassFrame(read.numBassPitches);
 
+        // One frame of the compact form: its bits, then the values they mark; false when the
+        // bytes run out or a value is not finite.
+        std::vector<std::uint32_t> words;
+        const auto readCompactFrame = [&](Vector<float>& values) {
+            const int count = values.size();
+            words.resize((size_t) ((count + 31) / 32));
+            if ((std::int64_t) words.size() * 4 > end - in)
+                return false;
+            std::int64_t numSet = 0;
+            for (auto& word : words)
+            {
+                word = readUInt32(in);
+                numSet += __builtin_popcount(word);
+            }
+            if (numSet * 4 > end - in)
+                return false;
+            for (int i = 0; i < count; ++i)
+            {
+                values[i] = 0.0f;
+                if (((words[(size_t) (i / 32)] >> (i % 32)) & 1u) && ! std::isfinite(values[i] = readFloat(in)))
+                    return false;
+            }
+            // Bits past the last pitch mark nothing.
+            return count % 32 == 0 || (words.back() >> (count % 32)) == 0u;
+        };
         for (int frame = 0; frame < numFrames; ++frame)
         {
+            if (end - in < 4)
+                return kInvalidDataChunk;
             const float timeStamp = readFloat(in);
             if (! std::isfinite(timeStamp))
                 return kInvalidDataChunk;
-            for (auto& value : trebleFrame)
-                if (! std::isfinite(value = readFloat(in)))
+            if (compact)
+            {
+                if (! readCompactFrame(trebleFrame) || ! readCompactFrame(bassFrame))
                     return kInvalidDataChunk;
-            for (auto& value : bassFrame)
-                if (! std::isfinite(value = readFloat(in)))
-                    return kInvalidDataChunk;
+            }
+            else
+            {
+                for (auto& value : trebleFrame)
+                    if (! std::isfinite(value = readFloat(in)))
+                        return kInvalidDataChunk;
+                for (auto& value : bassFrame)
+                    if (! std::isfinite(value = readFloat(in)))
+                        return kInvalidDataChunk;
+            }
             treble->append(trebleFrame.data(), timeStamp);
             bass->append(bassFrame.data(), timeStamp);
         }
+        // What is left are the pitch frequencies, exactly.
+        if (end - in != 4 * std::int64_t(read.numTreblePitches + read.numBassPitches))
+            return kInvalidDataChunk;
 
         // Pitch centre frequencies must be positive and finite for the chroma folding.
         Vector<float> trebleFreqs(read.numTreblePitches), bassFreqs(read.numBassPitches);

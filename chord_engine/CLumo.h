@@ -62,6 +62,12 @@ public:
     int GetChroma(std::vector<float>& timesInS, std::vector<float>& values) const;
 
     static constexpr int kDataChunkVersion = 10402; // 1.4.2
+    // The same analysis without the salience's zeros: per frame its time stamp, then for the
+    // treble and then the bass one bit per pitch (32 a word, the lowest pitch in the lowest
+    // bit) followed by the values of the set bits; SetDataChunk reads both forms. kMemError
+    // when memory runs out, kNotPreProcessed before the stream is closed (out then empty).
+    static constexpr int kCompactDataChunkVersion = 1010402;
+    int GetCompactDataChunk(std::vector<unsigned char>& out) const;
     static constexpr int kDataChunkHeaderBytes = 24;
 
 private:

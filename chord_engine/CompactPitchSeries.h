@@ -27,6 +27,8 @@ public:
     void append(const float* values, float timeStampInS);
 
     int getNumFrames() const { return (int) timeStamps.size(); }
+    // How many values are stored, that is, not zero, over all frames.
+    std::uint64_t getNumStoredValues() const { return numValues; }
     int getDimension() const { return dimension; }
     float getTimeStamp(int frame) const { return timeStamps[(size_t) frame]; }
     // Writes the getDimension() values of frame into out.

@@ -596,6 +596,12 @@ std::vector<unsigned char> AnalysisCore::dataChunk() const
     std::vector<unsigned char> chunk;
     if (chordEngineInstance == nullptr)
         return chunk;
+    // The compact form: the salience's zeros (most of it) as bits.
+    if (const auto* frame = dynamic_cast<const CLumo*>(chordEngineInstance.get()))
+    {
+        frame->GetCompactDataChunk(chunk);
+        return chunk;
+    }
     const int size = chordEngineInstance->GetDataChunkSizeInBytes();
     if (size > 0)
     {

@@ -1,3 +1,4 @@
+#include "chord_engine/CLumo.h"
 #include "chord_engine/PitchExtraction.h"
 #include "LumoEngineHelpers.h"
 
@@ -249,4 +250,57 @@ TEST(LumoDataChunk, MalformedChunksAreRefusedAndChangeNothing)
     writeBigEndianFloat(bad, frequencies, 0.0f);
     EXPECT_EQ(target->SetDataChunk(bad.data(), int(bad.size())), 7);
     EXPECT_EQ(chunkOf(*target), good);
+}
+
+// The compact chunk holds the same analysis without the salience's zeros: loaded, it gives
+// back the plain chunk byte for byte, in well under half its size.
+TEST(LumoDataChunk, TheCompactFormLoadsToTheSameAnalysis)
+{
+    auto source = analysedEngine();
+    const auto plain = chunkOf(*source);
+    std::vector<unsigned char> compact;
+    ASSERT_EQ(dynamic_cast<const CLumo&>(*source).GetCompactDataChunk(compact), 0);
+    EXPECT_EQ(readBigEndian(std::vector<std::uint8_t>(compact.begin(), compact.begin() + 8), 4),
+              std::uint32_t(CLumo::kCompactDataChunkVersion));
+    EXPECT_LT(compact.size(), plain.size() / 2);
+
+    auto target = createEngine(44100.0f, 1);
+    ASSERT_EQ(target->SetDataChunk(compact.data(), int(compact.size())), 0);
+    EXPECT_EQ(chunkOf(*target), plain);
+
+    // Damage anywhere is refused: cut, grown, a bit past the last pitch, a bit without its value.
+    const size_t t = 256;
+    const size_t firstWords = 24 + 4;      // after the header and the first time stamp
+    const size_t trebleWords = firstWords; // 8 words of treble bits
+    const size_t bassWordsOfFrame0 = [&] { // after the treble values of frame 0
+        size_t set = 0;
+        for (size_t w = 0; w < t / 32; ++w)
+            set += size_t(__builtin_popcount(
+                readBigEndian(std::vector<std::uint8_t>(compact.begin(), compact.end()), trebleWords + 4 * w)));
+        return trebleWords + 4 * (t / 32) + 4 * set;
+    }();
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> damage;
+    };
+    const std::vector<Case> cases = {
+        { "one byte short", [](auto& c) { c.pop_back(); } },
+        { "one byte long", [](auto& c) { c.push_back(0); } },
+        { "a bass bit past the 112th pitch",
+          [&](auto& c) { c[bassWordsOfFrame0 + 4 * 3] |= 0x80; } }, // the fourth word's bit 31
+        { "every treble bit of the first frame set",
+          [&](auto& c) {
+              for (size_t i = 0; i < 4 * (t / 32); ++i)
+                  c[trebleWords + i] = 0xFF;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        auto bytes = compact;
+        c.damage(bytes);
+        auto refusing = createEngine(44100.0f, 1);
+        EXPECT_EQ(refusing->SetDataChunk(bytes.data(), int(bytes.size())), 7) << c.what;
+        EXPECT_EQ(refusing->GetDataChunkSizeInBytes(), 0) << c.what;
+    }
 }
