@@ -4,6 +4,7 @@
 #include "beat_engine/CkaDENZ.h"
 #include "beat_engine/CkaDENZ3.h"
 #include "beat_engine/CkaDENZ4.h"
+#include "beat_engine/CkaDENZ5.h"
 #include "beat_engine/kaDENZErrors.h"
 
 #include <algorithm>
@@ -22,6 +23,27 @@ int CkaDENZ_If::GetVersion(Version_t component)
     return 3;
 }
 
+std::vector<float> CkaDENZ_If::LocalTempi(const std::vector<double>& beatSeconds)
+{
+    std::vector<float> tempi;
+    const int n = (int) beatSeconds.size();
+    if (n < 2)
+        return tempi;
+    std::vector<double> around;
+    for (int i = 0; i < n; ++i)
+    {
+        // Intervals i-2..i+1; interval k lies between beats k and k+1.
+        around.clear();
+        for (int k = std::max(0, i - 2); k <= std::min(n - 2, i + 1); ++k)
+            around.push_back(beatSeconds[(size_t) k + 1] - beatSeconds[(size_t) k]);
+        std::sort(around.begin(), around.end());
+        const size_t m = around.size();
+        const double median = m % 2 == 1 ? around[m / 2] : 0.5 * (around[m / 2 - 1] + around[m / 2]);
+        tempi.push_back(median > 0.0 ? (float) (60.0 / median) : 0.0f);
+    }
+    return tempi;
+}
+
 const char* CkaDENZ_If::GetBuildDate()
 {
     return "Dec 16 2021";
@@ -31,7 +53,7 @@ int CkaDENZ_If::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels
                                float windowLengthSeconds)
 {
     out = nullptr;
-    if (variant != kEngineClassic && variant != kEngineV3 && variant != kEngineV4)
+    if (variant != kEngineClassic && variant != kEngineV3 && variant != kEngineV4 && variant != kEngineV5)
         return kaDENZ::kInvalidParamError;
     if (! isValidWindowLength(windowLengthSeconds))
         return kaDENZ::kInvalidParamError;
@@ -41,8 +63,10 @@ int CkaDENZ_If::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels
         status = CkaDENZ::CreateInstance(out, sampleRate, numChannels);
     else if (variant == kEngineV3)
         status = CkaDENZ3::CreateInstance(out, sampleRate, numChannels, windowLengthSeconds);
-    else
+    else if (variant == kEngineV4)
         status = CkaDENZ4::CreateInstance(out, sampleRate, numChannels, windowLengthSeconds);
+    else
+        status = CkaDENZ5::CreateInstance(out, sampleRate, numChannels);
     return status == kaDENZ::kNoError ? kaDENZ::kNoError : kaDENZ::kMemError;
 }
 

@@ -2,6 +2,8 @@
 #include "beat_engine/BeatRecords.h"
 #include "beat_engine/CkaDENZResultIf.h"
 
+#include <vector>
+
 // The beat tracking engine: audio blocks in; beats, tempo, meter and first downbeat out.
 // Feed the whole stream through PreAnalysis, close it with FinishPreAnalysis, run Process
 // and copy the outcome with GetResult. One object is used by one thread at a time.
@@ -13,7 +15,8 @@ public:
     {
         kEngineClassic = 0, // CkaDENZ
         kEngineV3 = 1,      // CkaDENZ3
-        kEngineV4 = 2       // CkaDENZ4, the one the application uses
+        kEngineV4 = 2,      // CkaDENZ4
+        kEngineV5 = 3       // CkaDENZ5: tempo and phase decoded over the whole song
     };
 
     enum Version_t : int
@@ -39,6 +42,10 @@ public:
     static constexpr float kInitialTempoHighest = 180.0f;
 
     static int GetVersion(Version_t component);
+    // Local tempo at each beat, BPM: 60 s over the median of the (up to) four intervals
+    // around it, so one early or late beat does not show as a tempo change. beatSeconds
+    // ascending; empty for fewer than two beats.
+    static std::vector<float> LocalTempi(const std::vector<double>& beatSeconds);
     static const char* GetBuildDate();
 
     // Sets out to null first. Window length: seconds per downbeat analysis window

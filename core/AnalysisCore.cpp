@@ -55,6 +55,17 @@ int framesHint(float rate)
     return std::isfinite(rate) && rate > 0.0f && rate <= 1.0e7f ? (int) (kWindowSeconds * rate) : 1;
 }
 
+CkaDENZ_If::ekaDENZVersion_t engineVariant(AnalysisCore::BeatEngineVersion version)
+{
+    switch (version)
+    {
+        case AnalysisCore::BeatEngineVersion::v3: return CkaDENZ_If::kEngineV3;
+        case AnalysisCore::BeatEngineVersion::v4: return CkaDENZ_If::kEngineV4;
+        case AnalysisCore::BeatEngineVersion::v5: return CkaDENZ_If::kEngineV5;
+    }
+    return CkaDENZ_If::kEngineV4;
+}
+
 int rateAsInt(double rate)
 {
     return std::isfinite(rate) && rate > 0.0 && rate < (double) INT_MAX ? (int) rate : 0;
@@ -126,6 +137,7 @@ std::string AnalysisCore::beatEngineName(BeatEngineVersion version)
     {
         case BeatEngineVersion::v3: return "v3";
         case BeatEngineVersion::v4: return "v4";
+        case BeatEngineVersion::v5: return "v5";
     }
     return "v4";
 }
@@ -136,6 +148,8 @@ bool AnalysisCore::parseBeatEngineVersion(const std::string& text, BeatEngineVer
         version = BeatEngineVersion::v3;
     else if (text == "v4" || text == "4")
         version = BeatEngineVersion::v4;
+    else if (text == "v5" || text == "5")
+        version = BeatEngineVersion::v5;
     else
         return false;
     return true;
@@ -185,10 +199,8 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
 
             if (useBeatTracking)
             {
-                const int beatStatus =
-                    tezCreateInto(beatEngine, &CkaDENZ_If::CreateInstance, rateAsInt(sampleRate), numChannels,
-                                  beatVersion == BeatEngineVersion::v3 ? CkaDENZ_If::kEngineV3 : CkaDENZ_If::kEngineV4,
-                                  kWindowSeconds);
+                const int beatStatus = tezCreateInto(beatEngine, &CkaDENZ_If::CreateInstance, rateAsInt(sampleRate),
+                                                     numChannels, engineVariant(beatVersion), kWindowSeconds);
                 if (beatEngine != nullptr)
                     beatEngine->SetBeatMusicOpt(true);
                 if (beatStatus != 0)

@@ -48,18 +48,20 @@ public:
     AnalysisCore& operator=(const AnalysisCore&) = delete;
 
     // Beat engine variants: v4 (the default) reports the tempo a listener taps and the bar's
-    // downbeats; v3 is the earlier engine, kept for comparison and older results.
+    // downbeats; v5 follows a tempo that drifts or changes; v3 is the earlier engine, kept
+    // for comparison and older results.
     enum class BeatEngineVersion
     {
         v3,
-        v4
+        v4,
+        v5
     };
     // Read by prepare().
     void setBeatEngineVersion(BeatEngineVersion version) { beatVersion = version; }
     BeatEngineVersion beatEngineVersionSetting() const { return beatVersion; }
-    // "v3" or "v4" (also "3", "4"); false for anything else, leaving version as it was.
+    // "v3", "v4" or "v5" (also "3", "4", "5"); false for anything else, leaving version as it was.
     static bool parseBeatEngineVersion(const std::string& text, BeatEngineVersion& version);
-    // The variant's name as parseBeatEngineVersion reads it: "v3", "v4".
+    // The variant's name as parseBeatEngineVersion reads it: "v3", "v4", "v5".
     static std::string beatEngineName(BeatEngineVersion version);
 
     // Read by prepare(): without beat tracking the chords may change on any frame (default on).

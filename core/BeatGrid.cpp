@@ -1,6 +1,7 @@
 #include "core/BeatGrid.h"
 
 #include "beat_engine/CkaDENZResultIf.h"
+#include "beat_engine/CkaDENZ_If.h"
 
 void BeatGrid::fill(const CkaDENZResultIf& result, ChordAnalysis& analysis)
 {
@@ -16,5 +17,11 @@ void BeatGrid::fill(const CkaDENZResultIf& result, ChordAnalysis& analysis)
         beat.positionInBar = result.GetBeatPositionInBar(i);
         analysis.beats.push_back(beat);
     }
+    std::vector<double> seconds;
+    for (const auto& beat : analysis.beats)
+        seconds.push_back(beat.seconds);
+    const std::vector<float> tempi = CkaDENZ_If::LocalTempi(seconds);
+    for (size_t i = 0; i < tempi.size(); ++i)
+        analysis.beats[i].tempoBpm = tempi[i];
     analysis.hasBeatGrid = result.GetNumBeatMarks() > 0;
 }

@@ -7,6 +7,6 @@ class CkaDENZResultIf;
 class BeatGrid
 {
 public:
-    // Fills beats, tempo, beats per bar and first downbeat of analysis.
+    // Fills beats (with their local tempo), tempo, beats per bar and first downbeat of analysis.
     static void fill(const CkaDENZResultIf& result, ChordAnalysis& analysis);
 };

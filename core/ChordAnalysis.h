@@ -41,6 +41,7 @@ struct ChordAnalysis
     {
         double seconds = 0.0;
         int positionInBar = 0; // 1 on the downbeat .. beatsPerBar; 0 when the meter is unknown
+        float tempoBpm = 0.0f; // local tempo: 60 s over the median of the (up to) four intervals around the beat
     };
 
     double sampleRate = 0.0;

@@ -133,7 +133,7 @@ PythonAnalysis::AudioOptions audioOptionsFrom(bool beats, const std::string& bea
     PythonAnalysis::AudioOptions options;
     options.useBeats = beats;
     if (! AnalysisCore::parseBeatEngineVersion(beatEngine, options.beatEngine))
-        throw py::value_error("beat_engine needs v3 or v4, not '" + beatEngine + "'");
+        throw py::value_error("beat_engine needs v3, v4 or v5, not '" + beatEngine + "'");
     return options;
 }
 
@@ -403,6 +403,17 @@ PYBIND11_MODULE(_lumo, m)
                 return optionalNumber(a.result().hasBeatGrid, py::float_(a.result().tempoBpm));
             },
             "Beats per minute; None without beats.")
+        .def_property_readonly(
+            "tempo_curve",
+            [](const PythonAnalysis& a) {
+                const auto& beats = a.result().beats;
+                py::array_t<float> out((py::ssize_t) beats.size());
+                for (size_t i = 0; i < beats.size(); ++i)
+                    out.mutable_at((py::ssize_t) i) = beats[i].tempoBpm;
+                return out;
+            },
+            "The local tempo at each beat in BPM (one value per entry of beats): how the tempo "
+            "drifts or changes through the song.")
         .def_property_readonly(
             "beats_per_bar",
             [](const PythonAnalysis& a) {

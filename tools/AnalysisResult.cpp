@@ -42,12 +42,14 @@ void AnalysisResult::setValues(const ChordAnalysis& analysis, bool withBeats)
     hasBeats = withBeats;
     beatTimes.clear();
     beatPositions.clear();
+    beatTempi.clear();
     if (withBeats && analysis.hasBeatGrid)
     {
         for (const auto& beat : analysis.beats)
         {
             beatTimes.push_back(beat.seconds);
             beatPositions.push_back(beat.positionInBar);
+            beatTempi.push_back(beat.tempoBpm);
         }
         tempoBpm = analysis.tempoBpm;
         beatsPerBar = analysis.beatsPerBar;

@@ -50,6 +50,7 @@ struct AnalysisResult
     bool hasBeats = false;          // false with --no-beats
     std::vector<double> beatTimes;  // seconds, ascending
     std::vector<int> beatPositions; // per beat: 1 on the downbeat, 0 when the meter is unknown
+    std::vector<float> beatTempi;   // local tempo at each beat, BPM
     float tempoBpm = 0.0f;
     int beatsPerBar = 0;
     int firstDownbeat = 0; // index into beatTimes

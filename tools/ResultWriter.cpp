@@ -157,6 +157,10 @@ juce::String ResultWriter::toJson(const AnalysisResult& result, bool compact)
         out << "{\"times\":" << space << "[";
         for (size_t i = 0; i < result.beatTimes.size(); ++i)
             out << (i > 0 ? "," : "") << seconds(result.beatTimes[i]);
+        // The local tempo at each beat: the tempo curve of a song that drifts or changes.
+        out << "]," << space << "\"tempi\":" << space << "[";
+        for (size_t i = 0; i < result.beatTempi.size(); ++i)
+            out << (i > 0 ? "," : "") << number(result.beatTempi[i], 2);
         out << "]," << space << "\"tempo\":" << space << number(result.tempoBpm, 3) << "," << space
             << "\"beatsPerBar\":" << space << result.beatsPerBar << "," << space << "\"firstDownbeat\":" << space
             << result.firstDownbeat << "}";

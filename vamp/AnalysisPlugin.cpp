@@ -164,14 +164,16 @@ size_t AnalysisPlugin::getMaxChannelCount() const
 
 std::vector<std::string> AnalysisPlugin::beatEngineNames()
 {
-    return { "v3", "v4" };
+    return { "v3", "v4", "v5" };
 }
 
 namespace
 {
 int beatEngineIndex(AnalysisCore::BeatEngineVersion version)
 {
-    return version == AnalysisCore::BeatEngineVersion::v3 ? 0 : 1;
+    const auto names = AnalysisPlugin::beatEngineNames();
+    const auto found = std::find(names.begin(), names.end(), AnalysisCore::beatEngineName(version));
+    return found != names.end() ? (int) (found - names.begin()) : 1;
 }
 }
 
@@ -208,7 +210,8 @@ AnalysisPlugin::ParameterList AnalysisPlugin::getParameterDescriptors() const
         parameter("keyweight", "Key weight", "How strongly the key is favoured (with a key only)", 0.0f, 1.0f,
                   defaults.keyWeight),
         choice("beatengine", "Beat tracker",
-               "v4: the tempo a listener taps and the bar's downbeats; v3: the earlier tracker, for comparison",
+               "v4: the tempo a listener taps and the bar's downbeats; v5: follows a drifting or changing tempo; "
+               "v3: the earlier tracker, for comparison",
                beatEngineNames(), beatEngineIndex(AnalysisCore().beatEngineVersionSetting())),
         [] {
             auto d = parameter("context", "Chords in the key",
@@ -256,8 +259,8 @@ void AnalysisPlugin::setParameter(std::string identifier, float value)
     else if (identifier == "keyweight")
         keyWeight = weight(value, keyWeight);
     else if (identifier == "beatengine")
-        beatEngine = indexOf(value, beatEngineNames().size()) == 0 ? AnalysisCore::BeatEngineVersion::v3
-                                                                   : AnalysisCore::BeatEngineVersion::v4;
+        AnalysisCore::parseBeatEngineVersion(beatEngineNames()[(size_t) indexOf(value, beatEngineNames().size())],
+                                             beatEngine);
 }
 
 DecodeSettings AnalysisPlugin::decodeSettings() const
@@ -297,6 +300,9 @@ AnalysisPlugin::OutputList AnalysisPlugin::getOutputDescriptors() const
     outputs[kBars] = eventOutput("bars", "Bars", "Every downbeat, labelled with the bar number", 0, false);
     outputs[kTempo] = eventOutput("tempo", "Tempo", "The overall tempo, one feature over the whole audio", 1, true);
     outputs[kTempo].unit = "bpm";
+    outputs[kLocalTempo] = eventOutput("localtempo", "Local tempo",
+                                       "The tempo at each beat, as it drifts or changes through the song", 1, false);
+    outputs[kLocalTempo].unit = "bpm";
     outputs[kTuning] = eventOutput("tuning", "Tuning frequency",
                                    "The estimated frequency of A4, one feature over the whole audio", 1, true);
     outputs[kTuning].unit = "Hz";
@@ -524,6 +530,12 @@ AnalysisPlugin::FeatureSet AnalysisPlugin::getRemainingFeatures()
                 f.label = std::to_string(++bar);
                 features[kBars].push_back(f);
             }
+            Feature local;
+            local.hasTimestamp = true;
+            local.timestamp = f.timestamp;
+            local.values.push_back(beat.tempoBpm);
+            local.label = formatted("%.1f bpm", beat.tempoBpm);
+            features[kLocalTempo].push_back(local);
         }
         Feature tempo;
         tempo.hasTimestamp = true;

@@ -56,6 +56,7 @@ public:
         kKeyChanges,
         kChordNames,
         kNumerals,
+        kLocalTempo,
         kNumOutputs
     };
 

@@ -44,7 +44,7 @@ TEST_P(CkaDENZ_IfRefuses, BadVariantOrWindowLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CkaDENZ_IfRefuses,
-                         ::testing::Values(RefusedCreation { 3, 30.0f }, RefusedCreation { -1, 30.0f },
+                         ::testing::Values(RefusedCreation { 4, 30.0f }, RefusedCreation { -1, 30.0f },
                                            RefusedCreation { 1, 0.5f }, RefusedCreation { 1, 301.0f },
                                            RefusedCreation { 1, std::numeric_limits<float>::quiet_NaN() },
                                            RefusedCreation { 1, std::numeric_limits<float>::infinity() },
@@ -138,7 +138,8 @@ struct OutOfMemory
 
 TEST(CkaDENZ_If, CreationOutOfMemoryAnswersTheMemoryCodeAndNoObject)
 {
-    for (auto variant : { CkaDENZ_If::kEngineClassic, CkaDENZ_If::kEngineV3, CkaDENZ_If::kEngineV4 })
+    for (auto variant :
+         { CkaDENZ_If::kEngineClassic, CkaDENZ_If::kEngineV3, CkaDENZ_If::kEngineV4, CkaDENZ_If::kEngineV5 })
     {
         OutOfMemory outOfMemory;
         CkaDENZ_If* engine = reinterpret_cast<CkaDENZ_If*>(&engine);

@@ -197,7 +197,7 @@ def test_unusable_samples_raise_value_error(samples, rate, message):
 @pytest.mark.parametrize("settings, message", [
     (dict(dictionary="jazz"), "unknown dictionary 'jazz' \\(majmin, extended or inversions\\)"),
     (dict(key="H:min"), "key needs ROOT:maj or ROOT:min"),
-    (dict(beat_engine="v5"), "beat_engine needs v3 or v4, not 'v5'"),
+    (dict(beat_engine="v6"), "beat_engine needs v3, v4 or v5, not 'v6'"),
     (dict(key="A"), "key needs"),
     (dict(bass_weight=1.5), "bass_weight needs a number from 0 to 1"),
     (dict(key_weight=float("nan")), "key_weight needs a number from 0 to 1"),

@@ -1,0 +1,25 @@
+#pragma once
+#include <vector>
+
+// The song's main tempo from an onset feature: the feature's autocorrelation over windows
+// of 15 s (so a drifting tempo does not smear it), normalised per window so quiet and loud
+// passages weigh alike and summed; each tempo is scored by a comb over one to four beat
+// periods, the k-th weighing 1/k, less a share of the half-beat lags between them (onsets
+// repeating halfway between the beats as strongly as on them say the beat is that half),
+// times a log-normal preference for tempi near 120 BPM, the tempo listeners most often tap.
+class CTempoSalience
+{
+public:
+    static constexpr float kSlowest = 40.0f;
+    static constexpr float kFastest = 220.0f;
+
+    // Tempo in BPM within kSlowest..kFastest, or 0 when the feature is too short or flat.
+    // framesPerSecond above 0.
+    static float Estimate(const float* feature, int numFrames, float framesPerSecond);
+    // Summed, normalised autocorrelation at lags 0..maxLag (for the tests and the tools).
+    static std::vector<float> Autocorrelation(const float* feature, int numFrames, int window, int maxLag);
+    // Score of one tempo against such an autocorrelation, before the tempo preference.
+    static float Comb(const std::vector<float>& correlation, float periodFrames);
+    // The preference for a tempo: 1 at 120 BPM, falling as a log-normal of 0.7 octaves.
+    static float Preference(float bpm);
+};

@@ -1,0 +1,253 @@
+#include "beat_engine/CkaDENZ5.h"
+
+#include "beat_engine/CBeatMeter.h"
+#include "beat_engine/COnsetFlux.h"
+#include "beat_engine/CTempoPhaseViterbi.h"
+#include "beat_engine/CTempoSalience.h"
+#include "beat_engine/kaDENZErrors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kFps = (float) COnsetFlux::kFramesPerSecond;
+// The beat may move this far from the main tempo either way: a drift, a ritardando and a
+// change by 15 % fit; the tempo's double, half and 2/3 do not.
+constexpr float kTempoReach = 1.35f;
+// Shortest audio with beats to find: two beats at the slowest tempo.
+constexpr float kMinSeconds = 3.0f;
+constexpr float kActivationPercentile = 0.95f;
+constexpr float kLocalMeanSeconds = 1.0f;
+// Beats are decoded from the first to the last frame whose activation reaches this: the
+// silence or the fading tail around a song has no beats.
+constexpr float kActiveThreshold = 0.2f;
+}
+
+int CkaDENZ5::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels)
+{
+    return kaDENZ::createForStream(out, sampleRate, numChannels, [&] {
+        auto* engine = new CkaDENZ5(sampleRate, numChannels);
+        try
+        {
+            engine->m_pFlux = std::make_unique<COnsetFlux>(sampleRate, numChannels);
+        }
+        catch (...)
+        {
+            delete engine;
+            throw;
+        }
+        return engine;
+    });
+}
+
+CkaDENZ5::CkaDENZ5(int sampleRate, int numChannels) : m_iSampleRate(sampleRate), m_iNumChannels(numChannels) {}
+
+CkaDENZ5::~CkaDENZ5() = default;
+
+int CkaDENZ5::Reset()
+{
+    m_pFlux->Reset();
+    m_bFinished = m_bProcessed = false;
+    m_fInitialTempo = m_fOverallTempo = 0.0f;
+    m_iBeatsPerBar = m_iFirstDownbeat = 0;
+    m_aMarks.clear();
+    return kaDENZ::kNoError;
+}
+
+int CkaDENZ5::PreAnalysis(const float* const* channels, int numFrames)
+{
+    if (m_bFinished)
+        return kaDENZ::kNotReadyError;
+    if (numFrames < 0 || (numFrames > 0 && channels == nullptr))
+        return kaDENZ::kInvalidParamError;
+    for (int ch = 0; ch < m_iNumChannels && numFrames > 0; ++ch)
+        if (channels[ch] == nullptr)
+            return kaDENZ::kInvalidParamError;
+    m_pFlux->Process(channels, numFrames);
+    return kaDENZ::kNoError;
+}
+
+int CkaDENZ5::FinishPreAnalysis(bool useDownbeatTempo)
+{
+    (void) useDownbeatTempo;
+    if (m_bFinished)
+        return kaDENZ::kNoError;
+    m_pFlux->Finish();
+    const std::vector<float>& flux = m_pFlux->Flux();
+    if ((float) flux.size() < kMinSeconds * kFps || *std::max_element(flux.begin(), flux.end()) <= 0.0f)
+        return kaDENZ::kNoError; // nothing to track: stays unfinished, as with too few onsets
+    m_fInitialTempo = CTempoSalience::Estimate(flux.data(), (int) flux.size(), kFps);
+    m_bFinished = true;
+    return kaDENZ::kNoError;
+}
+
+bool CkaDENZ5::IsBPMEstimateReady() const
+{
+    return m_bFinished && m_fInitialTempo > 0.0f;
+}
+
+float CkaDENZ5::CalculateInitialBPMEstimate()
+{
+    return foldInitialTempo(m_fInitialTempo);
+}
+
+int CkaDENZ5::GetPreAnalysisResult(stBeatInfoEntry*& onsets, int* numOnsets, stBeatGrid*& grid, int* numGrid,
+                                   float* trackerState, int* downbeatPos, int* barPeriod) const
+{
+    (void) numOnsets, (void) numGrid, (void) trackerState, (void) downbeatPos, (void) barPeriod;
+    onsets = nullptr;
+    grid = nullptr;
+    return kaDENZ::kInvalidParamError;
+}
+
+int CkaDENZ5::SetPreAnalysisResult(const stBeatInfoEntry* onsets, int numOnsets, const stBeatGrid* grid, int numGrid,
+                                   float trackerState, int downbeatPos, int barPeriod)
+{
+    (void) onsets, (void) numOnsets, (void) grid, (void) numGrid, (void) trackerState, (void) downbeatPos,
+        (void) barPeriod;
+    return kaDENZ::kInvalidParamError;
+}
+
+float CkaDENZ5::GetInitialBPMEstimate() const
+{
+    return m_fInitialTempo;
+}
+
+int CkaDENZ5::SetInitialBPMEstimate(float bpm)
+{
+    if (! std::isfinite(bpm) || bpm < 0.0f)
+        return kaDENZ::kInvalidParamError;
+    m_fInitialTempo = bpm;
+    return kaDENZ::kNoError;
+}
+
+std::vector<float> CkaDENZ5::Activation(const std::vector<float>& flux)
+{
+    const int n = (int) flux.size();
+    std::vector<float> rises((size_t) n, 0.0f);
+    if (n == 0)
+        return rises;
+    const int half = std::max(1, (int) (0.5f * kLocalMeanSeconds * kFps));
+    std::vector<double> prefix((size_t) n + 1, 0.0);
+    for (int t = 0; t < n; ++t)
+        prefix[(size_t) t + 1] = prefix[(size_t) t] + flux[(size_t) t];
+    for (int t = 0; t < n; ++t)
+    {
+        const int a = std::max(0, t - half), b = std::min(n, t + half + 1);
+        rises[(size_t) t] =
+            std::max(0.0f, flux[(size_t) t] - (float) ((prefix[(size_t) b] - prefix[(size_t) a]) / (b - a)));
+    }
+    std::vector<float> sorted = rises;
+    const size_t at = std::min(sorted.size() - 1, (size_t) (kActivationPercentile * (float) sorted.size()));
+    std::nth_element(sorted.begin(), sorted.begin() + (long) at, sorted.end());
+    const float scale = sorted[at] > 0.0f ? sorted[at] : *std::max_element(rises.begin(), rises.end());
+    for (float& r : rises)
+        r = scale > 0.0f ? std::min(1.0f, r / scale) : 0.0f;
+    return rises;
+}
+
+int CkaDENZ5::Process(float tempoHint, int startPos, bool reseedAfterBackwardPass, bool adaptTempo)
+{
+    (void) startPos, (void) reseedAfterBackwardPass, (void) adaptTempo;
+    if (! m_bFinished)
+        return kaDENZ::kNoError;
+    if (! std::isfinite(tempoHint) || tempoHint < 0.0f)
+        return kaDENZ::kInvalidParamError;
+    m_aMarks.clear();
+    m_fOverallTempo = 0.0f;
+    m_iBeatsPerBar = m_iFirstDownbeat = 0;
+
+    const float tempo = tempoHint > 0.0f ? tempoHint : m_fInitialTempo;
+    if (! (tempo > 0.0f))
+        return kaDENZ::kNoError;
+    const std::vector<float>& flux = m_pFlux->Flux();
+    const std::vector<float> activation = Activation(flux);
+    const float period = 60.0f * kFps / tempo;
+    const int shortest =
+        std::max((int) std::ceil(60.0f * kFps / CTempoSalience::kFastest), (int) std::floor(period / kTempoReach));
+    const int longest =
+        std::min((int) std::floor(60.0f * kFps / CTempoSalience::kSlowest), (int) std::ceil(period * kTempoReach));
+    int first = 0, last = (int) activation.size() - 1;
+    while (first < last && activation[(size_t) first] < kActiveThreshold)
+        ++first;
+    while (last > first && activation[(size_t) last] < kActiveThreshold)
+        --last;
+    CTempoPhaseViterbi::Path path =
+        CTempoPhaseViterbi::Decode(activation.data() + first, last - first + 1, shortest, std::max(shortest, longest));
+    if (path.beatFrames.size() < 2)
+        return kaDENZ::kNoError;
+    for (int& frame : path.beatFrames)
+        frame += first;
+
+    std::vector<double> seconds;
+    for (int frame : path.beatFrames)
+        seconds.push_back(m_pFlux->FrameCentre(frame) / m_iSampleRate);
+    const std::vector<float> tempi = LocalTempi(seconds);
+    std::vector<float> sorted = tempi;
+    std::nth_element(sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
+    m_fOverallTempo = sorted[sorted.size() / 2];
+
+    const CBeatMeter::Meter meter = CBeatMeter::Estimate(path.beatFrames, flux, m_pFlux->BassFlux(), m_pFlux->Chroma(),
+                                                         COnsetFlux::kFramesPerChroma);
+    m_iBeatsPerBar = meter.beatsPerBar;
+    m_iFirstDownbeat = meter.firstDownbeat;
+
+    // A beat, then a mark halfway to the next one; each with its local tempo.
+    const size_t n = seconds.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float confidence = activation[(size_t) path.beatFrames[i]];
+        const auto position = (int32_t) std::llround(seconds[i] * m_iSampleRate);
+        m_aMarks.push_back({ position, flux[(size_t) path.beatFrames[i]], tempi[i], confidence });
+        if (i + 1 < n)
+        {
+            const auto half = (int32_t) std::llround(0.5 * (seconds[i] + seconds[i + 1]) * m_iSampleRate);
+            m_aMarks.push_back({ half, 0.0f, tempi[i], confidence });
+        }
+    }
+    m_bProcessed = true;
+    return kaDENZ::kNoError;
+}
+
+int CkaDENZ5::GetNumBeatMarks(eTempoModes_t mode) const
+{
+    (void) mode;
+    return (int) m_aMarks.size();
+}
+
+float CkaDENZ5::GetOverallTempo(eTempoModes_t mode) const
+{
+    (void) mode;
+    return m_fOverallTempo;
+}
+
+int CkaDENZ5::GetTimeSignatureIdx(eTempoModes_t mode) const
+{
+    (void) mode;
+    return m_aMarks.size() >= 2 ? 2 * m_iBeatsPerBar : 0;
+}
+
+int CkaDENZ5::GetFirstDownBeatEstimate(int beatsPerBar, eTempoModes_t mode) const
+{
+    const int perBar = beatsPerBar == 0 ? GetTimeSignatureIdx(mode) : beatsPerBar;
+    if (perBar <= 0 || m_aMarks.size() < 2)
+        return 0;
+    return (2 * m_iFirstDownbeat) % perBar;
+}
+
+int CkaDENZ5::GetBeatMark(stBeatInfo* out, int i, eTempoModes_t mode) const
+{
+    (void) mode;
+    if (out == nullptr || i < 0 || i >= (int) m_aMarks.size())
+        return kaDENZ::kInvalidParamError;
+    out->iPosition = m_aMarks[(size_t) i].iPosition;
+    out->fTempo = m_aMarks[(size_t) i].fTempo;
+    out->fConfidence = m_aMarks[(size_t) i].fConfidence;
+    return kaDENZ::kNoError;
+}
+
+int CkaDENZ5::GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const
+{
+    return fillResult(result, mode, m_iSampleRate);
+}

@@ -1,0 +1,270 @@
+#include "BeatTestSignals.h"
+#include "PerformedRhythm.h"
+#include "beat_engine/CTempoPhaseViterbi.h"
+#include "beat_engine/CkaDENZ5.h"
+#include "beat_engine/CkaDENZResultIf.h"
+#include "beat_engine/kaDENZErrors.h"
+#include "dsp/tezHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using PerformedRhythm::Feel;
+using EnginePtr = tezHandle<CkaDENZ_If>;
+using ResultPtr = tezHandle<CkaDENZResultIf>;
+
+struct Beats
+{
+    std::vector<double> seconds;
+    std::vector<float> tempi;
+    std::vector<int> positions;
+    float tempo = 0.0f;
+    int beatsPerBar = 0;
+};
+
+// The program's calls: blocks of 512 on every channel, finish, process, read the beats.
+Beats analyse(const std::vector<float>& mono, int rate, int numChannels = 2)
+{
+    Beats out;
+    CkaDENZ_If* raw = nullptr;
+    EXPECT_EQ(CkaDENZ_If::CreateInstance(raw, rate, numChannels, CkaDENZ_If::kEngineV5, 30.0f), kaDENZ::kNoError);
+    EnginePtr engine(raw);
+    if (! engine)
+        return out;
+    for (size_t start = 0; start < mono.size(); start += 512)
+    {
+        std::vector<const float*> channels((size_t) numChannels, mono.data() + start);
+        EXPECT_EQ(engine->PreAnalysis(channels.data(), (int) std::min<size_t>(512, mono.size() - start)),
+                  kaDENZ::kNoError);
+    }
+    EXPECT_EQ(engine->FinishPreAnalysis(true), kaDENZ::kNoError);
+    EXPECT_EQ(engine->Process(0.0f, 0, false, false), kaDENZ::kNoError);
+    CkaDENZResultIf* result = nullptr;
+    EXPECT_EQ(CkaDENZResultIf::CreateInstance(result), kaDENZ::kNoError);
+    ResultPtr owned(result);
+    EXPECT_EQ(engine->GetResult(result, CkaDENZ_If::kTempoModeVariable), kaDENZ::kNoError);
+    for (int i = 0; i < result->GetNumBeats(); ++i)
+    {
+        out.seconds.push_back(result->GetBeatSeconds(i));
+        out.positions.push_back(result->GetBeatPositionInBar(i));
+    }
+    out.tempi = CkaDENZ_If::LocalTempi(out.seconds);
+    out.tempo = result->GetOverallTempo();
+    out.beatsPerBar = result->GetBeatsPerBar();
+    return out;
+}
+
+// Index of the found beat within tolerance of t, -1 for none.
+int matching(const std::vector<double>& found, double t, double tolerance)
+{
+    const auto at = std::lower_bound(found.begin(), found.end(), t - tolerance);
+    return at != found.end() && *at <= t + tolerance ? (int) (at - found.begin()) : -1;
+}
+
+double recall(const std::vector<double>& truth, const std::vector<double>& found, double tolerance)
+{
+    int hits = 0;
+    for (double t : truth)
+        hits += matching(found, t, tolerance) >= 0 ? 1 : 0;
+    return truth.empty() ? 0.0 : (double) hits / (double) truth.size();
+}
+
+struct PerformedCase
+{
+    std::string name;
+    int numBeats;
+    int beatsPerBar;
+    Feel feel;
+    std::function<double(int)> tempoAt;
+    int changeBeat; // a sudden change at this beat (-1: none); the local tempo is not checked near it
+};
+
+std::vector<PerformedCase> performedCases()
+{
+    return {
+        { "RampUpTenPercent", 80, 4, Feel::straight,
+          [](int k) { return 100.0 * (1.0 + 0.1 * std::min(1.0, k / 79.0)); }, -1 },
+        { "RampDownTenPercent", 80, 4, Feel::straight,
+          [](int k) { return 120.0 * (1.0 - 0.1 * std::min(1.0, k / 79.0)); }, -1 },
+        { "SuddenlySlower", 80, 4, Feel::straight, [](int k) { return k < 40 ? 120.0 : 102.0; }, 40 },
+        { "SuddenlyFaster", 80, 4, Feel::straight, [](int k) { return k < 40 ? 100.0 : 115.0; }, 40 },
+        // The last two bars slow to 80 %.
+        { "Ritardando", 72, 4, Feel::straight,
+          [](int k) { return k < 64 ? 110.0 : 110.0 * (1.0 - 0.2 * (k - 63) / 8.0); }, -1 },
+        { "SwungEighths", 72, 4, Feel::swung, [](int) { return 96.0; }, -1 },
+        { "ThreeFour", 72, 3, Feel::straight, [](int) { return 132.0; }, -1 },
+        // 6/8 counted in two dotted quarters.
+        { "SixEight", 48, 2, Feel::compound, [](int) { return 80.0; }, -1 },
+    };
+}
+
+class PerformedSongTest : public ::testing::TestWithParam<PerformedCase>
+{
+};
+
+TEST_P(PerformedSongTest, BeatsMeterAndLocalTempoFollowThePerformance)
+{
+    const PerformedCase& c = GetParam();
+    const double rate = 44100.0;
+    const auto song = PerformedRhythm::makeSong(rate, c.numBeats, c.beatsPerBar, c.feel, c.tempoAt);
+    const Beats found = analyse(song.samples, (int) rate);
+    ASSERT_GE(found.seconds.size(), 2u);
+
+    EXPECT_GE(recall(song.beatTimes, found.seconds, 0.07), 0.9) << "tempo " << found.tempo;
+    EXPECT_GE(BeatTestSignals::beatFMeasure(song.beatTimes, found.seconds, 0.07, 0.0), 0.9);
+    EXPECT_GE(found.tempo, 40.0f);
+    EXPECT_LE(found.tempo, 220.0f);
+    EXPECT_EQ(found.beatsPerBar, c.beatsPerBar);
+
+    int checked = 0, tempoRight = 0, downbeatsRight = 0, downbeats = 0;
+    for (size_t k = 2; k + 2 < song.beatTimes.size(); ++k)
+    {
+        const int i = matching(found.seconds, song.beatTimes[k], 0.07);
+        if (i < 0)
+            continue;
+        if ((int) k % c.beatsPerBar == 0)
+        {
+            ++downbeats;
+            downbeatsRight += found.positions[(size_t) i] == 1 ? 1 : 0;
+        }
+        if (c.changeBeat >= 0 && std::abs((int) k - c.changeBeat) <= 3)
+            continue;
+        // The truth's own local tempo, from the same four intervals.
+        const double truth = 60.0 / (0.5 * (song.beatTimes[k + 1] - song.beatTimes[k - 1]));
+        ++checked;
+        tempoRight += std::fabs(found.tempi[(size_t) i] / truth - 1.0) <= 0.04 ? 1 : 0;
+    }
+    ASSERT_GT(checked, 0);
+    EXPECT_GE((double) tempoRight / checked, 0.95) << tempoRight << " of " << checked;
+    ASSERT_GT(downbeats, 0);
+    EXPECT_GE((double) downbeatsRight / downbeats, 0.9) << downbeatsRight << " of " << downbeats;
+}
+
+INSTANTIATE_TEST_SUITE_P(Performances, PerformedSongTest, ::testing::ValuesIn(performedCases()),
+                         [](const ::testing::TestParamInfo<PerformedCase>& param) { return param.param.name; });
+
+// The same song made at another rate, or louder or quieter, gives the same beats.
+struct Variation
+{
+    std::string name;
+    int rate;
+    double level;
+    int numChannels;
+};
+
+class SameSongTest : public ::testing::TestWithParam<Variation>
+{
+};
+
+TEST_P(SameSongTest, GivesTheSameTempoAndBeats)
+{
+    const Variation& v = GetParam();
+    auto tempoAt = [](int k) { return 108.0 + 4.0 * std::sin(k / 12.0); };
+    const auto reference = PerformedRhythm::makeSong(44100.0, 64, 4, Feel::straight, tempoAt);
+    const Beats expected = analyse(reference.samples, 44100);
+    const auto song = PerformedRhythm::makeSong(v.rate, 64, 4, Feel::straight, tempoAt, v.level);
+    const Beats found = analyse(song.samples, v.rate, v.numChannels);
+
+    ASSERT_GT(expected.tempo, 0.0f);
+    EXPECT_NEAR(found.tempo / expected.tempo, 1.0, 0.02);
+    ASSERT_FALSE(found.seconds.empty());
+    int within = 0;
+    for (double t : expected.seconds)
+        within += matching(found.seconds, t, 0.02) >= 0 ? 1 : 0;
+    EXPECT_GE((double) within / (double) expected.seconds.size(), 0.95);
+    EXPECT_EQ(found.beatsPerBar, expected.beatsPerBar);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variations, SameSongTest,
+                         ::testing::Values(Variation { "At16kHzMono", 16000, 1.0, 1 },
+                                           Variation { "At22kHz", 22050, 1.0, 2 },
+                                           Variation { "At48kHz", 48000, 1.0, 2 },
+                                           Variation { "At96kHz", 96000, 1.0, 2 },
+                                           Variation { "TwelveDecibelsQuieter", 44100, 0.25, 2 },
+                                           Variation { "SixDecibelsLouder", 44100, 1.4, 2 }),
+                         [](const ::testing::TestParamInfo<Variation>& param) { return param.param.name; });
+
+TEST(TempoPhaseViterbiTest, FollowsAJumpInThePeriodAndKeepsItsPhase)
+{
+    // Impulses every 50 frames, then every 43 from frame 1000 on.
+    std::vector<float> activation(2000, 0.01f);
+    std::vector<int> truth;
+    for (int t = 10; t < 1000; t += 50)
+        truth.push_back(t);
+    for (int t = truth.back() + 43; t < 1990; t += 43)
+        truth.push_back(t);
+    // The path would go on beating into silence: it ends with the last impulse.
+    activation.resize((size_t) truth.back() + 10);
+    for (int t : truth)
+        activation[(size_t) t] = 0.9f;
+    const auto path = CTempoPhaseViterbi::Decode(activation.data(), (int) activation.size(), 35, 65);
+    EXPECT_EQ(path.beatFrames, truth);
+    ASSERT_EQ(path.beatPeriods.size(), path.beatFrames.size());
+    EXPECT_EQ(path.beatPeriods[3], 50);
+    EXPECT_EQ(path.beatPeriods[path.beatPeriods.size() - 3], 43);
+}
+
+TEST(TempoPhaseViterbiTest, KeepsThePeriodThroughMissingAndExtraOnsets)
+{
+    std::vector<float> activation(1500, 0.01f);
+    std::vector<int> truth;
+    for (int t = 20; t < 1480; t += 40)
+        truth.push_back(t);
+    for (size_t i = 0; i < truth.size(); ++i)
+        if (i % 5 != 3) // every fifth beat silent
+            activation[(size_t) truth[i]] = 0.8f;
+    for (size_t i = 0; i + 1 < truth.size(); i += 3) // an off-beat onset now and then
+        activation[(size_t) truth[i] + 20] = 0.6f;
+    const auto path = CTempoPhaseViterbi::Decode(activation.data(), (int) activation.size(), 30, 54);
+    EXPECT_EQ(path.beatFrames, truth);
+}
+
+TEST(TempoPhaseViterbiTest, RefusesWhatCannotBeDecoded)
+{
+    const std::vector<float> activation(100, 0.5f);
+    EXPECT_TRUE(CTempoPhaseViterbi::Decode(nullptr, 100, 10, 20).beatFrames.empty());
+    EXPECT_TRUE(CTempoPhaseViterbi::Decode(activation.data(), 1, 10, 20).beatFrames.empty());
+    EXPECT_TRUE(CTempoPhaseViterbi::Decode(activation.data(), 100, 1, 20).beatFrames.empty());
+    EXPECT_TRUE(CTempoPhaseViterbi::Decode(activation.data(), 100, 20, 10).beatFrames.empty());
+}
+
+TEST(CkaDENZ5Test, SilenceAndShortAudioGiveNoBeats)
+{
+    for (double seconds : { 1.0, 20.0 })
+    {
+        std::vector<float> silence((size_t) (seconds * 44100.0), 0.0f);
+        const Beats found = analyse(silence, 44100);
+        EXPECT_TRUE(found.seconds.empty()) << seconds;
+        EXPECT_EQ(found.tempo, 0.0f);
+    }
+}
+
+TEST(CkaDENZ5Test, RefusesBadArgumentsAndStoredPreAnalysis)
+{
+    CkaDENZ_If* raw = nullptr;
+    EXPECT_EQ(CkaDENZ_If::CreateInstance(raw, 8000, 2, CkaDENZ_If::kEngineV5, 30.0f), kaDENZ::kMemError);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(CkaDENZ5::CreateInstance(raw, 8000, 2), kaDENZ::kSampleRateError);
+    EXPECT_EQ(CkaDENZ5::CreateInstance(raw, 44100, 0), kaDENZ::kChannelCountError);
+    ASSERT_EQ(CkaDENZ5::CreateInstance(raw, 44100, 1), kaDENZ::kNoError);
+    EnginePtr engine(raw);
+    const float* missing[] = { nullptr };
+    EXPECT_EQ(engine->PreAnalysis(missing, 512), kaDENZ::kInvalidParamError);
+    EXPECT_EQ(engine->Process(std::nanf(""), 0, false, false), kaDENZ::kNoError); // not finished: nothing to do
+    stBeatInfoEntry* onsets = nullptr;
+    stBeatGrid* grid = nullptr;
+    int count = 0;
+    float state = 0.0f;
+    EXPECT_EQ(engine->GetPreAnalysisResult(onsets, &count, grid, &count, &state, &count, &count),
+              kaDENZ::kInvalidParamError);
+    stBeatInfo beat {};
+    EXPECT_EQ(engine->GetBeatMark(&beat, 0, CkaDENZ_If::kTempoModeVariable), kaDENZ::kInvalidParamError);
+}
+}
