@@ -86,8 +86,8 @@ bool CBeatMeter::DividesInThree(const std::vector<int>& beatFrames, const std::v
         first += peakNear(flux, (int) std::lround(from + span / 3.0f), 1);
         second += peakNear(flux, (int) std::lround(from + 2.0f * span / 3.0f), 1);
     }
-    // Both thirds stronger than the half: swing alone fills only the second.
-    return std::min(first, second) > half;
+    // Both thirds clearly stronger than the half: swing alone fills only the second.
+    return std::min(first, second) > 2.0 * half;
 }
 
 CBeatMeter::Meter CBeatMeter::Estimate(const std::vector<int>& beatFrames, const std::vector<float>& flux,

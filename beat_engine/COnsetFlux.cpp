@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double kWindowSeconds = 0.0464;
+constexpr double kWindowSeconds = 4.0 * COnsetFlux::kOnsetDelaySeconds;
 constexpr int kLowestNote = 24;
 constexpr float kBassLimitHz = 150.0f;
 constexpr int kChromaLowestNote = 36;  // 65 Hz
@@ -21,6 +21,9 @@ constexpr int kLag = 2;
 // Log compression log(1 + k x) of band amplitudes (a full-scale sine is about 1): close to a
 // plain logarithm down to -80 dB, so the flux hardly depends on the level.
 constexpr float kCompression = 1.0e4f;
+// Bands more than 60 dB below the frame's loudest hold only leakage, whose level moves with
+// the phase of a steady tone: they are lifted to that floor, so they never count as onsets.
+constexpr float kRelativeFloor = 1.0e-3f;
 
 float noteHz(double note)
 {
@@ -153,6 +156,7 @@ void COnsetFlux::analyseFrame()
     const int old = (row + 1) % (kLag + 1); // kLag frames ago
     float* bands = &m_afBands[(size_t) row * kNumBands];
     const float* before = &m_afBands[(size_t) old * kNumBands];
+    float loudest = 0.0f;
     for (int b = 0; b < kNumBands; ++b)
     {
         float amplitude = 0.0f;
@@ -170,8 +174,11 @@ void COnsetFlux::analyseFrame()
             const float frac = at - (float) k;
             amplitude = (1.0f - frac) * m_afMagnitude[(size_t) k] + frac * m_afMagnitude[(size_t) k + 1];
         }
-        bands[b] = std::log1p(kCompression * amplitude);
+        bands[b] = amplitude;
+        loudest = std::max(loudest, amplitude);
     }
+    for (int b = 0; b < kNumBands; ++b)
+        bands[b] = std::log1p(kCompression * std::max(bands[b], kRelativeFloor * loudest));
     float flux = 0.0f, bassFlux = 0.0f;
     for (int b = 0; b < kNumBands; ++b)
     {

@@ -16,6 +16,9 @@ public:
     static constexpr int kFramesPerSecond = 100;
     static constexpr int kFramesPerChroma = 4;
     static constexpr int kNumBands = 96; // semitones from MIDI note 24 (32.7 Hz)
+    // The flux peaks once an onset fills the first half of the window, a quarter of the
+    // window before the onset reaches the frame's centre: add this to a peak's frame time.
+    static constexpr double kOnsetDelaySeconds = 0.0464 / 4.0;
 
     // Throws std::bad_alloc; sampleRate above 0, numChannels at least 1.
     COnsetFlux(int sampleRate, int numChannels);

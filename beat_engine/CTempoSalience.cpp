@@ -12,6 +12,9 @@ constexpr int kTeeth = 4;
 constexpr float kBetweenWeight = 0.25f;
 constexpr float kPreferredTempo = 120.0f;
 constexpr float kPreferenceOctaves = 0.7f;
+// Least comb score of a tempo: sustained pads score about 0.01, the least periodic of the
+// corpus songs about 0.1.
+constexpr float kMinPeriodicity = 0.05f;
 }
 
 std::vector<float> CTempoSalience::Autocorrelation(const float* feature, int numFrames, int window, int maxLag)
@@ -22,6 +25,7 @@ std::vector<float> CTempoSalience::Autocorrelation(const float* feature, int num
     window = std::min(window, numFrames);
     const int hop = std::max(1, window / 2);
     std::vector<double> r((size_t) maxLag + 1);
+    int numWindows = 0;
     for (int start = 0;; start += hop)
     {
         const int end = std::min(numFrames, start + window);
@@ -37,9 +41,12 @@ std::vector<float> CTempoSalience::Autocorrelation(const float* feature, int num
         if (r[0] > 0.0)
             for (int lag = 0; lag <= maxLag; ++lag)
                 sum[(size_t) lag] += (float) (r[(size_t) lag] / r[0]);
+        ++numWindows;
         if (end >= numFrames)
             break;
     }
+    for (float& value : sum)
+        value /= (float) numWindows;
     return sum;
 }
 
@@ -96,15 +103,18 @@ float CTempoSalience::Estimate(const float* feature, int numFrames, float frames
     const std::vector<float> correlation =
         Autocorrelation(rises.data(), numFrames, (int) (kWindowSeconds * framesPerSecond), maxLag);
 
-    float best = 0.0f, bestScore = 0.0f;
+    float best = 0.0f, bestScore = 0.0f, bestComb = 0.0f;
     for (float bpm = kSlowest; bpm <= kFastest; bpm *= 1.005f)
     {
-        const float score = std::max(0.0f, Comb(correlation, 60.0f * framesPerSecond / bpm)) * Preference(bpm);
+        const float comb = Comb(correlation, 60.0f * framesPerSecond / bpm);
+        const float score = std::max(0.0f, comb) * Preference(bpm);
         if (score > bestScore)
         {
             bestScore = score;
             best = bpm;
+            bestComb = comb;
         }
     }
-    return best;
+    // Nothing repeats: no beat to follow.
+    return bestComb >= kMinPeriodicity ? best : 0.0f;
 }

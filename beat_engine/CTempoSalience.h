@@ -13,10 +13,12 @@ public:
     static constexpr float kSlowest = 40.0f;
     static constexpr float kFastest = 220.0f;
 
-    // Tempo in BPM within kSlowest..kFastest, or 0 when the feature is too short or flat.
+    // Tempo in BPM within kSlowest..kFastest, or 0 when the feature is too short or nothing
+    // in it repeats (sustained pads, speech).
     // framesPerSecond above 0.
     static float Estimate(const float* feature, int numFrames, float framesPerSecond);
-    // Summed, normalised autocorrelation at lags 0..maxLag (for the tests and the tools).
+    // Autocorrelation at lags 0..maxLag, each window's normalised to 1 at lag 0, averaged
+    // over the windows.
     static std::vector<float> Autocorrelation(const float* feature, int numFrames, int window, int maxLag);
     // Score of one tempo against such an autocorrelation, before the tempo preference.
     static float Comb(const std::vector<float>& correlation, float periodFrames);

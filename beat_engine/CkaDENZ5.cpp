@@ -18,10 +18,28 @@ constexpr float kTempoReach = 1.35f;
 // Shortest audio with beats to find: two beats at the slowest tempo.
 constexpr float kMinSeconds = 3.0f;
 constexpr float kActivationPercentile = 0.95f;
+constexpr float kStillShare = 1.0e-3f;
 constexpr float kLocalMeanSeconds = 1.0f;
 // Beats are decoded from the first to the last frame whose activation reaches this: the
 // silence or the fading tail around a song has no beats.
 constexpr float kActiveThreshold = 0.2f;
+// Fewer onsets than this (a held tone, pads swelling into each other) give no beats.
+constexpr int kMinOnsets = 8;
+constexpr float kOnsetThreshold = 0.5f;
+
+// Peaks of the activation reaching kOnsetThreshold, at least 50 ms apart.
+int countOnsets(const std::vector<float>& activation)
+{
+    int count = 0, last = -1000;
+    for (size_t t = 1; t + 1 < activation.size(); ++t)
+        if (activation[t] >= kOnsetThreshold && activation[t] >= activation[t - 1] && activation[t] > activation[t + 1]
+            && (int) t - last >= 5)
+        {
+            ++count;
+            last = (int) t;
+        }
+    return count;
+}
 }
 
 int CkaDENZ5::CreateInstance(CkaDENZ_If*& out, int sampleRate, int numChannels)
@@ -75,7 +93,8 @@ int CkaDENZ5::FinishPreAnalysis(bool useDownbeatTempo)
         return kaDENZ::kNoError;
     m_pFlux->Finish();
     const std::vector<float>& flux = m_pFlux->Flux();
-    if ((float) flux.size() < kMinSeconds * kFps || *std::max_element(flux.begin(), flux.end()) <= 0.0f)
+    if ((float) flux.size() < kMinSeconds * kFps || *std::max_element(flux.begin(), flux.end()) <= 0.0f
+        || countOnsets(Activation(flux)) < kMinOnsets)
         return kaDENZ::kNoError; // nothing to track: stays unfinished, as with too few onsets
     m_fInitialTempo = CTempoSalience::Estimate(flux.data(), (int) flux.size(), kFps);
     m_bFinished = true;
@@ -141,9 +160,11 @@ std::vector<float> CkaDENZ5::Activation(const std::vector<float>& flux)
     std::vector<float> sorted = rises;
     const size_t at = std::min(sorted.size() - 1, (size_t) (kActivationPercentile * (float) sorted.size()));
     std::nth_element(sorted.begin(), sorted.begin() + (long) at, sorted.end());
-    const float scale = sorted[at] > 0.0f ? sorted[at] : *std::max_element(rises.begin(), rises.end());
+    // A song that is mostly still (a held tone) must not have its tiny rises scaled up to onsets.
+    const float scale = std::max(sorted[at], kStillShare * *std::max_element(rises.begin(), rises.end()));
+    // Compressed rather than clipped, so the strongest frame around a beat is never a tie.
     for (float& r : rises)
-        r = scale > 0.0f ? std::min(1.0f, r / scale) : 0.0f;
+        r = scale > 0.0f ? 1.0f - std::exp(-2.0f * r / scale) : 0.0f;
     return rises;
 }
 
@@ -173,6 +194,11 @@ int CkaDENZ5::Process(float tempoHint, int startPos, bool reseedAfterBackwardPas
         ++first;
     while (last > first && activation[(size_t) last] < kActiveThreshold)
         --last;
+    // The last beat may sit anywhere in its beat states: a few more frames of silence after
+    // the music must not move it.
+    last = std::min(
+        (int) activation.size() - 1,
+        last + (longest + CTempoPhaseViterbi::kObservationLambda - 1) / CTempoPhaseViterbi::kObservationLambda);
     CTempoPhaseViterbi::Path path =
         CTempoPhaseViterbi::Decode(activation.data() + first, last - first + 1, shortest, std::max(shortest, longest));
     if (path.beatFrames.size() < 2)
@@ -182,7 +208,7 @@ int CkaDENZ5::Process(float tempoHint, int startPos, bool reseedAfterBackwardPas
 
     std::vector<double> seconds;
     for (int frame : path.beatFrames)
-        seconds.push_back(m_pFlux->FrameCentre(frame) / m_iSampleRate);
+        seconds.push_back(m_pFlux->FrameCentre(frame) / m_iSampleRate + COnsetFlux::kOnsetDelaySeconds);
     const std::vector<float> tempi = LocalTempi(seconds);
     std::vector<float> sorted = tempi;
     std::nth_element(sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());

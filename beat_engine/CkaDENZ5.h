@@ -52,8 +52,9 @@ public:
     }
     int GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const override;
 
-    // Onset feature to beat activation in 0..1: the rise above the local mean over the
-    // 95th percentile of the song's rises, clipped.
+    // Onset feature to beat activation in 0..1: the rise above the local mean in units of
+    // the 95th percentile of the song's rises (at least a thousandth of the largest), r,
+    // as 1 - exp(-2 r).
     static std::vector<float> Activation(const std::vector<float>& flux);
 
 private:

@@ -47,9 +47,10 @@ public:
     AnalysisCore(const AnalysisCore&) = delete;
     AnalysisCore& operator=(const AnalysisCore&) = delete;
 
-    // Beat engine variants: v4 (the default) reports the tempo a listener taps and the bar's
-    // downbeats; v5 follows a tempo that drifts or changes; v3 is the earlier engine, kept
-    // for comparison and older results.
+    // Beat engine variants: v5 (the default) decodes tempo and beat phase over the whole song,
+    // so the beats follow a tempo that drifts or changes, at any sample rate; v4 reports the
+    // tempo a listener taps on steady songs; v3 is the earlier engine. v4 and v3 are kept for
+    // comparison and older results.
     enum class BeatEngineVersion
     {
         v3,
@@ -154,7 +155,7 @@ private:
 
     bool useBeatTracking = true;
     long long beatFrameLimit = kMaxBeatTrackingFrames;
-    BeatEngineVersion beatVersion = BeatEngineVersion::v4;
+    BeatEngineVersion beatVersion = BeatEngineVersion::v5;
     DecodeSettings finishSettings;
     DecodeSettings lastSettings;
 

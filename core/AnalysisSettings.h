@@ -12,7 +12,7 @@
 struct AnalysisSettings
 {
     bool beats = true;
-    AnalysisCore::BeatEngineVersion beatEngine = AnalysisCore::BeatEngineVersion::v4;
+    AnalysisCore::BeatEngineVersion beatEngine = AnalysisCore().beatEngineVersionSetting();
     DecodeSettings decode;
 
     struct Field

@@ -35,7 +35,7 @@ public:
     struct AudioOptions
     {
         bool useBeats = true;
-        AnalysisCore::BeatEngineVersion beatEngine = AnalysisCore::BeatEngineVersion::v4;
+        AnalysisCore::BeatEngineVersion beatEngine = AnalysisCore().beatEngineVersionSetting();
     };
 
     static Outcome analyseFile(const std::string& path, const std::string& absolutePath, const AudioOptions& options,

@@ -280,8 +280,8 @@ Analysis:
                                or inversions (extended, and chords over their
                                third, fifth or seventh, named C:maj/3)
   --no-beats                   no beat tracking; chords may change on any frame
-  --beat-engine v3|v4|v5       beat tracker: v4 (default), v5 (follows a
-                               drifting or changing tempo) or the earlier v3
+  --beat-engine v3|v4|v5       beat tracker: v5 (default: follows a drifting
+                               or changing tempo), v4 or the earlier v3
   --bass-weight W              weight of the bass against the treble, 0..1 (0.35)
   --key ROOT:maj|min|auto      favour the chords of this key, e.g. A:min, Bb:maj;
                                auto: of the key estimated from the song

@@ -20,7 +20,7 @@ struct AnalyzerOptions
     bool extendedDictionary = true; // --dictionary extended (default) or majmin
     bool withInversions = false;    // --dictionary inversions (extended with inversions)
     bool useBeats = true;
-    juce::String beatEngine = "v4"; // --beat-engine v3|v4
+    juce::String beatEngine = "v5"; // --beat-engine v3|v4|v5
     float bassWeight = 0.35f;
     bool hasKey = false;
     int keyRootPitchClass = -1; // 0 = C .. 11 = B

@@ -193,7 +193,7 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
 {
     AnalysisCore core;
     core.setUseBeatTracking(options.useBeats);
-    AnalysisCore::BeatEngineVersion beatVersion = AnalysisCore::BeatEngineVersion::v4;
+    AnalysisCore::BeatEngineVersion beatVersion = core.beatEngineVersionSetting();
     AnalysisCore::parseBeatEngineVersion(options.beatEngine.toStdString(), beatVersion);
     core.setBeatEngineVersion(beatVersion);
     core.setDecodeSettings(decodeSettingsFor(options));

@@ -210,8 +210,8 @@ AnalysisPlugin::ParameterList AnalysisPlugin::getParameterDescriptors() const
         parameter("keyweight", "Key weight", "How strongly the key is favoured (with a key only)", 0.0f, 1.0f,
                   defaults.keyWeight),
         choice("beatengine", "Beat tracker",
-               "v4: the tempo a listener taps and the bar's downbeats; v5: follows a drifting or changing tempo; "
-               "v3: the earlier tracker, for comparison",
+               "v5: beats that follow a drifting or changing tempo; v4: the tempo a listener taps on steady "
+               "songs; v3: the earlier tracker, for comparison",
                beatEngineNames(), beatEngineIndex(AnalysisCore().beatEngineVersionSetting())),
         [] {
             auto d = parameter("context", "Chords in the key",

@@ -76,6 +76,7 @@ BENCHMARK(BM_BeatEngineFiveMinutes)
     ->ArgName("variant")
     ->Arg(CkaDENZ_If::kEngineV3)
     ->Arg(CkaDENZ_If::kEngineV4)
+    ->Arg(CkaDENZ_If::kEngineV5)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -25,7 +25,7 @@ class AnalysisWarning(UserWarning):
     """A problem that did not stop the analysis (no beats at a low sample rate, say)."""
 
 
-def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, beat_engine="v4", bass_weight=0.35,
+def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, beat_engine="v5", bass_weight=0.35,
             key=None, key_weight=0.5, merge=False, context=False):
     """Analyses an audio file (a path) or samples (a numpy array and its sample rate).
 
@@ -33,7 +33,8 @@ def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, beat
     dictionary: "extended" (triads, sixth and seventh chords), "majmin", or "inversions" (extended,
         and chords over their third, fifth or seventh, named like "C:maj/3").
     beats: track the beats and let chords change on beats only.
-    beat_engine: "v4" (the tempo a listener taps, the bar's downbeats) or the earlier "v3".
+    beat_engine: "v5" (beats that follow a drifting or changing tempo), "v4" (the tempo a listener
+        taps on steady songs) or the earlier "v3".
     bass_weight, key_weight: 0..1. key: "A:min", "Bb:maj", ... to favour that key's chords;
         "auto" for the key estimated from the song.
     merge: join neighbouring chords of the same triad.

@@ -17,7 +17,7 @@ def _arguments(argv):
     parser.add_argument("--format", choices=("lab", "json", "jsonl"), default="lab")
     parser.add_argument("--output", metavar="DIR", help="one file per input, named after it (NAME.lab, ...)")
     parser.add_argument("--dictionary", default="extended", help="majmin, extended (default) or inversions")
-    parser.add_argument("--beat-engine", default="v4", help="v4 (default) or the earlier v3")
+    parser.add_argument("--beat-engine", default="v5", help="v5 (default), v4 or the earlier v3")
     parser.add_argument("--no-beats", action="store_true", help="no beat tracking")
     parser.add_argument("--bass-weight", type=float, default=0.35, metavar="W")
     parser.add_argument("--key", metavar="ROOT:maj|min")

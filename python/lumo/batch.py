@@ -328,7 +328,7 @@ def main(argv=None):
     parser.add_argument("--scheduler", metavar="tcp://HOST:8786", help="a running Dask scheduler (default: this machine)")
     parser.add_argument("--workers", type=int, metavar="N", help="worker processes of the local cluster (default: the cores)")
     parser.add_argument("--dictionary", default="extended", help="majmin, extended (default) or inversions")
-    parser.add_argument("--beat-engine", default="v4", help="v4 (default) or the earlier v3")
+    parser.add_argument("--beat-engine", default="v5", help="v5 (default), v4 or the earlier v3")
     parser.add_argument("--no-beats", action="store_true")
     parser.add_argument("--bass-weight", type=float, default=0.35, metavar="W")
     parser.add_argument("--key", metavar="ROOT:maj|min")

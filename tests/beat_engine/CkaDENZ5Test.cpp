@@ -1,6 +1,7 @@
 #include "BeatTestSignals.h"
 #include "PerformedRhythm.h"
 #include "beat_engine/CTempoPhaseViterbi.h"
+#include "beat_engine/CTempoSalience.h"
 #include "beat_engine/CkaDENZ5.h"
 #include "beat_engine/CkaDENZResultIf.h"
 #include "beat_engine/kaDENZErrors.h"
@@ -266,5 +267,22 @@ TEST(CkaDENZ5Test, RefusesBadArgumentsAndStoredPreAnalysis)
               kaDENZ::kInvalidParamError);
     stBeatInfo beat {};
     EXPECT_EQ(engine->GetBeatMark(&beat, 0, CkaDENZ_If::kTempoModeVariable), kaDENZ::kInvalidParamError);
+}
+}
+
+namespace
+{
+TEST(TempoSalienceTest, FindsTheBeatOfAnAccentedPulse)
+{
+    // 100 frames a second: a beat at 100 BPM with softer eighths between.
+    std::vector<float> pulse(3000, 0.0f);
+    for (int t = 0; t < 3000; t += 60)
+    {
+        pulse[(size_t) t] = 1.0f;
+        pulse[(size_t) t + 30] = 0.4f;
+    }
+    EXPECT_NEAR(CTempoSalience::Estimate(pulse.data(), (int) pulse.size(), 100.0f), 100.0f, 2.0f);
+
+    EXPECT_EQ(CTempoSalience::Estimate(pulse.data(), 200, 100.0f), 0.0f); // shorter than two slow beats
 }
 }

@@ -39,7 +39,7 @@ TEST(AnalysisCore, FindsTheProgressionWithBeatsInTheBar)
     EXPECT_NEAR(result.durationSeconds, 16.0, 0.01);
     EXPECT_NEAR(result.tuningFrequencyHz, 440.0f, 3.0f);
     EXPECT_EQ(result.chordEngineVersion, "1.4.2.27486");
-    EXPECT_EQ(result.beatEngineVersion, "3.2.9.27026-v4");
+    EXPECT_EQ(result.beatEngineVersion, "3.2.9.27026-v5");
 
     // Contiguous chords from the first start to the end of the audio.
     ASSERT_FALSE(result.chords.empty());
@@ -389,7 +389,8 @@ TEST(AnalysisCore, BeatEngineVersionNames)
     const Case cases[] = {
         { "v3", true, AnalysisCore::BeatEngineVersion::v3 },  { "3", true, AnalysisCore::BeatEngineVersion::v3 },
         { "v4", true, AnalysisCore::BeatEngineVersion::v4 },  { "4", true, AnalysisCore::BeatEngineVersion::v4 },
-        { "V4", false, AnalysisCore::BeatEngineVersion::v3 }, { "v5", false, AnalysisCore::BeatEngineVersion::v3 },
+        { "v5", true, AnalysisCore::BeatEngineVersion::v5 },  { "5", true, AnalysisCore::BeatEngineVersion::v5 },
+        { "V4", false, AnalysisCore::BeatEngineVersion::v3 }, { "v6", false, AnalysisCore::BeatEngineVersion::v3 },
         { "", false, AnalysisCore::BeatEngineVersion::v3 }
     };
     for (const auto& c : cases)
@@ -398,7 +399,7 @@ TEST(AnalysisCore, BeatEngineVersionNames)
         EXPECT_EQ(AnalysisCore::parseBeatEngineVersion(c.text, version), c.accepted) << c.text;
         EXPECT_EQ(version, c.version) << c.text;
     }
-    EXPECT_EQ(AnalysisCore().beatEngineVersionSetting(), AnalysisCore::BeatEngineVersion::v4);
+    EXPECT_EQ(AnalysisCore().beatEngineVersionSetting(), AnalysisCore::BeatEngineVersion::v5);
 }
 
 // Clicks at 184 BPM, four to the bar: the default engine reports that tempo and bar; the
@@ -418,6 +419,7 @@ TEST(AnalysisCore, TheBeatEngineSettingChoosesTheVariant)
                                           * std::sin(2.0 * M_PI * frequency * (double) i / kRate));
     }
     AnalysisCore v4;
+    v4.setBeatEngineVersion(AnalysisCore::BeatEngineVersion::v4);
     const auto fast = analyse(v4, channels(clicks, 1), kRate);
     EXPECT_NEAR(fast.tempoBpm, bpm, 0.04 * bpm);
     EXPECT_EQ(fast.beatsPerBar, 4);
@@ -427,6 +429,21 @@ TEST(AnalysisCore, TheBeatEngineSettingChoosesTheVariant)
     v3.setBeatEngineVersion(AnalysisCore::BeatEngineVersion::v3);
     const auto folded = analyse(v3, channels(clicks, 1), kRate);
     EXPECT_NEAR(folded.tempoBpm, bpm / 2.0, 0.04 * bpm / 2.0);
+}
+
+// Every beat carries its local tempo, and the song's tempo is their median.
+TEST(AnalysisCore, EachBeatCarriesItsLocalTempo)
+{
+    const auto& result = referenceAnalysis();
+    ASSERT_GT(result.beats.size(), 8u);
+    std::vector<float> tempi;
+    for (const auto& beat : result.beats)
+    {
+        EXPECT_GT(beat.tempoBpm, 0.0f);
+        tempi.push_back(beat.tempoBpm);
+    }
+    std::nth_element(tempi.begin(), tempi.begin() + (long) tempi.size() / 2, tempi.end());
+    EXPECT_NEAR(tempi[tempi.size() / 2], result.tempoBpm, 0.02 * result.tempoBpm);
 }
 
 namespace

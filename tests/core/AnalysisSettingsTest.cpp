@@ -7,7 +7,7 @@
 
 TEST(AnalysisSettings, TheDefaultsPrintInTheVocabularyEveryFrontEndUses)
 {
-    EXPECT_EQ(AnalysisSettings().print(), "dictionary=extended beats=true beat_engine=v4 bass_weight=0.35 key=none "
+    EXPECT_EQ(AnalysisSettings().print(), "dictionary=extended beats=true beat_engine=v5 bass_weight=0.35 key=none "
                                           "key_weight=0.5 context=false merge=false alternatives=3");
 }
 

@@ -91,6 +91,8 @@ def test_path_gives_the_command_lines_output(song):
     assert result.intervals.shape == (4, 2) and result.intervals.dtype == np.float64
     assert result.intervals[-1, 1] == pytest.approx(result.duration)
     assert result.tempo == pytest.approx(120, abs=2)
+    assert result.tempo_curve.shape == result.beats.shape
+    assert np.median(result.tempo_curve) == pytest.approx(result.tempo, rel=0.02)
     assert result.beats_per_bar == 4
     assert set(result.downbeats) <= set(result.beats)
     assert (result.beat_positions[result.first_downbeat:result.first_downbeat + 4] == [1, 2, 3, 4]).all()
@@ -146,7 +148,7 @@ def test_earlier_beat_engine_gives_the_command_lines_output_and_is_kept(song):
     path = song[0]
     earlier = lumo.analyze(path, beat_engine="v3")
     assert earlier.to_json() == cli("--format", "json", "--beat-engine", "v3", path).stdout
-    assert earlier.settings["beat_engine"] == "v3" and lumo.analyze(path).settings["beat_engine"] == "v4"
+    assert earlier.settings["beat_engine"] == "v3" and lumo.analyze(path).settings["beat_engine"] == "v5"
     restored = lumo.Analysis(earlier.data_chunk)
     assert restored.settings == earlier.settings and restored.to_json() == earlier.to_json()
 
@@ -344,7 +346,7 @@ def test_module_command_words_warnings_like_the_command_line(other_song, tmp_pat
     assert run.stderr == expected.stderr.replace("lumo-analyze: ", "lumo: ", 1)
 
 
-DEFAULT_SETTINGS = {"dictionary": "extended", "beats": True, "beat_engine": "v4", "bass_weight": 0.35, "key": None,
+DEFAULT_SETTINGS = {"dictionary": "extended", "beats": True, "beat_engine": "v5", "bass_weight": 0.35, "key": None,
                     "key_weight": 0.5, "context": False, "merge": False, "alternatives": 3}
 SETTINGS_TABLE = [
     ({}, {}),

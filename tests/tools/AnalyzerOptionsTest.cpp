@@ -19,7 +19,7 @@ TEST(AnalyzerOptions, ReadsEverySetting)
 {
     AnalyzerOptions options;
     juce::String error;
-    EXPECT_EQ(options.beatEngine, "v4");
+    EXPECT_EQ(options.beatEngine, "v5");
     ASSERT_TRUE(parse("--format json --dictionary majmin --no-beats --beat-engine v3 --bass-weight 0.5 --key Bb:min "
                       "--key-weight=0.25 --merge --jobs 3 --shard 2/5 a.wav b.mp3",
                       options, error))
@@ -108,6 +108,6 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, AnalyzerOptionsRefuses,
                                            "--bass-weight 1.5 a.wav", "--bass-weight x a.wav", "--key H:maj a.wav",
                                            "--key C:dorian a.wav", "--key-weight -0.1 a.wav", "--jobs 0 a.wav",
                                            "--jobs many a.wav", "--shard 3/2 a.wav", "--shard 0/2 a.wav",
-                                           "--shard 2 a.wav", "--frobnicate a.wav", "--beat-engine v5 a.wav",
+                                           "--shard 2 a.wav", "--frobnicate a.wav", "--beat-engine v6 a.wav",
                                            "--beat-engine a.wav", "--format", "a.wav b.wav", "--format csv a.wav b.wav",
                                            "--format json - a.wav -", "--format chordpro a.wav b.wav"));

@@ -136,7 +136,7 @@ TEST_F(LumoAnalyze, JsonHoldsChordsBeatsTuningAndVersionsAndAgreesWithLabAndCsv)
     EXPECT_NEAR((double) parsed["duration"], 8.0, 0.001);
     EXPECT_NEAR((double) parsed["tuningFrequency"], 440.0, 3.0);
     EXPECT_EQ(parsed["versions"]["chordEngine"].toString(), "1.4.2.27486");
-    EXPECT_EQ(parsed["versions"]["beatEngine"].toString(), "3.2.9.27026-v4");
+    EXPECT_EQ(parsed["versions"]["beatEngine"].toString(), "3.2.9.27026-v5");
 
     auto* beatTimes = parsed["beats"]["times"].getArray();
     ASSERT_NE(beatTimes, nullptr);
@@ -144,6 +144,12 @@ TEST_F(LumoAnalyze, JsonHoldsChordsBeatsTuningAndVersionsAndAgreesWithLabAndCsv)
     for (int i = 1; i < beatTimes->size(); ++i)
         EXPECT_LT((double) (*beatTimes)[i - 1], (double) (*beatTimes)[i]);
     EXPECT_GT((double) parsed["beats"]["tempo"], 0.0);
+    // The local tempo, one value a beat.
+    auto* tempi = parsed["beats"]["tempi"].getArray();
+    ASSERT_NE(tempi, nullptr);
+    ASSERT_EQ(tempi->size(), beatTimes->size());
+    for (const auto& tempo : *tempi)
+        EXPECT_NEAR((double) tempo, (double) parsed["beats"]["tempo"], 0.1 * (double) parsed["beats"]["tempo"]);
     EXPECT_TRUE(parsed["beats"].hasProperty("beatsPerBar"));
     EXPECT_TRUE(parsed["beats"].hasProperty("firstDownbeat"));
 

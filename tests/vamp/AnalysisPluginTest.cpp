@@ -130,6 +130,14 @@ void expectSameChordsAndBeats(const Vamp::Plugin::FeatureSet& features, const Ch
     if (expected.hasBeatGrid)
     {
         EXPECT_EQ(features.at(AnalysisPlugin::kTempo).at(0).values.at(0), expected.tempoBpm);
+        // The tempo curve: one value a beat, at the beat.
+        const auto& local = features.at(AnalysisPlugin::kLocalTempo);
+        ASSERT_EQ(local.size(), beats.size());
+        for (size_t i = 0; i < local.size(); ++i)
+        {
+            EXPECT_EQ(local[i].timestamp, beats[i].timestamp) << "beat " << i;
+            EXPECT_EQ(local[i].values.at(0), expected.beats[i].tempoBpm) << "beat " << i;
+        }
     }
 }
 }
@@ -167,7 +175,7 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
         std::vector<std::pair<std::string, float>> parameters;
         bool beats;
         DecodeSettings settings;
-        AnalysisCore::BeatEngineVersion version = AnalysisCore::BeatEngineVersion::v4;
+        AnalysisCore::BeatEngineVersion version = AnalysisCore::BeatEngineVersion::v5;
     };
     DecodeSettings majmin;
     majmin.extendedDictionary = false;
@@ -201,6 +209,11 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
                true,
                DecodeSettings(),
                AnalysisCore::BeatEngineVersion::v3 },
+             { "the steady-song beat tracker",
+               { { "beatengine", 1.0f } },
+               true,
+               DecodeSettings(),
+               AnalysisCore::BeatEngineVersion::v4 },
          })
     {
         SCOPED_TRACE(c.name);
