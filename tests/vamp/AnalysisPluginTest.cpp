@@ -195,6 +195,7 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
     const float aMinor = (float) (std::find(keys.begin(), keys.end(), "A:min") - keys.begin());
 
     std::set<std::string> settingsLabels;
+    size_t numCases = 0;
     for (const auto& c : std::vector<Case> {
              { "the defaults", {}, true, DecodeSettings() },
              { "major and minor triads", { { "dictionary", 0.0f } }, true, majmin },
@@ -238,8 +239,9 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
         EXPECT_EQ(settings[0].label, made.print() + " chord_engine_version=" + AnalysisCore::chordEngineVersion()
                                          + " beat_engine_version=" + AnalysisCore::beatEngineVersion(c.version));
         settingsLabels.insert(settings[0].label);
+        ++numCases;
     }
-    EXPECT_EQ(settingsLabels.size(), 9u);
+    EXPECT_EQ(settingsLabels.size(), numCases) << "every case's settings differ";
     EXPECT_EQ(AnalysisPlugin::keyNames().size(), 26u);
     EXPECT_EQ(keys[0], "none");
     EXPECT_EQ(keys[1], "C:maj");
