@@ -52,8 +52,12 @@ public:
     float getStartTimeForChordChord(int i);
     juce::String getSDKVersionString() const { return sdkVersion; }
 
-    // The accumulated engine messages ("LumoIf::Process() failed with error code 1. ").
-    juce::String getErrorText() const { return juce::String(core.engineLog()); }
+    // The accumulated engine messages ("LumoIf::Process() failed with error code 1. "); when
+    // the core refused before asking an engine (a sample rate it does not take), its reason.
+    juce::String getErrorText() const
+    {
+        return juce::String(core.engineLog().empty() ? core.errorMessage() : core.engineLog());
+    }
     // The kept engines and beats (null when absent), for callers that decode themselves.
     LumoIf* getChordEngine() { return core.chordEngine(); }
     // The beats handed to the chord engine; null when the beat engine gave none.

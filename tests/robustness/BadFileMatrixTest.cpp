@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
 //   so a data chunk out there is not read.
 // - Opened, then refused by the engines with a one-line error: usableOnlyByTheReader, a
 //   header the readers take at a rate the engines refuse (1 Hz).
+// - Refused by the program's readers, and by the command line with the rate it does not take
+//   and the range it does: rateBeyondTheRange, a header at a rate above 768 kHz.
 enum class Damage
 {
     notAudio,
@@ -128,12 +130,14 @@ enum class Damage
     mp3FramesCut,
     mp3CountBeyondBytes,
     noSamples,
-    usableOnlyByTheReader
+    usableOnlyByTheReader,
+    rateBeyondTheRange
 };
 
 enum class Expected
 {
     refused,       // no channels: the program's alert, lumo-analyze's "no audio data"
+    rateRefused,   // no channels for the program; lumo-analyze names the rate and the range it takes
     engineRefused, // opens, but the engines cannot use it: no chords, a one-line error
     analysed,      // read as far as it goes and decoded
     empty          // opens with no samples: nothing heard, no chord, no error
@@ -147,6 +151,7 @@ Expected expectedFor(Damage damage)
         case Damage::mp3CountBeyondBytes: return Expected::analysed;
         case Damage::noSamples: return Expected::empty;
         case Damage::usableOnlyByTheReader: return Expected::engineRefused;
+        case Damage::rateBeyondTheRange: return Expected::rateRefused;
         case Damage::notAudio:
         case Damage::unusableHeader:
         case Damage::dataShorterThanHeader: break;
@@ -284,6 +289,14 @@ TEST_P(DamagedFiles, AreRefusedOrAnalysedWithoutHarm)
         EXPECT_TRUE(run.err.startsWith(juce::String("lumo-analyze: ") + c.fileName + ": no audio data")) << run.err;
         EXPECT_EQ(run.err.trim().indexOfChar('\n'), -1) << "one line per file: " << run.err;
     }
+    else if (expected == Expected::rateRefused)
+    {
+        EXPECT_EQ(outcome.numChannels, 0);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(juce::String("lumo-analyze: ") + c.fileName + ": sample rate ")) << run.err;
+        EXPECT_TRUE(run.err.contains("Hz is not supported (8000-768000 Hz)")) << run.err;
+        EXPECT_EQ(run.err.trim().indexOfChar('\n'), -1) << "one line per file: " << run.err;
+    }
     else if (expected == Expected::engineRefused)
     {
         EXPECT_GT(outcome.numChannels, 0);
@@ -390,12 +403,12 @@ INSTANTIATE_TEST_SUITE_P(
                       [] {
                           return headerWithSilence(Format { 1, 0x7fffffffLL, 16, 1 }, 16000);
                       },
-                      Damage::unusableHeader },
+                      Damage::rateBeyondTheRange },
         DamagedCase { "WavJustAbove768kHz", "fast.wav",
                       [] {
                           return headerWithSilence(Format { 1, 768001, 16, 1 }, 16000);
                       },
-                      Damage::unusableHeader },
+                      Damage::rateBeyondTheRange },
         DamagedCase { "WavAtOneHertz", "slow.wav",
                       [] {
                           return headerWithSilence(Format { 1, 1, 16, 1 }, 16000);
