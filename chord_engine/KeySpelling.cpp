@@ -44,7 +44,8 @@ std::string accidentalOf(int semitones, bool minor)
     static const int majorScale[7] = { 0, 2, 4, 5, 7, 9, 11 };
     static const int minorScale[7] = { 0, 2, 3, 5, 7, 8, 10 };
     const int s = wrap12(semitones);
-    const int degree = numeralAbove(s).getDegree() - 1;
+    // As a number: degree arithmetic on the ScaleDegree itself wraps (I - 1 is VII).
+    const int degree = static_cast<int>(numeralAbove(s).getDegree()) - 1;
     int difference = s - (minor ? minorScale : majorScale)[degree];
     if (minor && s == 11)
         difference = 0;
