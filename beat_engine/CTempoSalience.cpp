@@ -80,26 +80,38 @@ float CTempoSalience::Preference(float bpm)
     return std::exp(-0.5f * octaves * octaves);
 }
 
-float CTempoSalience::Estimate(const float* feature, int numFrames, float framesPerSecond)
+std::vector<float> CTempoSalience::Rises(const float* feature, int numFrames, float framesPerSecond)
 {
-    if (feature == nullptr || ! (framesPerSecond > 0.0f))
-        return 0.0f;
-    const int maxLag = (int) std::ceil(kTeeth * 60.0f * framesPerSecond / kSlowest) + 2;
-    // Two beats at the slowest tempo at least.
-    if (numFrames < (int) (2.0f * 60.0f * framesPerSecond / kSlowest))
-        return 0.0f;
-    // Rises above the local mean only: a passage louder throughout adds no periodicity.
+    std::vector<float> rises((size_t) std::max(0, numFrames), 0.0f);
+    if (feature == nullptr || numFrames <= 0 || ! (framesPerSecond > 0.0f))
+        return rises;
     const int half = std::max(1, (int) (0.5f * kLocalMeanSeconds * framesPerSecond));
     std::vector<double> prefix((size_t) numFrames + 1, 0.0);
     for (int t = 0; t < numFrames; ++t)
         prefix[(size_t) t + 1] = prefix[(size_t) t] + feature[t];
-    std::vector<float> rises((size_t) numFrames);
     for (int t = 0; t < numFrames; ++t)
     {
         const int a = std::max(0, t - half), b = std::min(numFrames, t + half + 1);
         const float mean = (float) ((prefix[(size_t) b] - prefix[(size_t) a]) / (b - a));
         rises[(size_t) t] = std::max(0.0f, feature[t] - mean);
     }
+    return rises;
+}
+
+float CTempoSalience::Estimate(const float* feature, int numFrames, float framesPerSecond)
+{
+    return EstimateFromRises(Rises(feature, numFrames, framesPerSecond), framesPerSecond);
+}
+
+float CTempoSalience::EstimateFromRises(const std::vector<float>& rises, float framesPerSecond)
+{
+    const int numFrames = (int) rises.size();
+    if (! (framesPerSecond > 0.0f))
+        return 0.0f;
+    const int maxLag = (int) std::ceil(kTeeth * 60.0f * framesPerSecond / kSlowest) + 2;
+    // Two beats at the slowest tempo at least.
+    if (numFrames < (int) (2.0f * 60.0f * framesPerSecond / kSlowest))
+        return 0.0f;
     const std::vector<float> correlation =
         Autocorrelation(rises.data(), numFrames, (int) (kWindowSeconds * framesPerSecond), maxLag);
 

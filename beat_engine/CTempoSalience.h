@@ -17,6 +17,11 @@ public:
     // in it repeats (sustained pads, speech).
     // framesPerSecond above 0.
     static float Estimate(const float* feature, int numFrames, float framesPerSecond);
+    // The same from the feature's Rises.
+    static float EstimateFromRises(const std::vector<float>& rises, float framesPerSecond);
+    // How far each value rises above the mean of the second around it, 0 where it does not:
+    // a passage louder throughout adds no onsets and no periodicity.
+    static std::vector<float> Rises(const float* feature, int numFrames, float framesPerSecond);
     // Autocorrelation at lags 0..maxLag, each window's normalised to 1 at lag 0, averaged
     // over the windows.
     static std::vector<float> Autocorrelation(const float* feature, int numFrames, int window, int maxLag);

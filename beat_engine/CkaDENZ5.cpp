@@ -19,7 +19,6 @@ constexpr float kTempoReach = 1.35f;
 constexpr float kMinSeconds = 3.0f;
 constexpr float kActivationPercentile = 0.95f;
 constexpr float kStillShare = 1.0e-3f;
-constexpr float kLocalMeanSeconds = 1.0f;
 // Beats are decoded from the first to the last frame whose activation reaches this: the
 // silence or the fading tail around a song has no beats.
 constexpr float kActiveThreshold = 0.2f;
@@ -70,6 +69,7 @@ int CkaDENZ5::Reset()
     m_fInitialTempo = m_fOverallTempo = 0.0f;
     m_iBeatsPerBar = m_iFirstDownbeat = 0;
     m_aMarks.clear();
+    m_afActivation.clear();
     return kaDENZ::kNoError;
 }
 
@@ -93,10 +93,17 @@ int CkaDENZ5::FinishPreAnalysis(bool useDownbeatTempo)
         return kaDENZ::kNoError;
     m_pFlux->Finish();
     const std::vector<float>& flux = m_pFlux->Flux();
-    if ((float) flux.size() < kMinSeconds * kFps || *std::max_element(flux.begin(), flux.end()) <= 0.0f
-        || countOnsets(Activation(flux)) < kMinOnsets)
+    if ((float) flux.size() < kMinSeconds * kFps || *std::max_element(flux.begin(), flux.end()) <= 0.0f)
         return kaDENZ::kNoError; // nothing to track: stays unfinished, as with too few onsets
-    m_fInitialTempo = CTempoSalience::Estimate(flux.data(), (int) flux.size(), kFps);
+    std::vector<float> rises = CTempoSalience::Rises(flux.data(), (int) flux.size(), kFps);
+    m_fInitialTempo = CTempoSalience::EstimateFromRises(rises, kFps);
+    m_afActivation = Activation(std::move(rises));
+    if (countOnsets(m_afActivation) < kMinOnsets)
+    {
+        m_afActivation.clear();
+        m_fInitialTempo = 0.0f;
+        return kaDENZ::kNoError;
+    }
     m_bFinished = true;
     return kaDENZ::kNoError;
 }
@@ -141,22 +148,10 @@ int CkaDENZ5::SetInitialBPMEstimate(float bpm)
     return kaDENZ::kNoError;
 }
 
-std::vector<float> CkaDENZ5::Activation(const std::vector<float>& flux)
+std::vector<float> CkaDENZ5::Activation(std::vector<float> rises)
 {
-    const int n = (int) flux.size();
-    std::vector<float> rises((size_t) n, 0.0f);
-    if (n == 0)
+    if (rises.empty())
         return rises;
-    const int half = std::max(1, (int) (0.5f * kLocalMeanSeconds * kFps));
-    std::vector<double> prefix((size_t) n + 1, 0.0);
-    for (int t = 0; t < n; ++t)
-        prefix[(size_t) t + 1] = prefix[(size_t) t] + flux[(size_t) t];
-    for (int t = 0; t < n; ++t)
-    {
-        const int a = std::max(0, t - half), b = std::min(n, t + half + 1);
-        rises[(size_t) t] =
-            std::max(0.0f, flux[(size_t) t] - (float) ((prefix[(size_t) b] - prefix[(size_t) a]) / (b - a)));
-    }
     std::vector<float> sorted = rises;
     const size_t at = std::min(sorted.size() - 1, (size_t) (kActivationPercentile * (float) sorted.size()));
     std::nth_element(sorted.begin(), sorted.begin() + (long) at, sorted.end());
@@ -183,7 +178,7 @@ int CkaDENZ5::Process(float tempoHint, int startPos, bool reseedAfterBackwardPas
     if (! (tempo > 0.0f))
         return kaDENZ::kNoError;
     const std::vector<float>& flux = m_pFlux->Flux();
-    const std::vector<float> activation = Activation(flux);
+    const std::vector<float>& activation = m_afActivation;
     const float period = 60.0f * kFps / tempo;
     const int shortest =
         std::max((int) std::ceil(60.0f * kFps / CTempoSalience::kFastest), (int) std::floor(period / kTempoReach));

@@ -52,10 +52,10 @@ public:
     }
     int GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const override;
 
-    // Onset feature to beat activation in 0..1: the rise above the local mean in units of
-    // the 95th percentile of the song's rises (at least a thousandth of the largest), r,
-    // as 1 - exp(-2 r).
-    static std::vector<float> Activation(const std::vector<float>& flux);
+    // The onset feature's rises above the local mean (CTempoSalience::Rises) to beat
+    // activation in 0..1: each rise in units of the 95th percentile of the song's rises (at
+    // least a thousandth of the largest), r, as 1 - exp(-2 r).
+    static std::vector<float> Activation(std::vector<float> rises);
 
 private:
     CkaDENZ5(int sampleRate, int numChannels);
@@ -70,4 +70,5 @@ private:
     int m_iBeatsPerBar = 0;
     int m_iFirstDownbeat = 0; // among the beats
     std::vector<stBeatInfoEntry> m_aMarks;
+    std::vector<float> m_afActivation; // made once the stream ended, decoded by Process
 };

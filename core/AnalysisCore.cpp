@@ -55,15 +55,23 @@ int framesHint(float rate)
     return std::isfinite(rate) && rate > 0.0f && rate <= 1.0e7f ? (int) (kWindowSeconds * rate) : 1;
 }
 
-CkaDENZ_If::ekaDENZVersion_t engineVariant(AnalysisCore::BeatEngineVersion version)
+// The beat engine variants: the setting, its name, the engine's variant.
+struct BeatEngineEntry
 {
-    switch (version)
-    {
-        case AnalysisCore::BeatEngineVersion::v3: return CkaDENZ_If::kEngineV3;
-        case AnalysisCore::BeatEngineVersion::v4: return CkaDENZ_If::kEngineV4;
-        case AnalysisCore::BeatEngineVersion::v5: return CkaDENZ_If::kEngineV5;
-    }
-    return CkaDENZ_If::kEngineV4;
+    AnalysisCore::BeatEngineVersion version;
+    const char* name;
+    CkaDENZ_If::ekaDENZVersion_t variant;
+};
+constexpr BeatEngineEntry kBeatEngines[] = { { AnalysisCore::BeatEngineVersion::v3, "v3", CkaDENZ_If::kEngineV3 },
+                                             { AnalysisCore::BeatEngineVersion::v4, "v4", CkaDENZ_If::kEngineV4 },
+                                             { AnalysisCore::BeatEngineVersion::v5, "v5", CkaDENZ_If::kEngineV5 } };
+
+const BeatEngineEntry& beatEngineEntry(AnalysisCore::BeatEngineVersion version)
+{
+    for (const auto& entry : kBeatEngines)
+        if (entry.version == version)
+            return entry;
+    return kBeatEngines[0];
 }
 
 int rateAsInt(double rate)
@@ -133,26 +141,36 @@ std::string AnalysisCore::beatEngineVersion(BeatEngineVersion version)
 
 std::string AnalysisCore::beatEngineName(BeatEngineVersion version)
 {
-    switch (version)
-    {
-        case BeatEngineVersion::v3: return "v3";
-        case BeatEngineVersion::v4: return "v4";
-        case BeatEngineVersion::v5: return "v5";
-    }
-    return "v4";
+    return beatEngineEntry(version).name;
+}
+
+std::vector<std::string> AnalysisCore::beatEngineNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : kBeatEngines)
+        names.emplace_back(entry.name);
+    return names;
+}
+
+std::string AnalysisCore::beatEngineChoices()
+{
+    const auto names = beatEngineNames();
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
 }
 
 bool AnalysisCore::parseBeatEngineVersion(const std::string& text, BeatEngineVersion& version)
 {
-    if (text == "v3" || text == "3")
-        version = BeatEngineVersion::v3;
-    else if (text == "v4" || text == "4")
-        version = BeatEngineVersion::v4;
-    else if (text == "v5" || text == "5")
-        version = BeatEngineVersion::v5;
-    else
-        return false;
-    return true;
+    for (const auto& entry : kBeatEngines)
+        // "v4", or the number alone
+        if (text == entry.name || text == entry.name + 1)
+        {
+            version = entry.version;
+            return true;
+        }
+    return false;
 }
 
 bool AnalysisCore::supportsSampleRate(double rate)
@@ -200,7 +218,7 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
             if (useBeatTracking)
             {
                 const int beatStatus = tezCreateInto(beatEngine, &CkaDENZ_If::CreateInstance, rateAsInt(sampleRate),
-                                                     numChannels, engineVariant(beatVersion), kWindowSeconds);
+                                                     numChannels, beatEngineEntry(beatVersion).variant, kWindowSeconds);
                 if (beatEngine != nullptr)
                     beatEngine->SetBeatMusicOpt(true);
                 if (beatStatus != 0)

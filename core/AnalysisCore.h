@@ -64,6 +64,10 @@ public:
     static bool parseBeatEngineVersion(const std::string& text, BeatEngineVersion& version);
     // The variant's name as parseBeatEngineVersion reads it: "v3", "v4", "v5".
     static std::string beatEngineName(BeatEngineVersion version);
+    // Every variant's name, oldest first.
+    static std::vector<std::string> beatEngineNames();
+    // The names as a refusal lists them: "v3, v4 or v5".
+    static std::string beatEngineChoices();
 
     // Read by prepare(): without beat tracking the chords may change on any frame (default on).
     void setUseBeatTracking(bool use) { useBeatTracking = use; }

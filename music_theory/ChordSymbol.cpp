@@ -17,6 +17,23 @@ int wrap12(int value)
 
 // Natural notes C D E F G A B: chroma per letter.
 constexpr int letterChroma[7] = { 0, 2, 4, 5, 7, 9, 11 };
+
+// Sharps (> 0) or flats (< 0) that put a letter on a pitch class: -6..6.
+int modifierOf(int chroma, int letter)
+{
+    const int modifier = wrap12(chroma - letterChroma[letter]);
+    return modifier > 6 ? modifier - 12 : modifier;
+}
+
+// The catalogue's chord type with this shorthand; null for none.
+const ChordType* catalogueType(const std::string& shorthand)
+{
+    for (int i = 0; i < AllChordTypes::getNumChordTypes(); ++i)
+        if (const auto* chordType = AllChordTypes::getChordType(i);
+            chordType != nullptr && chordType->getShorthand() == shorthand)
+            return chordType;
+    return nullptr;
+}
 constexpr char letterNames[] = "CDEFGAB";
 const char* const sharpNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 const char* const flatNames[12] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
@@ -189,9 +206,7 @@ std::string ChordSymbol::bassName(const std::string& rootName) const
     readNote(rootName, rootLetter, chroma);
     const auto number = std::atoi(bassDegree.substr(bassDegree.find_first_not_of("b#")).c_str());
     const auto letter = (rootLetter + number - 1) % 7;
-    auto modifier = wrap12(root + bassSemitones - letterChroma[letter]);
-    if (modifier > 6)
-        modifier -= 12;
+    const auto modifier = modifierOf(root + bassSemitones, letter);
     return std::string(1, letterNames[letter]) + std::string((size_t) std::abs(modifier), modifier < 0 ? 'b' : '#');
 }
 
@@ -202,23 +217,13 @@ int ChordSymbol::countAccidentals(Accidentals accidentals) const
     int rootLetter = 0, chroma = 0;
     readNote(spell(root, accidentals), rootLetter, chroma);
     const auto accidentalsOf = [&](int staffSteps, int semitones) {
-        const auto letter = (rootLetter + staffSteps) % 7;
-        auto modifier = wrap12(root + semitones - letterChroma[letter]);
-        if (modifier > 6)
-            modifier -= 12;
-        return std::abs(modifier);
+        return std::abs(modifierOf(root + semitones, (rootLetter + staffSteps) % 7));
     };
     int count = accidentalsOf(0, 0);
-    for (int i = 0; i < AllChordTypes::getNumChordTypes(); ++i)
-    {
-        const auto* chordType = AllChordTypes::getChordType(i);
-        if (chordType == nullptr || chordType->getShorthand() != type)
-            continue;
+    if (const auto* chordType = catalogueType(type))
         for (const auto& interval : chordType->getIntervals())
             if (interval.getNumSemitones() != 0)
                 count += accidentalsOf(interval.getNumber().getNumStaffPositions() - 1, interval.getNumSemitones());
-        break;
-    }
     return count;
 }
 
@@ -228,16 +233,10 @@ std::vector<int> ChordSymbol::tones() const
     if (! isChord())
         return chromas;
     chromas.push_back(root);
-    for (int i = 0; i < AllChordTypes::getNumChordTypes(); ++i)
-    {
-        const auto* chordType = AllChordTypes::getChordType(i);
-        if (chordType == nullptr || chordType->getShorthand() != type)
-            continue;
+    if (const auto* chordType = catalogueType(type))
         for (const auto& interval : chordType->getIntervals())
             if (interval.getNumSemitones() != 0)
                 chromas.push_back(wrap12(root + interval.getNumSemitones()));
-        break;
-    }
     if (bassSemitones != 0)
         chromas.push_back(getBassChroma());
     return chromas;

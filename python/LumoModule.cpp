@@ -133,7 +133,7 @@ PythonAnalysis::AudioOptions audioOptionsFrom(bool beats, const std::string& bea
     PythonAnalysis::AudioOptions options;
     options.useBeats = beats;
     if (! AnalysisCore::parseBeatEngineVersion(beatEngine, options.beatEngine))
-        throw py::value_error("beat_engine needs v3, v4 or v5, not '" + beatEngine + "'");
+        throw py::value_error("beat_engine needs " + AnalysisCore::beatEngineChoices() + ", not '" + beatEngine + "'");
     return options;
 }
 

@@ -144,7 +144,8 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
             AnalysisCore::BeatEngineVersion version;
             if (! AnalysisCore::parseBeatEngineVersion(value.toStdString(), version))
             {
-                error = "--beat-engine needs v3, v4 or v5, not '" + value + "'";
+                error =
+                    "--beat-engine needs " + juce::String(AnalysisCore::beatEngineChoices()) + ", not '" + value + "'";
                 return false;
             }
             out.beatEngine = AnalysisCore::beatEngineName(version);

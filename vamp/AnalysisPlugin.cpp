@@ -164,7 +164,7 @@ size_t AnalysisPlugin::getMaxChannelCount() const
 
 std::vector<std::string> AnalysisPlugin::beatEngineNames()
 {
-    return { "v3", "v4", "v5" };
+    return AnalysisCore::beatEngineNames();
 }
 
 namespace

@@ -13,26 +13,13 @@ trap 'rm -rf "$work"' EXIT
 # seconds of audio in a lumo-analyze JSON result
 duration_of() { /usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["duration"])' "$1"; }
 
-# "wall seconds, peak resident kB" of one run
-measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >"$work/out.json" 2>"$work/err"; cat "$work/time"; }
+# shellcheck source=bench_common.sh
+. bench/analysis/bench_common.sh
 
 # A WAV of the example song repeated to `seconds`, then as 192 kb/s MP3.
 make_mp3() {
     local seconds=$1 target=$2
-    "$cli" --write-example "$work/example.wav"
-    /usr/bin/python3 - "$work/example.wav" "$work/long.wav" "$seconds" <<'PY'
-import sys, wave
-src, dst, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
-with wave.open(src) as w:
-    params, frames = w.getparams(), w.readframes(w.getnframes())
-    rate = w.getframerate()
-with wave.open(dst, "wb") as out:
-    out.setparams(params)
-    needed = int(seconds * rate) * params.sampwidth * params.nchannels
-    while needed > 0:
-        out.writeframes(frames[:needed])
-        needed -= len(frames)
-PY
+    long_example "$seconds" "$work/long.wav"
     lame --quiet -b 192 "$work/long.wav" "$target"
     rm -f "$work/long.wav"
 }

@@ -13,28 +13,14 @@ budget=${2:-300}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$cli" --write-example "$work/example.wav"
-make_wav() {
-    /usr/bin/python3 - "$work/example.wav" "$2" "$1" <<'PY'
-import sys, wave
-src, dst, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
-with wave.open(src) as w:
-    params, frames = w.getparams(), w.readframes(w.getnframes())
-    rate = w.getframerate()
-with wave.open(dst, "wb") as out:
-    out.setparams(params)
-    needed = int(seconds * rate) * params.sampwidth * params.nchannels
-    while needed > 0:
-        out.writeframes(frames[:needed])
-        needed -= len(frames)
-PY
-}
+# shellcheck source=bench_common.sh
+. bench/analysis/bench_common.sh
 
 # peak resident kB of one run
 peak() { /usr/bin/time -f '%M' -o "$work/time" "$cli" --format json "$@" >/dev/null 2>"$work/err"; cat "$work/time"; }
 
-make_wav 3600 "$work/one.wav"
-make_wav 10800 "$work/three.wav"
+long_example 3600 "$work/one.wav"
+long_example 10800 "$work/three.wav"
 echo "| dictionary | 1 hour | 3 hours | per hour |"
 echo "|---|---|---|---|"
 status=0

@@ -10,24 +10,11 @@ seconds=${2:-3600}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# shellcheck source=bench_common.sh
+. bench/analysis/bench_common.sh
 # The example song repeated to `seconds` as 44.1 kHz stereo 16-bit WAV.
-"$cli" --write-example "$work/example.wav"
-/usr/bin/python3 - "$work/example.wav" "$work/long.wav" "$seconds" <<'PY'
-import sys, wave
-src, dst, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
-with wave.open(src) as w:
-    params, frames = w.getparams(), w.readframes(w.getnframes())
-    rate = w.getframerate()
-with wave.open(dst, "wb") as out:
-    out.setparams(params)
-    needed = int(seconds * rate) * params.sampwidth * params.nchannels
-    while needed > 0:
-        out.writeframes(frames[:needed])
-        needed -= len(frames)
-PY
+long_example "$seconds" "$work/long.wav"
 
-# "wall seconds, peak resident kB" of one run
-measure() { /usr/bin/time -f '%e %M' -o "$work/time" "$@" >"$work/out.json" 2>"$work/err"; cat "$work/time"; }
 
 read -r file_wall file_kb < <(measure "$cli" --format json "$work/long.wav")
 cp "$work/out.json" "$work/from-file.json"
