@@ -16,10 +16,11 @@ function(sdkdemo_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)
 endfunction()
 
-# sdkdemo_add_test(name SOURCES ... LIBS ... [GUI]): a GoogleTest executable
-# registered with CTest. GUI tests get a main that starts JUCE's message loop.
+# sdkdemo_add_test(name SOURCES ... LIBS ... [GUI] [ALONE]): a GoogleTest executable
+# registered with CTest. GUI tests get a main that starts JUCE's message loop. ALONE tests
+# run while no other test does (the display's keyboard focus is one for all windows).
 function(sdkdemo_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ALONE" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest project_warnings)
   if(ARG_GUI)
@@ -28,6 +29,10 @@ function(sdkdemo_add_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  set(alone FALSE)
+  if(ARG_ALONE)
+    set(alone TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${ARG_LABELS}")
+    PROPERTIES RUN_SERIAL ${alone} LABELS "${ARG_LABELS}")
 endfunction()
