@@ -11,7 +11,7 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=
 cmake --build build-release -j "$(nproc)"
 
 app="build-release/app/SdkDemo_artefacts/Release/SdkDemo"
-cli="build-release/tools/lumo-analyze"
+cli="build-release/cli/lumo-analyze"
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$app" "$@"

@@ -4,10 +4,10 @@
 #include "music_theory/PitchClass.h"
 #include "core/ChordChart.h"
 #include "music_theory/ChordSymbol.h"
-#include "tools/AnalysisResult.h"
-#include "tools/ChartWriter.h"
-#include "tools/OutputFile.h"
-#include "tools/ResultWriter.h"
+#include "output/AnalysisResult.h"
+#include "output/ChartWriter.h"
+#include "output/OutputFile.h"
+#include "output/ResultWriter.h"
 
 #include <algorithm>
 #include <cmath>

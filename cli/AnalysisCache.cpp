@@ -1,6 +1,6 @@
-#include "tools/AnalysisCache.h"
+#include "cli/AnalysisCache.h"
 
-#include "tools/OutputFile.h"
+#include "output/OutputFile.h"
 
 namespace
 {

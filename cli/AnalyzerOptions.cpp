@@ -1,4 +1,4 @@
-#include "tools/AnalyzerOptions.h"
+#include "cli/AnalyzerOptions.h"
 #include "core/AnalysisCore.h"
 #include "core/DictionaryNames.h"
 

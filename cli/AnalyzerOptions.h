@@ -1,19 +1,13 @@
 #pragma once
+#include "output/OutputFormat.h"
+
 #include <juce_core/juce_core.h>
 
 // The command line of lumo-analyze, parsed. parse() never exits the process: it reports
 // what was wrong in `error`, and the caller answers with exit code 2.
 struct AnalyzerOptions
 {
-    enum class Format
-    {
-        lab,
-        json,
-        csv,
-        jsonl,
-        chordpro,
-        musicxml
-    };
+    using Format = OutputFormat;
 
     Format format = Format::lab;
     juce::File outputDirectory;     // none: standard output

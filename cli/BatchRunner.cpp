@@ -1,8 +1,8 @@
-#include "tools/BatchRunner.h"
+#include "cli/BatchRunner.h"
 
-#include "tools/OutputFile.h"
-#include "tools/OutputNames.h"
-#include "tools/ResultWriter.h"
+#include "output/OutputFile.h"
+#include "output/OutputNames.h"
+#include "output/ResultWriter.h"
 
 #include <atomic>
 #include <chrono>

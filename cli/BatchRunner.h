@@ -1,6 +1,6 @@
 #pragma once
-#include "tools/AnalyzerOptions.h"
-#include "tools/FileAnalyzer.h"
+#include "cli/AnalyzerOptions.h"
+#include "cli/FileAnalyzer.h"
 
 #include <iosfwd>
 

@@ -1,9 +1,9 @@
-#include "tools/FileAnalyzer.h"
+#include "cli/FileAnalyzer.h"
 
 #include "core/AnalysisCore.h"
 #include "core/AudioFileTypes.h"
 #include "core/io/AudioFileDecoder.h"
-#include "tools/AnalysisCache.h"
+#include "cli/AnalysisCache.h"
 
 #include <cerrno>
 #include <cstdio>

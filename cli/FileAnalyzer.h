@@ -1,6 +1,6 @@
 #pragma once
-#include "tools/AnalysisResult.h"
-#include "tools/AnalyzerOptions.h"
+#include "output/AnalysisResult.h"
+#include "cli/AnalyzerOptions.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
 // lumo-analyze: the chord and beat analysis of the desktop program, on the command line.
-#include "tools/AnalyzerOptions.h"
-#include "tools/BatchRunner.h"
-#include "tools/ExampleSong.h"
-#include "tools/FileAnalyzer.h"
-#include "tools/OutputFile.h"
+#include "cli/AnalyzerOptions.h"
+#include "cli/BatchRunner.h"
+#include "example_song/ExampleSong.h"
+#include "cli/FileAnalyzer.h"
+#include "output/OutputFile.h"
 
 #include <iostream>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "tools/ExampleSong.h"
+#include "example_song/ExampleSong.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 // stands for the right value, so that the fuzzer gets past those checks to what follows.
 #include "core/AnalysisCore.h"
 #include "core/StoredBeats.h"
-#include "tools/AnalysisCache.h"
+#include "cli/AnalysisCache.h"
 
 #include <juce_core/juce_core.h>
 

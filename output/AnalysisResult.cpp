@@ -1,4 +1,4 @@
-#include "tools/AnalysisResult.h"
+#include "output/AnalysisResult.h"
 
 #include "core/ChordAnalysis.h"
 

@@ -1,4 +1,4 @@
-#include "tools/ChartWriter.h"
+#include "output/ChartWriter.h"
 
 #include <cmath>
 

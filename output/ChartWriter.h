@@ -1,6 +1,6 @@
 #pragma once
 #include "core/ChordChart.h"
-#include "tools/AnalysisResult.h"
+#include "output/AnalysisResult.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "tools/OutputFile.h"
+#include "output/OutputFile.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "tools/OutputNames.h"
+#include "output/OutputNames.h"
 
 #include <set>
 

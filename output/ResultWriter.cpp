@@ -1,7 +1,7 @@
-#include "tools/ResultWriter.h"
+#include "output/ResultWriter.h"
 
 #include "core/AnalysisSettings.h"
-#include "tools/ChartWriter.h"
+#include "output/ChartWriter.h"
 
 #include <cmath>
 
@@ -44,17 +44,17 @@ juce::String quoted(const juce::String& text)
 }
 }
 
-juce::String ResultWriter::format(const AnalysisResult& result, AnalyzerOptions::Format format)
+juce::String ResultWriter::format(const AnalysisResult& result, OutputFormat format)
 {
     switch (format)
     {
-        case AnalyzerOptions::Format::lab: return toLab(result);
-        case AnalyzerOptions::Format::json: return toJson(result, false);
-        case AnalyzerOptions::Format::csv: return toCsv(result);
-        case AnalyzerOptions::Format::jsonl: return toJson(result, true);
-        case AnalyzerOptions::Format::chordpro:
+        case OutputFormat::lab: return toLab(result);
+        case OutputFormat::json: return toJson(result, false);
+        case OutputFormat::csv: return toCsv(result);
+        case OutputFormat::jsonl: return toJson(result, true);
+        case OutputFormat::chordpro:
             return ChartWriter::toChordPro(ChartWriter::chartOf(result), ChartWriter::titleOf(result.file));
-        case AnalyzerOptions::Format::musicxml:
+        case OutputFormat::musicxml:
             return ChartWriter::toMusicXml(ChartWriter::chartOf(result), ChartWriter::titleOf(result.file));
     }
     return {};

@@ -1,12 +1,12 @@
 #pragma once
-#include "tools/AnalysisResult.h"
-#include "tools/AnalyzerOptions.h"
+#include "output/AnalysisResult.h"
+#include "output/OutputFormat.h"
 
 // Formats one result as MIREX .lab, JSON, CSV or one JSON line.
 class ResultWriter
 {
 public:
-    static juce::String format(const AnalysisResult& result, AnalyzerOptions::Format format);
+    static juce::String format(const AnalysisResult& result, OutputFormat format);
 
     // "start<TAB>end<TAB>label" per chord, seconds with 6 decimals.
     static juce::String toLab(const AnalysisResult& result);

@@ -5,8 +5,8 @@
 #include "core/AudioFileTypes.h"
 #include "core/DictionaryNames.h"
 #include "python/PythonAnalysis.h"
-#include "tools/AnalyzerOptions.h"
-#include "tools/FileAnalyzer.h"
+#include "cli/AnalyzerOptions.h"
+#include "cli/FileAnalyzer.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>

@@ -3,9 +3,8 @@
 #include "core/AnalysisCore.h"
 #include "core/AudioFileTypes.h"
 #include "core/io/AudioFileDecoder.h"
-#include "tools/ChartWriter.h"
-#include "tools/FileAnalyzer.h"
-#include "tools/ResultWriter.h"
+#include "output/ChartWriter.h"
+#include "output/ResultWriter.h"
 
 #include <algorithm>
 #include <new>

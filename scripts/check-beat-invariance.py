@@ -5,7 +5,7 @@ with sox (16 kHz mono, 22.05 kHz, 44.1 kHz, 48 kHz) and lame (MP3 at 192 kb/s fr
 global tempo within 2 %, and the share of beats with a beat of the other copy within 20 ms.
 Needs no truth, so it runs on any recordings.
 
-    nice tools/check-beat-invariance.py --analyzer build/tools/lumo-analyze FILE...
+    nice scripts/check-beat-invariance.py --analyzer build/cli/lumo-analyze FILE...
 
 Not a test: it reads audio the tests never need.
 """

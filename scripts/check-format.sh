@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=(--dry-run --Werror)
 [ "${1:-}" = "--fix" ] && mode=(-i)
-find analysis app beat_engine bench chord_engine controllable core display dsp fuzz music_theory python tests tools vamp \
+find analysis app beat_engine bench chord_engine controllable core display dsp example_song fuzz music_theory output python tests cli vamp \
      \( -name '*.cpp' -o -name '*.h' \) -not -path 'fuzz/corpus/*' -not -path 'tests/layers/fixture/*' -print0 |
   xargs -0 clang-format "${mode[@]}"

@@ -17,8 +17,12 @@ is not checked, one with ".." is refused.
     core/io/formats       -                                               yes
     core/io               core, core/io/formats, engines                  yes
     vamp                  core, engines                                   no
-    tools                 core, core/io, core/io/formats, engines         yes
-    python                tools and what tools may include                yes
+    output                core, engines                                   yes
+    example_song          -                                               yes
+    cli                   output, example_song, core, core/io,            yes
+                          core/io/formats, engines
+    python                cli (its option parser, until Python checks     yes
+                          its own keywords), output, core, core/io, engines
     controllable/api      -                                               yes
     controllable/lib      controllable/api                                yes
     controllable/handle   controllable/api, lib                           yes
@@ -27,8 +31,7 @@ is not checked, one with ".." is refused.
     controllable          every controllable/ unit (the one-unit build)   yes
     display               music_theory                                    yes
     analysis              controllable/*, core, core/io, engines          yes
-    app                   every unit above, and tools (the window's       yes
-                          export uses the command line's writers)
+    app                   every unit above but cli and python             yes
     tests, bench, fuzz    anything (not checked)
 
 Usage: check-layers.py [ROOT]   (exit 1 and one line per violation when the rule breaks)
@@ -52,8 +55,10 @@ LAYERS = {
     "core/io/formats": ([], True),
     "core/io": (CORE_ALL + ENGINES, True),
     "vamp": (["core"] + ENGINES, False),
-    "tools": (CORE_ALL + ENGINES, True),
-    "python": (["tools"] + CORE_ALL + ENGINES, True),
+    "output": (["core"] + ENGINES, True),
+    "example_song": ([], True),
+    "cli": (["output", "example_song"] + CORE_ALL + ENGINES, True),
+    "python": (["cli", "output"] + CORE_ALL + ENGINES, True),
     "controllable/api": ([], True),
     "controllable/lib": (["controllable/api"], True),
     "controllable/handle": (["controllable/api", "controllable/lib"], True),
@@ -63,7 +68,7 @@ LAYERS = {
     "controllable": (CONTROLLABLE, True),
     "display": (["music_theory"], True),
     "analysis": (CONTROLLABLE + CORE_ALL + ENGINES, True),
-    "app": (["analysis", "display", "tools"] + CONTROLLABLE + CORE_ALL + ENGINES, True),
+    "app": (["analysis", "display", "output"] + CONTROLLABLE + CORE_ALL + ENGINES, True),
 }
 UNCHECKED = {"tests", "bench", "fuzz"}
 SKIPPED_DIRS = {".git", ".cache"}

@@ -7,7 +7,7 @@ that change tempo also F on each side of the change), downbeats (F-measure of th
 reported downbeats) and chords (majmin, weighted by duration) with each variant's grid.
 Whole-set figures are means over the songs.
 
-    nice -n 10 tools/evaluate-beats.py --analyzer build/tools/lumo-analyze --out /tmp/beat-eval \\
+    nice -n 10 scripts/evaluate-beats.py --analyzer build/cli/lumo-analyze --out /tmp/beat-eval \\
         --set dev=CORPUS_DIR --set train=WAV_DIR:TRUTH_DIR --set live=WAV_DIR:TRUTH_DIR
 
 A set is NAME=AUDIO_DIR[:TRUTH_DIR]: every .wav or .mp3 in AUDIO_DIR with NAME.beats and

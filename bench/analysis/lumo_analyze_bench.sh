@@ -5,7 +5,7 @@
 # usage: bench/analysis/lumo_analyze_bench.sh [LUMO_ANALYZE] [CORPUS_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cli=$(realpath "${1:-build-release/tools/lumo-analyze}")
+cli=$(realpath "${1:-build-release/cli/lumo-analyze}")
 corpus=$(realpath "${2:-../shared/corpus}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

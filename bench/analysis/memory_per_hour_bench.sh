@@ -8,7 +8,7 @@
 # usage: bench/analysis/memory_per_hour_bench.sh [LUMO_ANALYZE] [BUDGET_MB]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cli=$(realpath "${1:-build-release/tools/lumo-analyze}")
+cli=$(realpath "${1:-build-release/cli/lumo-analyze}")
 budget=${2:-300}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -5,7 +5,7 @@
 # usage: bench/analysis/stdin_memory_bench.sh [LUMO_ANALYZE] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cli=$(realpath "${1:-build-release/tools/lumo-analyze}")
+cli=$(realpath "${1:-build-release/cli/lumo-analyze}")
 seconds=${2:-3600}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

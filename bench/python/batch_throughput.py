@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Throughput of lumo.batch on a local Dask cluster against one lumo-analyze process.
 
-    /usr/bin/python3 bench/python/batch_throughput.py --cli build/tools/lumo-analyze \\
+    /usr/bin/python3 bench/python/batch_throughput.py --cli build/cli/lumo-analyze \\
         [--workers 2] IN_DIR_OR_LIST...
 
 (with lumo importable). Analyses every file once with `lumo-analyze --format jsonl --jobs N`

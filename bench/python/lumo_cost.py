@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the Python module costs against the command line, and what two threads gain.
 
-    /usr/bin/python3 bench/python/lumo_cost.py --cli build/tools/lumo-analyze FILE_A FILE_B [--repeats 8]
+    /usr/bin/python3 bench/python/lumo_cost.py --cli build/cli/lumo-analyze FILE_A FILE_B [--repeats 8]
 
 (with lumo importable: PYTHONPATH=build/python or an installed package). Run by hand on a quiet
 machine; it prints, for FILE_A, the CPU seconds of one `lumo.analyze` call and of one

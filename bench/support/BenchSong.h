@@ -1,7 +1,7 @@
 #pragma once
 // The song the whole-analysis benchmarks share: 120 chords of 2 s with drums at 44.1 kHz
 // stereo, and the same as a 192 kb/s MP3 made once per machine with lame.
-#include "tools/ExampleSong.h"
+#include "example_song/ExampleSong.h"
 
 #include <benchmark/benchmark.h>
 

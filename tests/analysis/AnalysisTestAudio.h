@@ -1,7 +1,7 @@
 #pragma once
 #include "support/ChordLabels.h"
 #include "support/TestAudioFiles.h"
-#include "tools/ExampleSong.h"
+#include "example_song/ExampleSong.h"
 
 #include <gtest/gtest.h>
 

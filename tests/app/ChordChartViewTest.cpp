@@ -1,7 +1,7 @@
 #include "app/ChordChartView.h"
 #include "app/ChordExport.h"
 #include "support/TestMouseEvents.h"
-#include "tools/ChartWriter.h"
+#include "output/ChartWriter.h"
 
 #include <gtest/gtest.h>
 

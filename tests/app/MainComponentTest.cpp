@@ -3,8 +3,8 @@
 #include "support/TestAudioFiles.h"
 #include "support/TestMessageLoop.h"
 #include "support/TestMouseEvents.h"
-#include "tools/FileAnalyzer.h"
-#include "tools/ResultWriter.h"
+#include "cli/FileAnalyzer.h"
+#include "output/ResultWriter.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "core/DictionaryNames.h"
-#include "tools/AnalyzerOptions.h"
-#include "tools/FileAnalyzer.h"
+#include "cli/AnalyzerOptions.h"
+#include "cli/FileAnalyzer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // gives. Anything else on standard input is one clear line and exit code 1.
 #include "support/LumoAnalyzeRun.h"
 #include "support/TestAudioFiles.h"
-#include "tools/ExampleSong.h"
+#include "example_song/ExampleSong.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/ChordLabels.h"
 #include "support/LumoAnalyzeRun.h"
 #include "support/TestAudioFiles.h"
-#include "tools/ExampleSong.h"
+#include "example_song/ExampleSong.h"
 
 #include "core/AnalysisCore.h"
 

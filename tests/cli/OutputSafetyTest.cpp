@@ -1,7 +1,7 @@
 // lumo-analyze's outputs under write failures, and the names of outputs whose inputs share a name.
 #include "support/LumoAnalyzeRun.h"
 #include "support/TestAudioFiles.h"
-#include "tools/ExampleSong.h"
+#include "example_song/ExampleSong.h"
 
 #include <gtest/gtest.h>
 

@@ -25,8 +25,8 @@ class CheckLayersTest(unittest.TestCase):
             "core/Engines.cpp:3",                # core reaching up into core/io
             "dsp/UpwardInclude.h:2",             # a primitive including an engine
             "newlib/Thing.h",                    # a folder nobody placed in the table
-            "tools/Main.cpp:1",                  # a relative include around the rule
-            "tools/Main.cpp:2",                  # the command line including the window
+            "cli/Main.cpp:1",                    # a relative include around the rule
+            "cli/Main.cpp:2",                    # the command line including the window
         ]))
 
     def test_repository_follows_the_layers(self):

@@ -1,6 +1,6 @@
 #pragma once
 #include "support/TestAudioFiles.h"
-#include "tools/ExampleSong.h"
+#include "example_song/ExampleSong.h"
 
 #include <juce_core/juce_core.h>
 

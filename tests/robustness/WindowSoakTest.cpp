@@ -13,7 +13,7 @@
 #include "support/TestAlertWindows.h"
 #include "support/TestMessageLoop.h"
 #include "support/TestMouseEvents.h"
-#include "tools/ExampleSong.h"
+#include "example_song/ExampleSong.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/io/formats/Mpg123AudioFormat.h"
 #include "core/io/formats/ProgramAudioFormats.h"
 #include "support/TestAudioFiles.h"
-#include "tools/ExampleSong.h"
+#include "example_song/ExampleSong.h"
 
 #include <gtest/gtest.h>
 
