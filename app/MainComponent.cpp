@@ -22,21 +22,13 @@ juce::Font makeSansSerifFont(float height)
 }
 }
 
-MainComponent::MainComponent() : transportSource(std::make_unique<PlaybackTransport>())
+MainComponent::MainComponent() : playback(std::make_unique<Playback>())
 {
     makerLogo = getExternalImageFromMemory(AppLogos::makerlogo_png, AppLogos::makerlogo_pngSize);
     productLogo = getExternalImageFromMemory(AppLogos::productlogo_png, AppLogos::productlogo_pngSize);
 
-    transportSource->addChangeListener(this);
+    playback->getTransport().addChangeListener(this);
     appNameVersion = "LUMO " + juce::String(majorVersion) + "." + juce::String(minorVersion);
-
-    timePitchSource = std::make_unique<TimePitchAudioSource>(*transportSource);
-    audioSourcePlayer = std::make_unique<juce::AudioSourcePlayer>();
-    audioSourcePlayer->setSource(timePitchSource.get());
-    deviceManager = std::make_unique<juce::AudioDeviceManager>();
-    // Without a usable device the program simply runs silent.
-    deviceManager->initialise(0, 2, nullptr, true, {}, nullptr);
-    deviceManager->addAudioCallback(audioSourcePlayer.get());
 
     formatManager = std::make_unique<juce::AudioFormatManager>();
     ProgramAudioFormats::registerAll(*formatManager, false);
@@ -96,7 +88,7 @@ MainComponent::MainComponent() : transportSource(std::make_unique<PlaybackTransp
     addChildComponent(*chartView);
     chartView->onBarClicked = [this](double seconds) {
         jumpTo(seconds);
-        if (! transportSource->isPlaying() && playButton->isEnabled())
+        if (! playback->isPlaying() && playButton->isEnabled())
             switchPlayStop();
     };
 
@@ -178,12 +170,8 @@ MainComponent::~MainComponent()
     thumbnail->removeChangeListener(this);
     thumbnail.reset();
 
-    transportSource->stop();
-    transportSource->setSource(nullptr);
-    transportSource->removeChangeListener(this);
-    audioSourcePlayer->setSource(nullptr);
-    deviceManager->removeAudioCallback(audioSourcePlayer.get());
-    deviceManager->closeAudioDevice();
+    playback->getTransport().removeChangeListener(this);
+    playback.reset();
 
     // Nothing may keep drawing with the look-and-feel once it is gone.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
@@ -327,24 +315,20 @@ void MainComponent::showViewMenu()
 
 void MainComponent::switchPlayStop()
 {
-    if (transportSource->isPlaying())
+    if (playback->isPlaying())
     {
         // A pause: the position stays.
-        transportSource->stop();
+        playback->pause();
         playButton->setButtonText("Play");
         return;
     }
-    if (transportSource->hasStreamFinished())
-        transportSource->setPosition(0.0);
-    transportSource->start();
+    playback->play();
     playButton->setButtonText("Pause");
 }
 
 void MainComponent::stopPlayback()
 {
-    transportSource->stop();
-    const auto loop = getLoop();
-    transportSource->setPosition(loop.isEmpty() ? 0.0 : loop.getStart());
+    playback->stop();
     playButton->setButtonText("Play");
     updatePositionDisplays();
 }
@@ -379,7 +363,7 @@ void MainComponent::updatePositionDisplays()
         chartView->setPlayPosition(-1.0);
         return;
     }
-    const auto position = transportSource->getCurrentPosition();
+    const auto position = playback->getPosition();
     positionLabel->setText(positionText(position), juce::dontSendNotification);
     chartView->setPlayPosition(position);
 }
@@ -407,7 +391,7 @@ bool MainComponent::keyPressed(const juce::KeyPress& key)
     if ((key.getKeyCode() == juce::KeyPress::leftKey || key.getKeyCode() == juce::KeyPress::rightKey)
         && playButton->isEnabled() && ! timeline.isEmpty())
     {
-        const auto position = transportSource->getCurrentPosition();
+        const auto position = playback->getPosition();
         const auto target = key.getKeyCode() == juce::KeyPress::leftKey ? timeline.previousChange(position)
                                                                         : timeline.nextChange(position);
         if (target >= 0.0)
@@ -423,8 +407,8 @@ bool MainComponent::keyPressed(const juce::KeyPress& key)
 
 void MainComponent::prepareForNewFile()
 {
-    transportSource->stop();
-    transportSource->setPosition(0.0);
+    playback->pause();
+    playback->setPosition(0.0);
     hasResult = false;
 }
 
@@ -432,8 +416,8 @@ void MainComponent::buttonClicked(juce::Button* button)
 {
     if (button == loadButton.get())
     {
-        transportSource->stop();
-        transportSource->setPosition(0.0);
+        playback->pause();
+        playback->setPosition(0.0);
 
         juce::StringArray patterns;
         for (const auto& extension : CtezFileExtensionCheck::GetWildcardList())
@@ -480,18 +464,18 @@ void MainComponent::filesDropped(const juce::StringArray& files, int, int)
 
 void MainComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (source == transportSource.get())
+    if (source == &playback->getTransport())
     {
-        playButton->setButtonText(transportSource->isPlaying() ? "Pause" : "Play");
-        if (transportSource->hasStreamFinished())
+        playButton->setButtonText(playback->isPlaying() ? "Pause" : "Play");
+        if (playback->hasFinished())
             playButton->setButtonText("Play");
     }
     if (source == thumbnail.get())
     {
-        transportSource->setPosition(thumbnail->getNewPlayPosition());
-        if (! transportSource->isPlaying())
+        playback->setPosition(thumbnail->getNewPlayPosition());
+        if (! playback->isPlaying())
         {
-            transportSource->start();
+            playback->play();
             playButton->setButtonText("Pause");
         }
     }
@@ -513,8 +497,8 @@ void MainComponent::comboBoxChanged(juce::ComboBox* box)
 
 void MainComponent::timerCallback()
 {
-    thumbnail->setIsPlaying(transportSource->isPlaying());
-    thumbnail->setPlayPosition(transportSource->getCurrentPosition());
+    thumbnail->setIsPlaying(playback->isPlaying());
+    thumbnail->setPlayPosition(playback->getPosition());
     updateChordNow();
     updatePositionDisplays();
     // Once the window shows (and after the progress window of an analysis) the keys are ours.
@@ -527,12 +511,12 @@ void MainComponent::timerCallback()
 
 void MainComponent::updateChordNow()
 {
-    if (! transportSource->isPlaying() || timeline.isEmpty())
+    if (! playback->isPlaying() || timeline.isEmpty())
     {
         chordNowDisplay->clear();
         return;
     }
-    const auto position = transportSource->getCurrentPosition();
+    const auto position = playback->getPosition();
     const auto& changes = timeline.getChanges();
     const auto index = timeline.indexAt(position);
     const auto name = [&](int i) {
@@ -549,8 +533,8 @@ void MainComponent::updateChordNow()
 
 void MainComponent::jumpTo(double seconds)
 {
-    transportSource->setPosition(seconds);
-    thumbnail->setPlayPosition(transportSource->getCurrentPosition());
+    playback->setPosition(seconds);
+    thumbnail->setPlayPosition(playback->getPosition());
     updateChordNow();
     updatePositionDisplays();
 }
@@ -577,37 +561,26 @@ void MainComponent::setLoop(juce::Range<double> seconds)
         zone.setSelection(seconds);
     const auto selected = zone.getSelection();
     chartView->setLoop(selected);
-    if (loopingSource == nullptr)
-        return;
-    if (selected.isEmpty() || sampleRate <= 0.0)
-    {
-        loopingSource->setLoopRange({});
-        return;
-    }
-    loopingSource->setLoopRange({ (juce::int64) std::llround(selected.getStart() * sampleRate),
-                                  (juce::int64) std::llround(selected.getEnd() * sampleRate) });
+    playback->setLoop(selected);
 }
 
 juce::Range<double> MainComponent::getLoop() const
 {
-    if (loopingSource == nullptr || sampleRate <= 0.0)
-        return {};
-    const auto samples = loopingSource->getLoopRange();
-    return { (double) samples.getStart() / sampleRate, (double) samples.getEnd() / sampleRate };
+    return playback->getLoop();
 }
 
 void MainComponent::setSpeed(double speed)
 {
-    timePitchSource->setSpeed(speed);
-    const auto percent = timePitchSource->getSpeed() * 100.0;
+    playback->setSpeed(speed);
+    const auto percent = playback->getSpeed() * 100.0;
     if (std::abs(speedSlider->getValue() - percent) > 1.0e-9)
         speedSlider->setValue(percent, juce::dontSendNotification);
 }
 
 void MainComponent::setTranspose(int semitones)
 {
-    timePitchSource->setSemitones(semitones);
-    const auto applied = timePitchSource->getSemitones();
+    playback->setSemitones(semitones);
+    const auto applied = playback->getSemitones();
     if (juce::roundToInt(transposeSlider->getValue()) != applied)
         transposeSlider->setValue(applied, juce::dontSendNotification);
     if (applied == transposeSemitones)
@@ -775,14 +748,13 @@ void MainComponent::process(juce::String fileName)
 
     // Playback reads the file a second time; it may have gone since the analysis read it.
     const juce::File file(fileName);
-    std::unique_ptr<juce::AudioFormatReader> reader(formatManager->createReaderFor(file));
-    if (reader == nullptr)
+    if (! playback->open(file))
     {
         detachPlayback();
         displayAlertAndReset(noAudioMessage);
         return;
     }
-    openFileForPlayback(file, std::move(reader));
+    showFileForPlayback(file);
     showAnalysis();
     showChordZones();
     hasResult = true;
@@ -793,14 +765,7 @@ void MainComponent::process(juce::String fileName)
 
 void MainComponent::detachPlayback()
 {
-    transportSource->stop();
-    // The transport's change message asks for its stream, which needs a source: deliver
-    // it now, while the source is still there.
-    transportSource->dispatchPendingMessages();
-    transportSource->setSource(nullptr);
-    loopingSource = nullptr;
-    readerSource = nullptr;
-    fileReader = nullptr;
+    playback->close();
     timeline.setChanges({});
     infoLine->setText({}, juce::dontSendNotification);
     chordNowDisplay->clear();
@@ -822,21 +787,13 @@ void MainComponent::showNewAnalysisMessages()
                                                AnalysisMessages::readable(source.getCore(), newMessages));
 }
 
-void MainComponent::openFileForPlayback(const juce::File& file, std::unique_ptr<juce::AudioFormatReader> reader)
+void MainComponent::showFileForPlayback(const juce::File& file)
 {
     currentFile = std::make_unique<juce::File>(file);
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
         window->setName(appNameVersion + " - " + currentFile->getFileName());
 
-    fileReader = reader.get();
-    transportSource->setSource(nullptr);
-    loopingSource = nullptr;
-    readerSource = std::make_unique<juce::AudioFormatReaderSource>(reader.release(), true);
-    loopingSource = std::make_unique<LoopingAudioSource>(*readerSource);
-    // No read-ahead thread; the transport corrects for the file's rate; at most 2 channels.
-    transportSource->setSource(loopingSource.get(), 0, nullptr, sampleRate, 2);
-
-    thumbnail->init(*currentFile, fileReader);
+    thumbnail->init(*currentFile, playback->getLengthInSamples(), playback->getSampleRate(), 1.0f);
 }
 
 void MainComponent::displayAlertAndReset(juce::String message)

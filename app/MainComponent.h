@@ -5,9 +5,7 @@
 #include "app/ChordNowDisplay.h"
 #include "app/ChordTimeline.h"
 #include "app/DemoLook.h"
-#include "app/LoopingAudioSource.h"
-#include "app/PlaybackTransport.h"
-#include "app/TimePitchAudioSource.h"
+#include "app/Playback.h"
 #include "core/ChordAnalysis.h"
 #include "core/ChordChart.h"
 #include "chord_engine/LumoIf.h"
@@ -104,15 +102,16 @@ public:
     juce::String getAppNameVersion() const { return appNameVersion; }
     static juce::Image getExternalImageFromMemory(const char* data, int size);
 
-    PlaybackTransport& getTransportSource() { return *transportSource; }
+    Playback& getPlayback() { return *playback; }
+    PlaybackTransport& getTransportSource() { return playback->getTransport(); }
     // What the device plays: the transport through speed and transposition.
-    juce::AudioSource& getPlaybackSource() { return *timePitchSource; }
+    juce::AudioSource& getPlaybackSource() { return playback->getOutput(); }
     ChordNowDisplay& getChordNowDisplay() { return *chordNowDisplay; }
     juce::Label& getInfoLine() { return *infoLine; }
     juce::Slider& getSpeedSlider() { return *speedSlider; }
     juce::Slider& getTransposeSlider() { return *transposeSlider; }
     const ChordTimeline& getChordTimeline() const { return timeline; }
-    juce::AudioDeviceManager& getDeviceManager() { return *deviceManager; }
+    juce::AudioDeviceManager& getDeviceManager() { return playback->getDeviceManager(); }
     TEZAudioThumbnail& getThumbnail() { return *thumbnail; }
     juce::TextButton& getPlayButton() { return *playButton; }
     juce::TextButton& getStopButton() { return *stopButton; }
@@ -132,8 +131,8 @@ public:
 private:
     // Stops, rewinds and forgets the last result before a new file comes in.
     void prepareForNewFile();
-    // Points the transport and the display at `file`, read through `reader` (taken over).
-    void openFileForPlayback(const juce::File& file, std::unique_ptr<juce::AudioFormatReader> reader);
+    // The window's title and the waveform for `file`, which playback has opened.
+    void showFileForPlayback(const juce::File& file);
     // Stops playback and lets go of the current file, so nothing plays under an empty display.
     void detachPlayback();
     // Shows the engine messages the last analysis or re-decoding added, if any.
@@ -156,17 +155,10 @@ private:
     // The chain and task of the last file; a new file replaces both.
     LumoAudioChain::Ptr analysisChain;
     std::unique_ptr<AudioAnalysisTask> analysisTask;
-    std::unique_ptr<juce::AudioDeviceManager> deviceManager;
-    std::unique_ptr<juce::AudioSourcePlayer> audioSourcePlayer;
-    std::unique_ptr<PlaybackTransport> transportSource;
-    // Transport -> the device, through speed and transposition.
-    std::unique_ptr<TimePitchAudioSource> timePitchSource;
-    // Between the file and the transport; made for each file.
-    std::unique_ptr<LoopingAudioSource> loopingSource;
+    // The file, loop, speed and Key to the output device.
+    std::unique_ptr<Playback> playback;
+    // For the waveform.
     std::unique_ptr<juce::AudioFormatManager> formatManager;
-    // Owned by readerSource.
-    juce::AudioFormatReader* fileReader = nullptr;
-    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     std::unique_ptr<juce::File> currentFile;
     // Deleted first in the destructor: it refers to formatManager.
     std::unique_ptr<TEZAudioThumbnail> thumbnail;

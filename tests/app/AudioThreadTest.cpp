@@ -1,11 +1,14 @@
 // What the playback chain does on the audio thread: every allocation (a replaced operator
-// new) and every mutex taken (pthread_mutex_lock interposed) is counted while a stand-in
-// audio thread pulls blocks, with Speed and Key changed on another thread meanwhile. Both
-// must stay zero. The sanitizers have their own allocator and lock interceptors: there the
-// test is skipped.
+// new), every mutex taken (pthread_mutex_lock interposed) and every read from a file
+// (read and pread interposed) is counted while a stand-in audio thread pulls blocks, with
+// Speed and Key changed on another thread meanwhile. All must stay zero. The sanitizers
+// have their own allocator and interceptors: there the test is skipped.
 #include "app/LoopingAudioSource.h"
+#include "app/Playback.h"
 #include "app/PlaybackTransport.h"
 #include "app/TimePitchAudioSource.h"
+#include "support/PacedNullDevice.h"
+#include "support/TestAudioFiles.h"
 #include "support/TestMessageLoop.h"
 
 #include <atomic>
@@ -16,6 +19,7 @@
 #include <new>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SDKDEMO_COUNTS_AUDIO_THREAD 0
@@ -28,6 +32,7 @@ namespace
 thread_local bool counting = false;
 std::atomic<int> allocations { 0 };
 std::atomic<int> locks { 0 };
+std::atomic<int> fileReads { 0 };
 }
 
 #if SDKDEMO_COUNTS_AUDIO_THREAD
@@ -101,6 +106,24 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
     if (counting)
         ++locks;
     return real(mutex);
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t size)
+{
+    using Read = ssize_t (*)(int, void*, size_t);
+    static const auto real = (Read) dlsym(RTLD_NEXT, "read");
+    if (counting)
+        ++fileReads;
+    return real(fd, buffer, size);
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t offset)
+{
+    using Read = ssize_t (*)(int, void*, size_t, off_t);
+    static const auto real = (Read) dlsym(RTLD_NEXT, "pread");
+    if (counting)
+        ++fileReads;
+    return real(fd, buffer, size, offset);
 }
 #endif
 
@@ -182,13 +205,83 @@ TEST(AudioThread, PlaybackBlocksNeitherAllocateNorLockWhileSpeedAndKeyChange)
     transport.setSource(nullptr);
 }
 
-// The counters themselves: an allocation and a mutex on a counted thread are seen.
-TEST(AudioThread, TheCountersSeeAllocationsAndLocks)
+// The whole window's chain from a file on disk, as the device calls it: the file read
+// ahead on its own thread, loop, transport, speed and Key. The device thread reads nothing
+// from the file while the user seeks, loops, pauses and drags Speed and Key.
+TEST(AudioThread, TheDeviceCallbackNeitherReadsTheFileNorAllocatesNorLocks)
 {
     if (! SDKDEMO_COUNTS_AUDIO_THREAD)
         GTEST_SKIP() << "the sanitizers replace the allocator and the locks";
-    const auto before = std::make_pair(allocations.load(), locks.load());
-    std::thread([] {
+    TestAudioFiles::TemporaryDirectory directory;
+    const auto file = directory.getFile("song.wav");
+    ASSERT_TRUE(
+        TestAudioFiles::writeWavOrAiff(file, TestAudioFiles::makeSine(2, 48000 * 20, 48000.0, 440.0, 0.5f), 48000.0));
+    Playback playback(Playback::Output::none);
+    ASSERT_TRUE(playback.open(file));
+    auto& callback = playback.getDeviceCallback();
+    std::unique_ptr<juce::AudioIODevice> device(PacedNullDeviceType().createDevice({}, {}));
+    callback.audioDeviceAboutToStart(device.get());
+    playback.play();
+
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<float> loudest { 0.0f };
+    std::thread audioThread([&] {
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        counting = true;
+        while (! done)
+        {
+            callback.audioDeviceIOCallbackWithContext(nullptr, 0, buffer.getArrayOfWritePointers(), 2, blockSize, {});
+            loudest = juce::jmax(loudest.load(), buffer.getMagnitude(0, blockSize));
+            ++blocks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        counting = false;
+    });
+    const auto waitBlocks = [&](int count) {
+        const auto target = blocks.load() + count;
+        while (blocks.load() < target)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    waitBlocks(40);
+    for (int step = 0; step < 6; ++step)
+    {
+        playback.setSpeed(step % 2 == 0 ? 0.75 : 1.0);
+        playback.setSemitones(step % 3 - 1);
+        switch (step)
+        {
+            case 0: playback.setLoop({ 1.0, 1.5 }); break;
+            case 1: playback.setPosition(15.0); break; // far outside what was read ahead
+            case 2: playback.pause(); break;
+            case 3: playback.play(); break;
+            case 4: playback.setLoop({}); break;
+            default: playback.stop(); break;
+        }
+        waitBlocks(40);
+    }
+    done = true;
+    audioThread.join();
+    callback.audioDeviceStopped();
+    EXPECT_GT(loudest.load(), 0.1f) << "the chain played";
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(locks.load(), 0);
+    EXPECT_EQ(fileReads.load(), 0);
+}
+
+// The counters themselves: an allocation, a mutex and a file read on a counted thread are
+// seen.
+TEST(AudioThread, TheCountersSeeAllocationsLocksAndFileReads)
+{
+    if (! SDKDEMO_COUNTS_AUDIO_THREAD)
+        GTEST_SKIP() << "the sanitizers replace the allocator and the locks";
+    TestAudioFiles::TemporaryDirectory directory;
+    const auto file = directory.getFile("text.txt");
+    ASSERT_TRUE(file.replaceWithText("some text"));
+    const auto before = std::make_tuple(allocations.load(), locks.load(), fileReads.load());
+    std::thread([&] {
+        // Made before counting: only the read is counted.
+        juce::FileInputStream stream(file);
+        char text[4] = {};
         counting = true;
         auto* p = new int(3);
         std::mutex mutex;
@@ -197,11 +290,14 @@ TEST(AudioThread, TheCountersSeeAllocationsAndLocks)
             *p += 1;
         }
         delete p;
+        stream.read(text, 4);
         counting = false;
     }).join();
-    EXPECT_EQ(allocations.load(), before.first + 1);
-    EXPECT_EQ(locks.load(), before.second + 1);
-    allocations = before.first;
-    locks = before.second;
+    EXPECT_EQ(allocations.load(), std::get<0>(before) + 1);
+    EXPECT_EQ(locks.load(), std::get<1>(before) + 1);
+    EXPECT_GE(fileReads.load(), std::get<2>(before) + 1);
+    allocations = std::get<0>(before);
+    locks = std::get<1>(before);
+    fileReads = std::get<2>(before);
 }
 }
