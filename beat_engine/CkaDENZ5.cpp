@@ -25,6 +25,10 @@ constexpr float kActiveThreshold = 0.2f;
 // Fewer onsets than this (a held tone, pads swelling into each other) give no beats.
 constexpr int kMinOnsets = 8;
 constexpr float kOnsetThreshold = 0.5f;
+// An end beat weaker than this share of the median beat's onset is not tapped.
+constexpr float kEdgeBeatShare = 0.1f;
+constexpr int kEdgeBeatReach = 3;
+constexpr size_t kSilentBar = 4;
 
 // Peaks of the activation reaching kOnsetThreshold, at least 50 ms apart.
 int countOnsets(const std::vector<float>& activation)
@@ -163,6 +167,54 @@ std::vector<float> CkaDENZ5::Activation(std::vector<float> rises)
     return rises;
 }
 
+void CkaDENZ5::TrimSilentEnds(std::vector<int>& beatFrames, const std::vector<float>& activation)
+{
+    if (beatFrames.size() <= 2 || activation.empty())
+        return;
+    // Back to rise units: the activation saturates, so shares of it would mean little.
+    std::vector<float> strength;
+    strength.reserve(beatFrames.size());
+    const int lastFrame = (int) activation.size() - 1;
+    for (int frame : beatFrames)
+    {
+        float peak = 0.0f;
+        for (int t = std::max(0, frame - kEdgeBeatReach); t <= std::min(lastFrame, frame + kEdgeBeatReach); ++t)
+            peak = std::max(peak, activation[(size_t) t]);
+        strength.push_back(-0.5f * std::log(std::max(1.0e-6f, 1.0f - peak)));
+    }
+    std::vector<float> sorted = strength;
+    std::nth_element(sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
+    const float floor = kEdgeBeatShare * sorted[sorted.size() / 2];
+    const auto weak = [&](size_t i) { return strength[i] < floor; };
+    size_t first = 0, end = beatFrames.size();
+    // Weak beats at an end go; so does a lone onset a bar of nothing away from the music (a
+    // click where the file was cut, a cough), with the silence before it.
+    for (bool again = true; again;)
+    {
+        while (end - first > 2 && weak(end - 1))
+            --end;
+        size_t gap = 0;
+        while (end - first > 2 + gap && weak(end - 2 - gap))
+            ++gap;
+        again = gap >= kSilentBar && end - first > 3 + gap;
+        if (again)
+            end -= 1 + gap;
+    }
+    for (bool again = true; again;)
+    {
+        while (end - first > 2 && weak(first))
+            ++first;
+        size_t gap = 0;
+        while (end - first > 2 + gap && weak(first + 1 + gap))
+            ++gap;
+        again = gap >= kSilentBar && end - first > 3 + gap;
+        if (again)
+            first += 1 + gap;
+    }
+    beatFrames.erase(beatFrames.begin() + (long) end, beatFrames.end());
+    beatFrames.erase(beatFrames.begin(), beatFrames.begin() + (long) first);
+}
+
 int CkaDENZ5::Process(float tempoHint, int startPos, bool reseedAfterBackwardPass, bool adaptTempo)
 {
     (void) startPos, (void) reseedAfterBackwardPass, (void) adaptTempo;
@@ -200,6 +252,7 @@ int CkaDENZ5::Process(float tempoHint, int startPos, bool reseedAfterBackwardPas
         return kaDENZ::kNoError;
     for (int& frame : path.beatFrames)
         frame += first;
+    TrimSilentEnds(path.beatFrames, activation);
 
     std::vector<double> seconds;
     for (int frame : path.beatFrames)

@@ -56,6 +56,11 @@ public:
     // activation in 0..1: each rise in units of the 95th percentile of the song's rises (at
     // least a thousandth of the largest), r, as 1 - exp(-2 r).
     static std::vector<float> Activation(std::vector<float> rises);
+    // Drops the beats at either end whose onset (the activation's peak within 30 ms, as a
+    // rise) is below a tenth of the median beat's, and a lone onset a bar (four weak beats)
+    // away from the rest: the decoding keeps its pulse through a ring-out or a silent lead-in,
+    // where a listener taps nothing. Keeps at least two beats.
+    static void TrimSilentEnds(std::vector<int>& beatFrames, const std::vector<float>& activation);
 
 private:
     CkaDENZ5(int sampleRate, int numChannels);

@@ -236,6 +236,63 @@ TEST(TempoPhaseViterbiTest, RefusesWhatCannotBeDecoded)
     EXPECT_TRUE(CTempoPhaseViterbi::Decode(activation.data(), 100, 20, 10).beatFrames.empty());
 }
 
+TEST(CkaDENZ5Test, NoBeatsInTheRingOutAfterTheLastHit)
+{
+    const double rate = 44100.0;
+    auto song = PerformedRhythm::makeSong(rate, 48, 4, Feel::straight, [](int) { return 112.0; });
+    // The band stops after the last beat (faded over 100 ms, so the stop is no onset); a
+    // chord struck with the last beat rings on for six seconds, and the file is cut there.
+    const auto last = (size_t) (song.beatTimes.back() * rate);
+    const auto fadeFrom = last + (size_t) (0.35 * rate), fadeTo = last + (size_t) (0.45 * rate);
+    for (size_t i = fadeFrom; i < song.samples.size(); ++i)
+        song.samples[i] *= i < fadeTo ? (float) (fadeTo - i) / (float) (fadeTo - fadeFrom) : 0.0f;
+    song.samples.resize(last + (size_t) (6.0 * rate), 0.0f);
+    for (size_t i = last; i < song.samples.size(); ++i)
+    {
+        const double t = (double) (i - last) / rate;
+        double tone = 0.0;
+        for (double hz : { 196.0, 246.94, 293.66 })
+            tone += std::sin(2.0 * M_PI * hz * t);
+        song.samples[i] += (float) (0.15 * std::exp(-t / 1.5) * tone);
+    }
+    const Beats found = analyse(song.samples, (int) rate);
+    ASSERT_GE(found.seconds.size(), 2u);
+    EXPECT_LE(found.seconds.back(), song.beatTimes.back() + 0.07);
+    EXPECT_GE(recall(song.beatTimes, found.seconds, 0.07), 0.9);
+}
+
+TEST(CkaDENZ5Test, TrimsOnlyTheSilentEnds)
+{
+    // 18 beats; the music has onsets on beats 1 to 11 but for a rest on beat 5 (a rest keeps
+    // its beat). Then, after it: nothing, a last hit on the next beat (kept), or a click where
+    // the file was cut, a bar of four silent beats later (dropped with the silence).
+    struct Case
+    {
+        const char* name;
+        int extraOnsetBeat; // -1: none
+        int lastKept;
+    };
+    for (const Case& c : { Case { "silence", -1, 11 }, Case { "last hit", 12, 12 }, Case { "cut click", 16, 11 } })
+    {
+        std::vector<float> activation(1600, 0.0f);
+        std::vector<int> beats;
+        for (int b = 0; b < 18; ++b)
+            beats.push_back(40 + 80 * b);
+        for (int b = 1; b <= 11; ++b)
+            if (b != 5)
+                activation[(size_t) beats[(size_t) b] + 2] = 0.9f;
+        if (c.extraOnsetBeat >= 0)
+            activation[(size_t) beats[(size_t) c.extraOnsetBeat]] = 0.9f;
+        std::vector<int> trimmed = beats;
+        CkaDENZ5::TrimSilentEnds(trimmed, activation);
+        EXPECT_EQ(trimmed, std::vector<int>(beats.begin() + 1, beats.begin() + c.lastKept + 1)) << c.name;
+    }
+
+    std::vector<int> two = { 10, 90 };
+    CkaDENZ5::TrimSilentEnds(two, std::vector<float>(1000, 0.0f));
+    EXPECT_EQ(two.size(), 2u);
+}
+
 TEST(CkaDENZ5Test, SilenceAndShortAudioGiveNoBeats)
 {
     for (double seconds : { 1.0, 20.0 })
