@@ -24,6 +24,7 @@ int CResampleFloat::Init()
 void CResampleFloat::DeInit()
 {
     release(m_pfImp, m_pfImpD);
+    forgetTaps();
 }
 
 void CResampleFloat::InitTables(int tableLength)
@@ -37,6 +38,49 @@ void CResampleFloat::InitTables(int tableLength)
         m_pfImpD[i - 1] = m_pfImp[i] - m_pfImp[i - 1];
     }
     m_pfImpD[tableLength - 1] = 0.0f;
+    forgetTaps();
+}
+
+void CResampleFloat::forgetTaps()
+{
+    m_tapDhb = -1;
+}
+
+const float* CResampleFloat::tapsFor(int frac, int dhb, int& numLeft, int& numRight)
+{
+    const int endLeft = m_iTableLength * 128;
+    const int endRight = m_iTableLength * 128 - 128;
+    if (dhb != m_tapDhb)
+    {
+        // The step sets how many taps a wing has at most; a new step starts empty slots.
+        m_tapsPerSlot = (endLeft + dhb - 1) / dhb + (endRight + dhb - 1) / dhb + 1;
+        m_taps.assign(static_cast<size_t>(kKeptPhases) * static_cast<size_t>(m_tapsPerSlot), 0.0f);
+        m_tapPhase.assign(kKeptPhases, -1);
+        m_tapCounts.assign(2 * kKeptPhases, 0);
+        m_tapDhb = dhb;
+    }
+    const int slot = static_cast<int>((static_cast<uint32_t>(frac) * 2654435761u) >> 24);
+    float* taps = m_taps.data() + static_cast<size_t>(slot) * static_cast<size_t>(m_tapsPerSlot);
+    if (m_tapPhase[static_cast<size_t>(slot)] != frac)
+    {
+        const float* imp = m_pfImp;
+        const float* impD = m_pfImpD;
+        int count = 0;
+        for (int h = (dhb * frac) >> 15; h < endLeft; h += dhb)
+            taps[count++] = imp[h >> 7] + impD[h >> 7] * static_cast<float>(h & 127) * 0.0078125f;
+        const int left = count;
+        int h = (dhb * ((32768 - frac) & 32767)) >> 15;
+        if (frac == 0)
+            h += dhb;
+        for (; h < endRight; h += dhb)
+            taps[count++] = imp[h >> 7] + impD[h >> 7] * static_cast<float>(h & 127) * 0.0078125f;
+        m_tapPhase[static_cast<size_t>(slot)] = frac;
+        m_tapCounts[static_cast<size_t>(2 * slot)] = left;
+        m_tapCounts[static_cast<size_t>(2 * slot + 1)] = count - left;
+    }
+    numLeft = m_tapCounts[static_cast<size_t>(2 * slot)];
+    numRight = m_tapCounts[static_cast<size_t>(2 * slot + 1)];
+    return taps;
 }
 
 void CResampleFloat::Reset()
@@ -67,11 +111,7 @@ void CResampleFloat::filterChannel(const char* bufferStart, char* out, int chann
 {
     const float* x = reinterpret_cast<const float*>(bufferStart) + channel;
     float* y = reinterpret_cast<float*>(out) + channel;
-    const float* imp = m_pfImp;
-    const float* impD = m_pfImpD;
     const int dhb = m_iDhb;
-    const int endLeft = m_iTableLength * 128;
-    const int endRight = m_iTableLength * 128 - 128;
     const float gain = ratio < 1.0 ? static_cast<float>(ratio) * m_fGain : m_fGain;
 
     for (int m = 0; m < numOut; ++m)
@@ -80,25 +120,19 @@ void CResampleFloat::filterChannel(const char* bufferStart, char* out, int chann
         const int64_t position = positionOf(firstOutput + m);
         const int n = static_cast<int>(position >> 15);
         const int frac = static_cast<int>(position & 32767);
+        int numLeft = 0, numRight = 0;
+        const float* taps = tapsFor(frac, dhb, numLeft, numRight);
 
         float left = 0.0f;
-        int index = n;
-        for (int h = (dhb * frac) >> 15; h < endLeft; h += dhb, --index)
-        {
-            const float coefficient = imp[h >> 7] + impD[h >> 7] * static_cast<float>(h & 127) * 0.0078125f;
-            left += coefficient * x[static_cast<long long>(index) * numChannels];
-        }
+        const float* past = x + static_cast<long long>(n) * numChannels;
+        for (int j = 0; j < numLeft; ++j)
+            left += taps[j] * past[-static_cast<long long>(j) * numChannels];
 
         float right = 0.0f;
-        index = n + 1;
-        int h = (dhb * static_cast<int>((-position) & 32767)) >> 15;
-        if (frac == 0)
-            h += dhb;
-        for (; h < endRight; h += dhb, ++index)
-        {
-            const float coefficient = imp[h >> 7] + impD[h >> 7] * static_cast<float>(h & 127) * 0.0078125f;
-            right += coefficient * x[static_cast<long long>(index) * numChannels];
-        }
+        const float* future = x + static_cast<long long>(n + 1) * numChannels;
+        const float* rightTaps = taps + numLeft;
+        for (int j = 0; j < numRight; ++j)
+            right += rightTaps[j] * future[static_cast<long long>(j) * numChannels];
 
         y[static_cast<long long>(m) * numChannels] = (left + right) * gain;
     }

@@ -2,6 +2,8 @@
 
 #include "dsp/CResampleBase.h"
 
+#include <vector>
+
 // 32-bit float samples.
 class CResampleFloat : public CResampleBase
 {
@@ -22,7 +24,22 @@ private:
     void filterChannel(const char* bufferStart, char* out, int channel, int numChannels, int numOut,
                        long long firstOutput, double ratio) override;
 
+    // The interpolated filter taps of one output phase (fraction of an input frame), left
+    // wing then right wing; made on first use and kept, so outputs of a phase seen before
+    // cost a plain dot product of the same products added in the same order.
+    const float* tapsFor(int frac, int dhb, int& numLeft, int& numRight);
+    void forgetTaps();
+
     // Filter table and the differences between neighbouring entries.
     float* m_pfImp = nullptr;
     float* m_pfImpD = nullptr;
+
+    // Phases kept at once: a rate ratio of small integers has few (44.1 kHz to 11025 Hz one),
+    // others keep most of theirs.
+    static constexpr int kKeptPhases = 256;
+    std::vector<float> m_taps;    // kKeptPhases slots of m_tapsPerSlot taps
+    std::vector<int> m_tapPhase;  // phase held by each slot, -1 for none
+    std::vector<int> m_tapCounts; // left and right tap count of each slot
+    int m_tapsPerSlot = 0;
+    int m_tapDhb = -1;
 };

@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Rates, ResamplerKeepsPitch,
                          ::testing::Values(RateCase { 44100, 11025, 441.0 }, RateCase { 48000, 11025, 300.0 },
                                            RateCase { 22050, 11025, 2000.0 }, RateCase { 8000, 11025, 441.0 },
                                            RateCase { 11025, 44100, 3000.0 }, RateCase { 11025, 11025, 441.0 },
-                                           RateCase { 44100, 11025, 3000.0 }));
+                                           RateCase { 44100, 11025, 3000.0 },
+                                           // 320 filter phases: more than the resampler keeps at once.
+                                           RateCase { 44100, 32000, 5000.0 }));
 
 class ResamplerSuppressesAliases : public ::testing::TestWithParam<RateCase>
 {
