@@ -1,6 +1,5 @@
 #include "chord_engine/IterativeHSS.h"
 
-#include "dsp/tezTargetClones.h"
 #include "dsp/tezVecLib.h"
 
 #include <algorithm>
@@ -10,8 +9,6 @@ namespace
 {
 const float kLn2 = 0.6931472f;
 }
-
-// The salience pass is most of the engine's time: built for AVX2 too.
 
 IterativeHSS::Config::Config(float minFrequency, int binsPerSemi, int bins)
     : minFreq(minFrequency), binsPerSemitone(binsPerSemi), numBins(bins)
@@ -116,6 +113,7 @@ int IterativeHSS::init(const Config& newConfig)
     }
 
     lastFundamentalOfPartial.allocate(numPartials, true);
+    partialEnds.allocate(numPartials, true);
     partialsFallWithFundamental = true;
     for (int k = c.lowestFundamentalBin + 1; k <= c.highestFundamentalBin; ++k)
         if (numPartialsPerBin[k] > numPartialsPerBin[k - 1])
@@ -127,6 +125,7 @@ int IterativeHSS::init(const Config& newConfig)
             if (numPartialsPerBin[k] > p)
                 last = k;
         lastFundamentalOfPartial[p] = last;
+        partialEnds[p] = last - c.lowestFundamentalBin + 1;
     }
 
     config = c;
@@ -143,7 +142,8 @@ float IterativeHSS::computeSalience(int k) const
     return sum;
 }
 
-TEZ_AVX2_CLONES void IterativeHSS::computeAllSaliences()
+// Most of the engine's time: a vector routine of the DSP layer.
+void IterativeHSS::computeAllSaliences()
 {
     const int lowest = config.lowestFundamentalBin;
     const int highest = config.highestFundamentalBin;
@@ -153,18 +153,8 @@ TEZ_AVX2_CLONES void IterativeHSS::computeAllSaliences()
             salience[k] = computeSalience(k);
         return;
     }
-
-    float* __restrict sums = salience.data();
-    for (int k = lowest; k <= highest; ++k)
-        sums[k] = 0.0f;
-    for (int p = 0; p < config.numPartials; ++p)
-    {
-        const int last = lastFundamentalOfPartial[p];
-        const float weight = partialWeights[p];
-        const float* __restrict partial = residual.data() + partialOffsets[p];
-        for (int k = lowest; k <= last; ++k)
-            sums[k] += partial[k] * weight;
-    }
+    tezfRealSumOfShifted(salience.data() + lowest, residual.data() + lowest, partialOffsets.data(),
+                         partialWeights.data(), partialEnds.data(), config.numPartials, highest - lowest + 1);
 }
 
 int IterativeHSS::process(const Vector<float>& spectrum)

@@ -87,5 +87,7 @@ private:
     // ranges, partial by partial, which adds in the same order as a sum per
     // fundamental and so gives identical floats.
     Vector<int> lastFundamentalOfPartial;
+    // The same as a count of fundamentals from lowestFundamentalBin on, for the vector routine.
+    Vector<int> partialEnds;
     bool partialsFallWithFundamental = false;
 };

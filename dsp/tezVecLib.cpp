@@ -1,7 +1,9 @@
 #include "dsp/tezVecLib.h"
 
 #include "dsp/CtezfFFTGen.h"
+#include "dsp/tezVecLib_Avx2.h"
 #include "dsp/tezVecLib_Gen.h"
+#include "dsp/tezVecLib_Sse2.h"
 
 #include <mutex>
 
@@ -33,6 +35,7 @@ tezfRealLn_I_t tezfRealLn_I = tezfRealLn_I_Gen;
 tezfRealThresh_I_t tezfRealLThresh_I = tezfRealLThresh_I_Gen;
 tezfRealThresh_I_t tezfRealHThresh_I = tezfRealHThresh_I_Gen;
 tezfRealDotProduct_t tezfRealDotProduct = tezfRealDotProduct_Gen;
+tezfRealSumOfShifted_t tezfRealSumOfShifted = tezfRealSumOfShifted_Gen;
 tezfRealSinCos_t tezfRealSinCos = tezfRealSinCos_Gen;
 tezfPrincArg_t tezfPrincArg = tezfPrincArg_Gen;
 tezfCompMergeReIm_t tezfCompMergeReIm = tezfCompMergeReIm_Gen;
@@ -80,6 +83,7 @@ void selectPortableRoutines()
     tezfRealLThresh_I = tezfRealLThresh_I_Gen;
     tezfRealHThresh_I = tezfRealHThresh_I_Gen;
     tezfRealDotProduct = tezfRealDotProduct_Gen;
+    tezfRealSumOfShifted = tezfRealSumOfShifted_Gen;
     tezfRealSinCos = tezfRealSinCos_Gen;
     tezfPrincArg = tezfPrincArg_Gen;
     tezfCompMergeReIm = tezfCompMergeReIm_Gen;
@@ -94,6 +98,33 @@ void selectPortableRoutines()
     tezfFFTCreateInstance = tezfFFTCreateInstance_Gen;
     tezfFFTDestroyInstance = tezfFFTDestroyInstance_Gen;
 }
+
+// Our own vector variants replace the routines they have; the rest stay portable.
+UsedCPUExtension_t selectVectorRoutines()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+#if defined(TEZ_VECLIB_HAS_AVX2)
+    if (__builtin_cpu_supports("avx2"))
+    {
+        tezfRealFindMax = tezfRealFindMax_Avx2;
+        tezfRealSumOfShifted = tezfRealSumOfShifted_Avx2;
+        return 2;
+    }
+#endif
+    tezfRealFindMax = tezfRealFindMax_Sse2;
+    tezfRealSumOfShifted = tezfRealSumOfShifted_Sse2;
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+// Selects before main, so no thread reads a pointer while it changes.
+[[maybe_unused]] const bool selectedAtStart = [] {
+    tezVecLibDispatcher(-1);
+    return true;
+}();
 }
 
 int tezReIdxInterleaved(int k, int)
@@ -138,12 +169,12 @@ UsedCPUExtension_t tezVecLibGetCPUType()
     return detectedExtension;
 }
 
-// No platform vector library is built here, so the portable routines stay selected and
-// the extension code is 0.
+// No platform vector library is built here: the portable routines, and our own vector
+// variants where the processor runs them.
 void tezVecLibDispatcher(UsedCPUExtension_t)
 {
     std::call_once(dispatchOnce, [] {
         selectPortableRoutines();
-        detectedExtension = 0;
+        detectedExtension = selectVectorRoutines();
     });
 }

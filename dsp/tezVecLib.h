@@ -14,7 +14,8 @@
 class CtezfFFT_If;
 class CtezfCcf_If;
 
-// Detected processor extension: -1 before detection, 0 for the portable routines.
+// Detected processor extension: -1 before detection, 0 for the portable routines, 1 for the
+// SSE2 variant, 2 for the AVX2 variant.
 typedef int UsedCPUExtension_t;
 
 enum tezVecLibVersion_t : int
@@ -42,9 +43,10 @@ int tezVecLibGetVersion(tezVecLibVersion_t part);
 const char* tezVecLibGetBuildDate();
 UsedCPUExtension_t tezVecLibGetCPUType();
 
-// Fills the routine pointers. Only the first call in the process has an effect (the
-// argument is ignored); the pointers already hold the portable routines before it runs,
-// so calling early or from several threads is safe.
+// Fills the routine pointers with the widest variant the processor runs. Only the first call
+// in the process has an effect (the argument is ignored); it is made during static
+// initialisation, before any thread starts, and the pointers hold the portable routines
+// until then, so calling early or from several threads is safe.
 void tezVecLibDispatcher(UsedCPUExtension_t extension);
 
 // Float index of the real / imaginary part of complex element k of a packed spectrum.
@@ -80,6 +82,10 @@ typedef void (*tezfRealLn_I_t)(float* a, int n, float floorValue, float replacem
 // a[i] = v where a[i] < t (LThresh) or a[i] > t (HThresh).
 typedef void (*tezfRealThresh_I_t)(float* a, int n, float t, float v);
 typedef void (*tezfRealDotProduct_t)(const float* a, const float* b, float* out, int n);
+// out[i] (i < n) = the sum over the terms t with i < ends[t] of x[i + offsets[t]] * weights[t],
+// added in term order from 0: a filter whose taps stop at their own ends.
+typedef void (*tezfRealSumOfShifted_t)(float* out, const float* x, const int* offsets, const float* weights,
+                                       const int* ends, int numTerms, int n);
 typedef void (*tezfRealSinCos_t)(float* s, float* co, const float* x, int n);
 // Wraps phases to (-pi, pi].
 typedef void (*tezfPrincArg_t)(float* out, const float* x, int n);
@@ -121,6 +127,7 @@ extern tezfRealLn_I_t tezfRealLn_I;
 extern tezfRealThresh_I_t tezfRealLThresh_I;
 extern tezfRealThresh_I_t tezfRealHThresh_I;
 extern tezfRealDotProduct_t tezfRealDotProduct;
+extern tezfRealSumOfShifted_t tezfRealSumOfShifted;
 extern tezfRealSinCos_t tezfRealSinCos;
 extern tezfPrincArg_t tezfPrincArg;
 extern tezfCompMergeReIm_t tezfCompMergeReIm;

@@ -200,6 +200,21 @@ void tezfRealDotProduct_Gen(const float* a, const float* b, float* out, int n)
     *out = sum;
 }
 
+void tezfRealSumOfShifted_Gen(float* out, const float* x, const int* offsets, const float* weights, const int* ends,
+                              int numTerms, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = 0.0f;
+    for (int t = 0; t < numTerms; ++t)
+    {
+        const int end = ends[t] < n ? ends[t] : n;
+        const float weight = weights[t];
+        const float* source = x + offsets[t];
+        for (int i = 0; i < end; ++i)
+            out[i] += source[i] * weight;
+    }
+}
+
 void tezfRealSinCos_Gen(float* s, float* co, const float* x, int n)
 {
     for (int i = 0; i < n; ++i)

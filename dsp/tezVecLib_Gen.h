@@ -26,6 +26,8 @@ void tezfRealLn_I_Gen(float* a, int n, float floorValue, float replacement);
 void tezfRealLThresh_I_Gen(float* a, int n, float t, float v);
 void tezfRealHThresh_I_Gen(float* a, int n, float t, float v);
 void tezfRealDotProduct_Gen(const float* a, const float* b, float* out, int n);
+void tezfRealSumOfShifted_Gen(float* out, const float* x, const int* offsets, const float* weights, const int* ends,
+                              int numTerms, int n);
 void tezfRealSinCos_Gen(float* s, float* co, const float* x, int n);
 void tezfPrincArg_Gen(float* out, const float* x, int n);
 void tezfCompMergeReIm_Gen(float* packed, const float* re, const float* im, int N);

@@ -1,7 +1,11 @@
 #include "dsp/tezVecLib.h"
+#include "dsp/tezVecLib_Avx2.h"
+#include "dsp/tezVecLib_Gen.h"
+#include "dsp/tezVecLib_Sse2.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -71,4 +75,62 @@ void BM_FindMax(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_FindMax)->Arg(256)->Arg(4096);
+
+// Each variant by name (0 portable, 1 SSE2, 2 AVX2), whatever the dispatcher chose.
+tezfRealFindMax_t findMaxVariant(int64_t variant)
+{
+#if defined(TEZ_VECLIB_HAS_AVX2)
+    if (variant == 2)
+        return tezfRealFindMax_Avx2;
+#endif
+    return variant == 1 ? tezfRealFindMax_Sse2 : tezfRealFindMax_Gen;
+}
+
+tezfRealSumOfShifted_t sumOfShiftedVariant(int64_t variant)
+{
+#if defined(TEZ_VECLIB_HAS_AVX2)
+    if (variant == 2)
+        return tezfRealSumOfShifted_Avx2;
+#endif
+    return variant == 1 ? tezfRealSumOfShifted_Sse2 : tezfRealSumOfShifted_Gen;
+}
+
+// The harmonic sieve's saliences: 256 pitch bins of a third of a semitone, 20 partials.
+void BM_SumOfShiftedVariant(benchmark::State& state)
+{
+    const auto routine = sumOfShiftedVariant(state.range(0));
+    const int bins = 256, partials = 20;
+    std::vector<int> offsets, ends;
+    std::vector<float> weights;
+    for (int p = 0; p < partials; ++p)
+    {
+        offsets.push_back(static_cast<int>(std::log2(static_cast<float>(p + 1)) * 36.0f + 0.5f));
+        ends.push_back(bins - offsets.back());
+        weights.push_back(1.0f / static_cast<float>((p + 1) * (p + 1)));
+    }
+    auto x = ramp(bins, 0.01f);
+    std::vector<float> out(static_cast<size_t>(bins));
+    for (auto _ : state)
+    {
+        routine(out.data(), x.data(), offsets.data(), weights.data(), ends.data(), partials, bins);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * bins);
+}
+BENCHMARK(BM_SumOfShiftedVariant)->Arg(0)->Arg(1)->Arg(2);
+
+void BM_FindMaxVariant(benchmark::State& state)
+{
+    const auto routine = findMaxVariant(state.range(0));
+    auto a = ramp(256, 1.0f);
+    float value = 0.0f;
+    int index = 0;
+    for (auto _ : state)
+    {
+        routine(a.data(), &value, &index, 256);
+        benchmark::DoNotOptimize(index);
+    }
+    state.SetItemsProcessed(state.iterations() * 256);
+}
+BENCHMARK(BM_FindMaxVariant)->Arg(0)->Arg(1)->Arg(2);
 }

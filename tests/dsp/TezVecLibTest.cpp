@@ -1,11 +1,14 @@
 #include "dsp/tezVecLib.h"
+#include "dsp/tezVecLib_Avx2.h"
 #include "dsp/tezVecLib_Gen.h"
+#include "dsp/tezVecLib_Sse2.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -448,10 +451,151 @@ TEST(TezVecLibComplex, MergeAndSplitAreInverse)
     EXPECT_TRUE(re2.guardsIntact() && im2.guardsIntact() && packed.guardsIntact());
 }
 
-TEST(TezVecLibDispatcher, SelectsThePortableRoutinesOnceAndForAll)
+// The vector variants this processor runs, by name, beside the portable reference.
+struct Variant
+{
+    const char* name;
+    tezfRealFindMax_t findMax;
+    tezfRealSumOfShifted_t sumOfShifted;
+};
+
+std::vector<Variant> vectorVariants()
+{
+    std::vector<Variant> variants { { "sse2", tezfRealFindMax_Sse2, tezfRealSumOfShifted_Sse2 } };
+#if defined(TEZ_VECLIB_HAS_AVX2)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        variants.push_back({ "avx2", tezfRealFindMax_Avx2, tezfRealSumOfShifted_Avx2 });
+#endif
+    return variants;
+}
+
+TEST(TezVecLibSumOfShifted, EachTermStopsAtItsOwnEnd)
+{
+    const std::vector<float> x { 1, 2, 3, 4, 5, 6 };
+    const std::vector<int> offsets { 0, 2, 1 };
+    const std::vector<float> weights { 1.0f, 10.0f, 100.0f };
+    const std::vector<int> ends { 4, 2, -1 };
+    GuardedBuffer out(4, 1);
+    tezfRealSumOfShifted_Gen(out.data(), x.data(), offsets.data(), weights.data(), ends.data(), 3, 4);
+    EXPECT_TRUE(sameFloats({ 1 + 30, 2 + 40, 3, 4 }, out.values()));
+    EXPECT_TRUE(out.guardsIntact());
+}
+
+struct ShiftedCase
+{
+    int n;
+    std::vector<int> offsets;
+    std::vector<int> ends;
+};
+
+class SumOfShiftedVariants : public ::testing::TestWithParam<ShiftedCase>
+{
+};
+
+// Every variant against the portable routine, bit for bit, reading only what the terms reach.
+TEST_P(SumOfShiftedVariants, MatchThePortableRoutineBitForBit)
+{
+    const auto& c = GetParam();
+    const int numTerms = static_cast<int>(c.offsets.size());
+    int reach = 0;
+    for (int t = 0; t < numTerms; ++t)
+        reach = std::max(reach, std::min(c.ends[(size_t) t], c.n) + c.offsets[(size_t) t]);
+    // Values of all signs and sizes, a -0 among them: a sum must keep its sign of zero.
+    GuardedBuffer x(reach, 7, -1e3f, 1e3f);
+    if (reach > 2)
+        x.data()[2] = -0.0f;
+    std::vector<float> weights;
+    for (int t = 0; t < numTerms; ++t)
+        weights.push_back(t % 3 == 2 ? -0.0f : 1.0f / static_cast<float>(t + 1));
+
+    GuardedBuffer expected(c.n, 3);
+    tezfRealSumOfShifted_Gen(expected.data(), x.data(), c.offsets.data(), weights.data(), c.ends.data(), numTerms, c.n);
+    for (const auto& variant : vectorVariants())
+    {
+        GuardedBuffer actual(c.n, 5);
+        variant.sumOfShifted(actual.data(), x.data(), c.offsets.data(), weights.data(), c.ends.data(), numTerms, c.n);
+        EXPECT_TRUE(sameFloats(expected.values(), actual.values())) << variant.name << " n=" << c.n;
+        EXPECT_TRUE(actual.guardsIntact()) << variant.name;
+    }
+    EXPECT_TRUE(x.guardsIntact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SumOfShiftedVariants,
+                         ::testing::Values(ShiftedCase { 0, { 0, 3 }, { 5, 5 } }, ShiftedCase { 1, { 0 }, { 1 } },
+                                           ShiftedCase { 7, { 0, 1, 2 }, { 7, 6, 5 } },
+                                           // The harmonic sieve's shape: 256 bins, partials falling off the top.
+                                           ShiftedCase { 256,
+                                                         { 0, 36, 57, 72, 84, 93, 101, 108, 114, 120 },
+                                                         { 256, 220, 199, 184, 172, 163, 155, 148, 142, 136 } },
+                                           // Ends past n, below zero, rising again, inside a vector.
+                                           ShiftedCase { 193, { 0, 5, 9, 2 }, { 400, -3, 37, 190 } },
+                                           ShiftedCase { 33, { 1, 0, 4 }, { 9, 33, 17 } }, ShiftedCase { 40, {}, {} }));
+
+TEST(TezVecLibFindMax, VectorVariantsMatchThePortableScan)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::vector<float>> cases { {}, { 0.5f }, { -2e37f, -3e37f }, { -1e37f, -2e37f, -1e37f } };
+    // Ties, the later wins; +0 and -0 tie; NaNs never win; the maximum in every lane and the tail.
+    std::vector<float> ties(37, 1.0f);
+    cases.push_back(ties);
+    std::vector<float> zeros(19, 0.0f);
+    zeros[4] = -0.0f;
+    zeros[11] = -0.0f;
+    cases.push_back(zeros);
+    std::vector<float> withNan(29, -1.0f);
+    withNan[3] = nan;
+    withNan[20] = 2.0f;
+    withNan[28] = nan;
+    cases.push_back(withNan);
+    for (int n : { 9, 16, 33 })
+        for (int at = 0; at < n; ++at)
+        {
+            std::vector<float> values(static_cast<size_t>(n), 0.25f);
+            values[(size_t) at] = 3.0f;
+            cases.push_back(values);
+        }
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> distribution(-5.0f, 5.0f);
+    for (int n : { 255, 256, 257 })
+    {
+        std::vector<float> values(static_cast<size_t>(n));
+        for (auto& v : values)
+            v = distribution(random);
+        cases.push_back(values);
+    }
+
+    for (const auto& values : cases)
+    {
+        const int n = static_cast<int>(values.size());
+        float expectedValue = 0.0f;
+        int expectedIndex = -5;
+        tezfRealFindMax_Gen(values.data(), &expectedValue, &expectedIndex, n);
+        for (const auto& variant : vectorVariants())
+        {
+            float value = 0.0f;
+            int index = -5;
+            variant.findMax(values.data(), &value, &index, n);
+            EXPECT_EQ(index, expectedIndex) << variant.name << " n=" << n;
+            EXPECT_TRUE(sameFloats({ expectedValue }, { value })) << variant.name << " n=" << n;
+        }
+    }
+}
+
+TEST(TezVecLibDispatcher, SelectsTheWidestVariantOnceAndForAll)
 {
     tezVecLibDispatcher(-1);
-    EXPECT_EQ(tezVecLibGetCPUType(), 0);
+    // Chosen before main: the variant this processor runs.
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const int widest = __builtin_cpu_supports("avx2") ? 2 : 1;
+#else
+    const int widest = 0;
+#endif
+    EXPECT_EQ(tezVecLibGetCPUType(), widest);
+    const auto expectedMax = widest == 0 ? tezfRealFindMax_Gen : vectorVariants().back().findMax;
+    EXPECT_EQ(tezfRealFindMax, expectedMax);
+    // Routines without a vector variant stay portable.
     EXPECT_EQ(tezfRealAdd_I, &tezfRealAdd_I_Gen);
     EXPECT_EQ(tezfCompAbs, &tezfCompAbs_Gen);
     EXPECT_EQ(tezReIdx(3, 8), 6);
@@ -461,7 +605,7 @@ TEST(TezVecLibDispatcher, SelectsThePortableRoutinesOnceAndForAll)
     tezVecLibDispatcher(10);
     EXPECT_EQ(tezfRealAdd_I, &tezfRealSub_I_Gen) << "a second call must change nothing";
     tezfRealAdd_I = &tezfRealAdd_I_Gen;
-    EXPECT_EQ(tezVecLibGetCPUType(), 0);
+    EXPECT_EQ(tezVecLibGetCPUType(), widest);
 }
 
 TEST(TezVecLibInfo, VersionAndBuildDate)

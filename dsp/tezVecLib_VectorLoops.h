@@ -1,0 +1,138 @@
+#pragma once
+
+// The loops of the vector variants, written once over a GCC vector type of Width floats and
+// compiled by each variant's source with its own instruction set. Internal linkage: each
+// variant keeps its own copy, so no copy built for a wider instruction set can stand in for
+// another's. The same float operations in the same order per element as the portable
+// routines, so the results are bit-identical to them.
+
+#include <cstring>
+
+namespace
+{
+namespace VectorLoops
+{
+
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int Ints4 __attribute__((vector_size(16)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef int Ints8 __attribute__((vector_size(32)));
+
+// A vector size cannot depend on a template argument: one pair of types per width.
+template <int Width>
+struct VectorTypes;
+template <>
+struct VectorTypes<4>
+{
+    typedef Floats4 Floats;
+    typedef Ints4 Ints;
+};
+template <>
+struct VectorTypes<8>
+{
+    typedef Floats8 Floats;
+    typedef Ints8 Ints;
+};
+
+template <int Width>
+struct Lanes
+{
+    typedef typename VectorTypes<Width>::Floats Floats;
+    typedef typename VectorTypes<Width>::Ints Ints;
+
+    static Floats load(const float* p)
+    {
+        Floats v;
+        std::memcpy(&v, p, sizeof(v));
+        return v;
+    }
+
+    static void store(float* p, Floats v) { std::memcpy(p, &v, sizeof(v)); }
+
+    static Floats broadcast(float x)
+    {
+        Floats v;
+        for (int i = 0; i < Width; ++i)
+            v[i] = x;
+        return v;
+    }
+};
+
+inline int smaller(int a, int b)
+{
+    return a < b ? a : b;
+}
+
+// Term by term over the whole output, as the portable routine adds.
+template <int Width>
+void sumOfShifted(float* out, const float* x, const int* offsets, const float* weights, const int* ends, int numTerms,
+                  int n)
+{
+    typedef Lanes<Width> L;
+    for (int i = 0; i < n; ++i)
+        out[i] = 0.0f;
+    for (int t = 0; t < numTerms; ++t)
+    {
+        const int end = smaller(ends[t], n);
+        const float weight = weights[t];
+        const float* source = x + offsets[t];
+        int i = 0;
+        for (; i + Width <= end; i += Width)
+            L::store(out + i, L::load(out + i) + L::load(source + i) * weight);
+        for (; i < end; ++i)
+            out[i] += source[i] * weight;
+    }
+}
+
+// The largest value and the last index holding it, as the portable routine's scan finds them:
+// values below its start value and NaNs never win, and +0 and -0 count as equal.
+template <int Width>
+void findMax(const float* x, float* outMax, int* outIdx, int n)
+{
+    typedef Lanes<Width> L;
+    typedef typename L::Floats Floats;
+    typedef typename L::Ints Ints;
+    const float start = -1e37f;
+
+    Floats best = L::broadcast(start);
+    int i = 0;
+    for (; i + Width <= n; i += Width)
+    {
+        const Floats v = L::load(x + i);
+        const Ints greater = v > best;
+        best = greater ? v : best;
+    }
+    float largest = start;
+    for (int lane = 0; lane < Width; ++lane)
+        if (best[lane] > largest)
+            largest = best[lane];
+    for (; i < n; ++i)
+        if (x[i] > largest)
+            largest = x[i];
+
+    // From the end: the last value equal to the largest.
+    int j = n;
+    for (; j >= Width; j -= Width)
+    {
+        const Ints equal = L::load(x + j - Width) == L::broadcast(largest);
+        bool any = false;
+        for (int lane = 0; lane < Width; ++lane)
+            any = any || equal[lane] != 0;
+        if (any)
+            break;
+    }
+    for (int k = j - 1; k >= 0; --k)
+    {
+        if (x[k] == largest)
+        {
+            *outMax = x[k];
+            *outIdx = k;
+            return;
+        }
+    }
+    *outMax = start;
+    *outIdx = 0;
+}
+
+} // namespace VectorLoops
+} // namespace
