@@ -8,7 +8,9 @@ constexpr int kNoEnginesError = 4;
 
 void CtezJSonicLumoSource::prepareToPlay(int, double newSampleRate)
 {
-    core.setUseBeatTracking(useBeatEngine);
+    AnalysisSettings settings;
+    settings.beats = useBeatEngine;
+    core.configure(settings);
     core.prepare((double) (float) newSampleRate, numChannels);
     sdkVersion = juce::String(AnalysisCore::chordEngineVersion());
 
@@ -36,9 +38,9 @@ void CtezJSonicLumoSource::releaseResources()
 {
     if (core.chordEngine() == nullptr)
         return;
-    DecodeSettings settings;
-    settings.bassWeight = bassWeight;
-    core.setDecodeSettings(settings);
+    auto settings = core.settings();
+    settings.decode.bassWeight = bassWeight;
+    core.configure(settings);
     if (core.finish() && ! allowReprocess)
         core.releaseEngines();
 }

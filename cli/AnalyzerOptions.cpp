@@ -1,21 +1,7 @@
 #include "cli/AnalyzerOptions.h"
-#include "core/AnalysisCore.h"
-#include "core/DictionaryNames.h"
 
 namespace
 {
-bool parseWeight(const juce::String& text, float& out)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly("0123456789.eE+-"))
-        return false;
-    const double value = trimmed.getDoubleValue();
-    if (! (value >= 0.0 && value <= 1.0))
-        return false;
-    out = (float) value;
-    return true;
-}
-
 bool parsePositiveInt(const juce::String& text, int& out)
 {
     const auto trimmed = text.trim();
@@ -25,14 +11,18 @@ bool parsePositiveInt(const juce::String& text, int& out)
     return out > 0;
 }
 
-int pitchClassOf(const juce::String& name)
+// The analysis setting an option with a value sets (AnalysisSettings' name); null for others.
+const char* settingOf(const juce::String& option)
 {
-    const char* names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    const char* flats[] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
-    for (int i = 0; i < 12; ++i)
-        if (name == names[i] || name == flats[i])
-            return i;
-    return -1;
+    static const std::pair<const char*, const char*> options[] = {
+        { "--dictionary", "dictionary" },   { "--beat-engine", "beat_engine" },
+        { "--bass-weight", "bass_weight" }, { "--key", "key" },
+        { "--key-weight", "key_weight" },
+    };
+    for (const auto& [name, setting] : options)
+        if (option == name)
+            return setting;
+    return nullptr;
 }
 }
 
@@ -75,17 +65,17 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
         }
         if (argument == "--no-beats")
         {
-            out.useBeats = false;
+            out.settings.beats = false;
             continue;
         }
         if (argument == "--merge")
         {
-            out.merge = true;
+            out.settings.decode.merge = true;
             continue;
         }
         if (argument == "--context")
         {
-            out.inContext = true;
+            out.settings.decode.inContext = true;
             continue;
         }
 
@@ -128,60 +118,12 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
         }
         else if (name == "--output")
             out.outputDirectory = juce::File::getCurrentWorkingDirectory().getChildFile(value);
-        else if (name == "--dictionary")
+        else if (const auto* setting = settingOf(name))
         {
-            DecodeSettings settings;
-            if (! DictionaryNames::apply(value.toStdString(), settings))
+            std::string refusal;
+            if (! out.settings.set(setting, value.toStdString(), refusal, name.toStdString()))
             {
-                error = "unknown dictionary '" + value + "' (" + DictionaryNames::choices() + ")";
-                return false;
-            }
-            out.extendedDictionary = settings.extendedDictionary;
-            out.withInversions = settings.withInversions;
-        }
-        else if (name == "--beat-engine")
-        {
-            AnalysisCore::BeatEngineVersion version;
-            if (! AnalysisCore::parseBeatEngineVersion(value.toStdString(), version))
-            {
-                error =
-                    "--beat-engine needs " + juce::String(AnalysisCore::beatEngineChoices()) + ", not '" + value + "'";
-                return false;
-            }
-            out.beatEngine = AnalysisCore::beatEngineName(version);
-        }
-        else if (name == "--bass-weight")
-        {
-            if (! parseWeight(value, out.bassWeight))
-            {
-                error = "--bass-weight needs a number from 0 to 1, not '" + value + "'";
-                return false;
-            }
-        }
-        else if (name == "--key" && value == "auto")
-        {
-            out.hasKey = false;
-            out.autoKey = true;
-        }
-        else if (name == "--key")
-        {
-            out.autoKey = false;
-            const auto root = value.upToFirstOccurrenceOf(":", false, false);
-            const auto mode = value.fromFirstOccurrenceOf(":", false, false);
-            out.keyRootPitchClass = pitchClassOf(root);
-            if (out.keyRootPitchClass < 0 || (mode != "maj" && mode != "min"))
-            {
-                error = "--key needs ROOT:maj or ROOT:min (e.g. A:min, F#:maj) or auto, not '" + value + "'";
-                return false;
-            }
-            out.hasKey = true;
-            out.keyIsMinor = mode == "min";
-        }
-        else if (name == "--key-weight")
-        {
-            if (! parseWeight(value, out.keyWeight))
-            {
-                error = "--key-weight needs a number from 0 to 1, not '" + value + "'";
+                error = juce::String(refusal);
                 return false;
             }
         }

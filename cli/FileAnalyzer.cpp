@@ -23,26 +23,9 @@ juce::String FileAnalyzer::chordEngineVersion()
     return juce::String(AnalysisCore::chordEngineVersion());
 }
 
-juce::String FileAnalyzer::beatEngineVersion(const juce::String& variant)
+juce::String FileAnalyzer::beatEngineVersion(BeatEngineVersion variant)
 {
-    AnalysisCore::BeatEngineVersion version = AnalysisCore().beatEngineVersionSetting();
-    AnalysisCore::parseBeatEngineVersion(variant.toStdString(), version);
-    return juce::String(AnalysisCore::beatEngineVersion(version));
-}
-
-DecodeSettings FileAnalyzer::decodeSettingsFor(const AnalyzerOptions& options)
-{
-    DecodeSettings settings;
-    settings.extendedDictionary = options.extendedDictionary;
-    settings.withInversions = options.withInversions;
-    settings.bassWeight = options.bassWeight;
-    settings.keyRootPitchClass = options.hasKey ? options.keyRootPitchClass : -1;
-    settings.keyIsMinor = options.keyIsMinor;
-    settings.autoKey = options.autoKey;
-    settings.inContext = options.inContext;
-    settings.keyWeight = options.keyWeight;
-    settings.merge = options.merge;
-    return settings;
+    return juce::String(AnalysisCore::beatEngineVersion(variant));
 }
 
 bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juce::String& reason,
@@ -52,7 +35,7 @@ bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juc
     result = AnalysisResult();
     result.file = path;
     result.chordEngineVersion = chordEngineVersion();
-    result.beatEngineVersion = beatEngineVersion(options.beatEngine);
+    result.beatEngineVersion = beatEngineVersion(options.settings.beatEngine);
 
     if (path == kStandardInput)
     {
@@ -192,11 +175,7 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
                                  juce::String& reason, std::atomic<double>* progress) const
 {
     AnalysisCore core;
-    core.setUseBeatTracking(options.useBeats);
-    AnalysisCore::BeatEngineVersion beatVersion = core.beatEngineVersionSetting();
-    AnalysisCore::parseBeatEngineVersion(options.beatEngine.toStdString(), beatVersion);
-    core.setBeatEngineVersion(beatVersion);
-    core.setDecodeSettings(decodeSettingsFor(options));
+    core.configure(options.settings);
     const bool analysed = decoder.analyse(core, [progress](double fraction) {
         if (progress != nullptr)
             *progress = fraction;
@@ -208,7 +187,7 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
         return false;
     }
 
-    result.setValues(core.result(), options.useBeats);
+    result.setValues(core.result(), options.settings.beats);
     result.warnings = juce::String(core.warnings());
     if (options.hasCache() && cacheKey != nullptr)
     {
@@ -224,7 +203,7 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
         entry.beatsPerBar = beats.timeSignatureIdx;
         entry.firstDownbeat = beats.firstDownbeatIdx;
         entry.beatPhase = beats.beatPhase;
-        entry.beatEngine = options.beatEngine;
+        entry.beatEngine = AnalysisSettings::beatEngineName(options.settings.beatEngine);
         entry.beats = beats.marks;
         entry.chordEngineVersion = juce::String(core.result().chordEngineVersion);
         entry.beatEngineVersion = juce::String(core.result().beatEngineVersion);
@@ -240,12 +219,14 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
     if (! AnalysisCache(options.cacheDirectory).load(file, entry))
         return false;
     // Beats of another engine variant are a miss: the file is analysed again.
-    if (options.useBeats && (! entry.hasBeatAnalysis || entry.beatEngine != options.beatEngine))
+    if (options.settings.beats
+        && (! entry.hasBeatAnalysis
+            || entry.beatEngine.toStdString() != AnalysisSettings::beatEngineName(options.settings.beatEngine)))
         return false;
 
     StoredBeats beats;
-    beats.analysed = options.useBeats;
-    if (options.useBeats)
+    beats.analysed = options.settings.beats;
+    if (options.settings.beats)
     {
         beats.tempoBpm = entry.tempoBpm;
         beats.timeSignatureIdx = entry.beatsPerBar;
@@ -254,17 +235,18 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
         beats.marks = entry.beats;
     }
     AnalysisCore core;
-    core.setUseBeatTracking(options.useBeats);
-    AnalysisCore::BeatEngineVersion beatVersion = core.beatEngineVersionSetting();
-    AnalysisCore::parseBeatEngineVersion(entry.beatEngine.toStdString(), beatVersion);
-    core.setBeatEngineVersion(beatVersion);
+    // The stored beats' variant names the result's beat engine.
+    auto settings = options.settings;
+    std::string unused;
+    settings.set("beat_engine", entry.beatEngine.toStdString(), unused);
+    core.configure(settings);
     // A chunk this engine cannot read, or settings it refuses: analyse the audio instead.
     if (! core.restore(entry.sampleRate, entry.numChannels, entry.totalLength, entry.chunk.getData(),
                        entry.chunk.getSize(), beats)
-        || ! core.decode(decodeSettingsFor(options)))
+        || ! core.decode(options.settings.decode))
         return false;
 
-    result.setValues(core.result(), options.useBeats);
+    result.setValues(core.result(), options.settings.beats);
     result.fromCache = true;
     return true;
 }

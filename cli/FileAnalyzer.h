@@ -6,7 +6,6 @@
 
 class AudioFileDecoder;
 struct ChordAnalysis;
-struct DecodeSettings;
 
 // Analyses one file with the analysis core and the command line's settings, through the
 // cache when asked. Safe to run on several threads at once, one file per thread: each
@@ -26,9 +25,8 @@ public:
 
     static bool isSupportedAudioFile(const juce::File& file);
     static juce::String chordEngineVersion();
-    // The version string of a beat engine variant ("v4"); the default variant's for others.
-    static juce::String beatEngineVersion(const juce::String& variant);
-    static DecodeSettings decodeSettingsFor(const AnalyzerOptions& options);
+    // The version string of a beat engine variant.
+    static juce::String beatEngineVersion(BeatEngineVersion variant);
 
 private:
     bool analyseAudio(const juce::File& file, AnalysisResult& result, juce::String& reason,

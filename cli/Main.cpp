@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
     if (options.showVersion)
     {
         std::cout << "lumo-analyze: chord engine " << FileAnalyzer::chordEngineVersion() << ", beat engine "
-                  << FileAnalyzer::beatEngineVersion(options.beatEngine) << "\n";
+                  << FileAnalyzer::beatEngineVersion(options.settings.beatEngine) << "\n";
         return 0;
     }
     if (options.exampleFile != juce::File())

@@ -55,23 +55,16 @@ int framesHint(float rate)
     return std::isfinite(rate) && rate > 0.0f && rate <= 1.0e7f ? (int) (kWindowSeconds * rate) : 1;
 }
 
-// The beat engine variants: the setting, its name, the engine's variant.
-struct BeatEngineEntry
+// The beat engine's own variant for a setting.
+CkaDENZ_If::ekaDENZVersion_t beatEngineVariant(BeatEngineVersion version)
 {
-    AnalysisCore::BeatEngineVersion version;
-    const char* name;
-    CkaDENZ_If::ekaDENZVersion_t variant;
-};
-constexpr BeatEngineEntry kBeatEngines[] = { { AnalysisCore::BeatEngineVersion::v3, "v3", CkaDENZ_If::kEngineV3 },
-                                             { AnalysisCore::BeatEngineVersion::v4, "v4", CkaDENZ_If::kEngineV4 },
-                                             { AnalysisCore::BeatEngineVersion::v5, "v5", CkaDENZ_If::kEngineV5 } };
-
-const BeatEngineEntry& beatEngineEntry(AnalysisCore::BeatEngineVersion version)
-{
-    for (const auto& entry : kBeatEngines)
-        if (entry.version == version)
-            return entry;
-    return kBeatEngines[0];
+    switch (version)
+    {
+        case BeatEngineVersion::v3: return CkaDENZ_If::kEngineV3;
+        case BeatEngineVersion::v4: return CkaDENZ_If::kEngineV4;
+        case BeatEngineVersion::v5: return CkaDENZ_If::kEngineV5;
+    }
+    return CkaDENZ_If::kEngineV3;
 }
 
 int rateAsInt(double rate)
@@ -136,41 +129,7 @@ std::string AnalysisCore::beatEngineVersion(BeatEngineVersion version)
 {
     return versionString(CkaDENZ_If::GetVersion(CkaDENZ_If::kMajor), CkaDENZ_If::GetVersion(CkaDENZ_If::kMinor),
                          CkaDENZ_If::GetVersion(CkaDENZ_If::kPatch), CkaDENZ_If::GetVersion(CkaDENZ_If::kBuild))
-           + "-" + beatEngineName(version);
-}
-
-std::string AnalysisCore::beatEngineName(BeatEngineVersion version)
-{
-    return beatEngineEntry(version).name;
-}
-
-std::vector<std::string> AnalysisCore::beatEngineNames()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : kBeatEngines)
-        names.emplace_back(entry.name);
-    return names;
-}
-
-std::string AnalysisCore::beatEngineChoices()
-{
-    const auto names = beatEngineNames();
-    std::string text;
-    for (size_t i = 0; i < names.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-    return text;
-}
-
-bool AnalysisCore::parseBeatEngineVersion(const std::string& text, BeatEngineVersion& version)
-{
-    for (const auto& entry : kBeatEngines)
-        // "v4", or the number alone
-        if (text == entry.name || text == entry.name + 1)
-        {
-            version = entry.version;
-            return true;
-        }
-    return false;
+           + "-" + AnalysisSettings::beatEngineName(version);
 }
 
 bool AnalysisCore::supportsSampleRate(double rate)
@@ -215,10 +174,11 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
             if (chordStatus != 0)
                 appendLog("LumoIf::CreateInstance", chordStatus);
 
-            if (useBeatTracking)
+            if (configured.beats)
             {
-                const int beatStatus = tezCreateInto(beatEngine, &CkaDENZ_If::CreateInstance, rateAsInt(sampleRate),
-                                                     numChannels, beatEngineEntry(beatVersion).variant, kWindowSeconds);
+                const int beatStatus =
+                    tezCreateInto(beatEngine, &CkaDENZ_If::CreateInstance, rateAsInt(sampleRate), numChannels,
+                                  beatEngineVariant(configured.beatEngine), kWindowSeconds);
                 if (beatEngine != nullptr)
                     beatEngine->SetBeatMusicOpt(true);
                 if (beatStatus != 0)
@@ -382,17 +342,17 @@ bool AnalysisCore::finish()
                 beatStatus = beatEngine->Process(0.0f, 0, false, false);
             }
 
-            chordEngineInstance->SetBassWeight(finishSettings.bassWeight);
+            chordEngineInstance->SetBassWeight(configured.decode.bassWeight);
             // Only what differs from the program's decoding is set, so the program's own
             // calls stay exactly as they were.
-            if (! finishSettings.extendedDictionary)
+            if (! configured.decode.extendedDictionary)
                 chordEngineInstance->SetChordDictionaryType(LumoIf::kMajorMinor);
-            else if (finishSettings.withInversions)
+            else if (configured.decode.withInversions)
                 chordEngineInstance->SetChordDictionaryType(LumoIf::kExtendedWithInversions);
-            if (finishSettings.inContext)
-                applyKeyContext(finishSettings);
-            if (finishSettings.hasKey() || finishSettings.autoKey)
-                chordEngineInstance->SetKey(decodingKey(finishSettings), finishSettings.keyWeight);
+            if (configured.decode.inContext)
+                applyKeyContext(configured.decode);
+            if (configured.decode.hasKey() || configured.decode.autoKey)
+                chordEngineInstance->SetKey(decodingKey(configured.decode), configured.decode.keyWeight);
 
             // A failed beat tracker leaves no message: the chords are then decoded frame by frame.
             if (beatStatus == 0 && beatResult != nullptr)
@@ -406,9 +366,9 @@ bool AnalysisCore::finish()
                 return false;
             }
             if (chordResultInstance != nullptr)
-                chordEngineInstance->GetResult(chordResultInstance.get(), finishSettings.merge);
-            lastSettings = finishSettings;
-            fillResult(finishSettings);
+                chordEngineInstance->GetResult(chordResultInstance.get(), configured.decode.merge);
+            lastSettings = configured.decode;
+            fillResult(configured.decode);
             return true;
         },
         error);
@@ -550,7 +510,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
     sampleRate = newSampleRate;
     numChannels = newNumChannels;
     numFramesFed = std::max(0LL, lengthInFrames);
-    useBeatTracking = beats.analysed;
+    configured.beats = beats.analysed;
 
     return guarded(
         [&] {
@@ -644,7 +604,7 @@ std::vector<unsigned char> AnalysisCore::dataChunk() const
 StoredBeats AnalysisCore::storedBeats() const
 {
     StoredBeats stored;
-    stored.analysed = useBeatTracking;
+    stored.analysed = configured.beats;
     if (const auto* beats = beatsForChords())
     {
         stored.tempoBpm = beats->GetOverallTempo();
@@ -704,10 +664,10 @@ void AnalysisCore::fillResult(const DecodeSettings& settings)
     out.lengthInFrames = numFramesFed;
     out.durationSeconds = sampleRate > 0.0 ? (double) numFramesFed / sampleRate : 0.0;
     out.chordEngineVersion = chordEngineVersion();
-    out.beatEngineVersion = beatEngineVersion(beatVersion);
+    out.beatEngineVersion = beatEngineVersion(configured.beatEngine);
     AnalysisSettings made;
-    made.beats = useBeatTracking;
-    made.beatEngine = beatVersion;
+    made.beats = configured.beats;
+    made.beatEngine = configured.beatEngine;
     made.decode = settings;
     out.settings = made.print();
     chordEngineInstance->GetTuningFrequency(out.tuningFrequencyHz);

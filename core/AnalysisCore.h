@@ -6,6 +6,7 @@
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
 #include "core/ChordAnalysis.h"
+#include "core/AnalysisSettings.h"
 #include "core/ChromaFrames.h"
 #include "core/DecodeSettings.h"
 #include "core/StoredBeats.h"
@@ -47,38 +48,20 @@ public:
     AnalysisCore(const AnalysisCore&) = delete;
     AnalysisCore& operator=(const AnalysisCore&) = delete;
 
-    // Beat engine variants: v5 (the default) decodes tempo and beat phase over the whole song,
-    // so the beats follow a tempo that drifts or changes, at any sample rate; v4 reports the
-    // tempo a listener taps on steady songs; v3 is the earlier engine. v4 and v3 are kept for
-    // comparison and older results.
-    enum class BeatEngineVersion
-    {
-        v3,
-        v4,
-        v5
-    };
-    // Read by prepare().
-    void setBeatEngineVersion(BeatEngineVersion version) { beatVersion = version; }
-    BeatEngineVersion beatEngineVersionSetting() const { return beatVersion; }
-    // "v3", "v4" or "v5" (also "3", "4", "5"); false for anything else, leaving version as it was.
-    static bool parseBeatEngineVersion(const std::string& text, BeatEngineVersion& version);
-    // The variant's name as parseBeatEngineVersion reads it: "v3", "v4", "v5".
-    static std::string beatEngineName(BeatEngineVersion version);
-    // Every variant's name, oldest first.
-    static std::vector<std::string> beatEngineNames();
-    // The names as a refusal lists them: "v3, v4 or v5".
-    static std::string beatEngineChoices();
+    // The variants as the settings name them (see AnalysisSettings).
+    using BeatEngineVersion = ::BeatEngineVersion;
 
-    // Read by prepare(): without beat tracking the chords may change on any frame (default on).
-    void setUseBeatTracking(bool use) { useBeatTracking = use; }
+    // Every front end's one way in: beat tracking and the beat engine variant are read by
+    // prepare() (and the variant by restore(), to name the stored beats' variant), the
+    // decoding by finish(). Defaults: the program's own analysis.
+    void configure(const AnalysisSettings& settings) { configured = settings; }
+    const AnalysisSettings& settings() const { return configured; }
+
     // The beat tracker counts samples in 32 bits (13.5 hours at 44.1 kHz, 3.1 at 192 kHz);
     // audio that runs past this many frames is analysed without beats, with a warning.
     static constexpr long long kMaxBeatTrackingFrames = (1LL << 31) - (1LL << 20);
     // Lower only to test the limit without hours of audio.
     void setBeatTrackingFrameLimit(long long frames) { beatFrameLimit = frames; }
-    bool usesBeatTracking() const { return useBeatTracking; }
-    // Read by finish(): how the first decoding after the audio is done (default: the program's).
-    void setDecodeSettings(const DecodeSettings& settings) { finishSettings = settings; }
 
     // Creates both engines for this rate and channel count, dropping any earlier analysis.
     // False when the chord engine cannot be made (the beat engine failing is a warning).
@@ -157,10 +140,8 @@ private:
     void warn(const std::string& message);
     void destroyBeatResult();
 
-    bool useBeatTracking = true;
+    AnalysisSettings configured;
     long long beatFrameLimit = kMaxBeatTrackingFrames;
-    BeatEngineVersion beatVersion = BeatEngineVersion::v5;
-    DecodeSettings finishSettings;
     DecodeSettings lastSettings;
 
     double sampleRate = 0.0;

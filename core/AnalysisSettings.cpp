@@ -1,15 +1,34 @@
 #include "core/AnalysisSettings.h"
 
-#include "core/DictionaryNames.h"
+#include "chord_engine/KeySpelling.h"
+#include "music_theory/PitchClass.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <sstream>
 
 namespace
 {
-const char* const kPitchNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+const char* const kDictionaries[] = { "majmin", "extended", "inversions" };
+
+struct BeatEngineName
+{
+    BeatEngineVersion version;
+    const char* name;
+};
+constexpr BeatEngineName kBeatEngines[] = { { BeatEngineVersion::v3, "v3" },
+                                            { BeatEngineVersion::v4, "v4" },
+                                            { BeatEngineVersion::v5, "v5" } };
+
+// "a, b or c"
+std::string choices(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
+}
 
 bool parseBool(const std::string& text, bool& out)
 {
@@ -23,14 +42,45 @@ bool parseBool(const std::string& text, bool& out)
 
 bool parseUnit(const std::string& text, float& out)
 {
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    const auto trimmed = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    // Decimal numbers only: strtod would also take "0x.8" or "nan".
+    if (trimmed.empty() || trimmed.find_first_not_of("0123456789.eE+-") != std::string::npos)
+        return false;
     char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end == nullptr || *end != '\0' || ! (value >= 0.0 && value <= 1.0))
+    const double value = std::strtod(trimmed.c_str(), &end);
+    if (*end != '\0' || ! (value >= 0.0 && value <= 1.0))
         return false;
     out = (float) value;
     return true;
 }
 
+bool parseDictionary(const std::string& name, DecodeSettings& settings)
+{
+    for (const char* dictionary : kDictionaries)
+        if (name == dictionary)
+        {
+            settings.extendedDictionary = name != "majmin";
+            settings.withInversions = name == "inversions";
+            return true;
+        }
+    return false;
+}
+
+bool parseBeatEngine(const std::string& text, BeatEngineVersion& version)
+{
+    for (const auto& entry : kBeatEngines)
+        // "v4", or the number alone
+        if (text == entry.name || text == entry.name + 1)
+        {
+            version = entry.version;
+            return true;
+        }
+    return false;
+}
+
+// The root as music_theory spells pitch classes ("A", "F#", "Bb"), then ":maj" or ":min".
 bool parseKey(const std::string& text, DecodeSettings& settings)
 {
     if (text == "none" || text == "auto")
@@ -41,22 +91,65 @@ bool parseKey(const std::string& text, DecodeSettings& settings)
         return true;
     }
     const auto colon = text.find(':');
-    if (colon == std::string::npos)
+    if (colon == std::string::npos || colon == 0)
         return false;
-    const auto root = text.substr(0, colon);
     const auto mode = text.substr(colon + 1);
     if (mode != "maj" && mode != "min")
         return false;
-    for (int pc = 0; pc < 12; ++pc)
-        if (root == kPitchNames[pc])
-        {
-            settings.keyRootPitchClass = pc;
-            settings.keyIsMinor = mode == "min";
-            settings.autoKey = false;
-            return true;
-        }
-    return false;
+    int root = -1;
+    try
+    {
+        root = mireo::MusicTheory::PitchClass(text.substr(0, colon)).getChromaIndex();
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    if (root < 0 || root > 11)
+        return false;
+    settings.keyRootPitchClass = root;
+    settings.keyIsMinor = mode == "min";
+    settings.autoKey = false;
+    return true;
 }
+
+bool parseAlternatives(const std::string& text, int& out)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 0 || n > 64)
+        return false;
+    out = (int) n;
+    return true;
+}
+}
+
+std::vector<std::string> AnalysisSettings::dictionaryNames()
+{
+    return { std::begin(kDictionaries), std::end(kDictionaries) };
+}
+
+std::string AnalysisSettings::dictionaryName(const DecodeSettings& settings)
+{
+    return ! settings.extendedDictionary ? kDictionaries[0]
+           : settings.withInversions     ? kDictionaries[2]
+                                         : kDictionaries[1];
+}
+
+std::vector<std::string> AnalysisSettings::beatEngineNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : kBeatEngines)
+        names.emplace_back(entry.name);
+    return names;
+}
+
+std::string AnalysisSettings::beatEngineName(BeatEngineVersion version)
+{
+    for (const auto& entry : kBeatEngines)
+        if (entry.version == version)
+            return entry.name;
+    return kBeatEngines[0].name;
 }
 
 std::string AnalysisSettings::number(float value)
@@ -77,15 +170,15 @@ std::string AnalysisSettings::keyName(const DecodeSettings& settings)
         return "auto";
     if (! settings.hasKey() || settings.keyRootPitchClass > 11)
         return "none";
-    return std::string(kPitchNames[settings.keyRootPitchClass]) + (settings.keyIsMinor ? ":min" : ":maj");
+    return KeySpelling::keyLabel(settings.keyRootPitchClass, settings.keyIsMinor);
 }
 
 std::vector<AnalysisSettings::Field> AnalysisSettings::fields() const
 {
     return {
-        { "dictionary", DictionaryNames::nameOf(decode), true },
+        { "dictionary", dictionaryName(decode), true },
         { "beats", beats ? "true" : "false", false },
-        { "beat_engine", AnalysisCore::beatEngineName(beatEngine), true },
+        { "beat_engine", beatEngineName(beatEngine), true },
         { "bass_weight", number(decode.bassWeight), false },
         { "key", keyName(decode), true },
         { "key_weight", number(decode.keyWeight), false },
@@ -103,6 +196,55 @@ std::string AnalysisSettings::print() const
     return text;
 }
 
+bool AnalysisSettings::set(const std::string& name, const std::string& value, std::string& refusal,
+                           const std::string& spelledAs)
+{
+    const auto& called = spelledAs.empty() ? name : spelledAs;
+    const auto given = ", not '" + value + "'";
+    auto& d = decode;
+    if (name == "dictionary")
+    {
+        if (parseDictionary(value, d))
+            return true;
+        refusal = "unknown dictionary '" + value + "' (" + choices(dictionaryNames()) + ")";
+    }
+    else if (name == "beats" || name == "context" || name == "merge")
+    {
+        if (parseBool(value, name == "beats" ? beats : name == "context" ? d.inContext : d.merge))
+            return true;
+        refusal = called + " needs true or false" + given;
+    }
+    else if (name == "beat_engine")
+    {
+        if (parseBeatEngine(value, beatEngine))
+            return true;
+        refusal = called + " needs " + choices(beatEngineNames()) + given;
+    }
+    else if (name == "bass_weight" || name == "key_weight")
+    {
+        if (parseUnit(value, name == "bass_weight" ? d.bassWeight : d.keyWeight))
+            return true;
+        refusal = called + " needs a number from 0 to 1" + given;
+    }
+    else if (name == "key")
+    {
+        if (parseKey(value, d))
+            return true;
+        refusal = called + " needs ROOT:maj or ROOT:min (e.g. A:min, F#:maj) or auto" + given;
+    }
+    else if (name == "alternatives")
+    {
+        if (parseAlternatives(value, d.maxAlternatives))
+            return true;
+        refusal = called + " needs a whole number from 0 to 64" + given;
+    }
+    else
+    {
+        refusal = "unknown setting '" + called + "'";
+    }
+    return false;
+}
+
 bool AnalysisSettings::parse(const std::string& text, AnalysisSettings& out, std::string& error)
 {
     AnalysisSettings parsed = out;
@@ -111,45 +253,13 @@ bool AnalysisSettings::parse(const std::string& text, AnalysisSettings& out, std
     while (words >> word)
     {
         const auto equals = word.find('=');
-        const auto name = word.substr(0, equals);
-        const auto value = equals == std::string::npos ? std::string() : word.substr(equals + 1);
-        bool ok = equals != std::string::npos;
-        if (! ok)
-            ;
-        else if (name == "dictionary")
-            ok = DictionaryNames::apply(value, parsed.decode);
-        else if (name == "beats")
-            ok = parseBool(value, parsed.beats);
-        else if (name == "beat_engine")
-            ok = AnalysisCore::parseBeatEngineVersion(value, parsed.beatEngine);
-        else if (name == "bass_weight")
-            ok = parseUnit(value, parsed.decode.bassWeight);
-        else if (name == "key")
-            ok = parseKey(value, parsed.decode);
-        else if (name == "key_weight")
-            ok = parseUnit(value, parsed.decode.keyWeight);
-        else if (name == "merge")
-            ok = parseBool(value, parsed.decode.merge);
-        else if (name == "context")
-            ok = parseBool(value, parsed.decode.inContext);
-        else if (name == "alternatives")
+        if (equals == std::string::npos)
         {
-            char* end = nullptr;
-            const long n = std::strtol(value.c_str(), &end, 10);
-            ok = ! value.empty() && *end == '\0' && n >= 0 && n <= 64;
-            if (ok)
-                parsed.decode.maxAlternatives = (int) n;
-        }
-        else
-        {
-            error = "unknown setting '" + name + "'";
+            error = "setting '" + word + "' without a value";
             return false;
         }
-        if (! ok)
-        {
-            error = "bad setting '" + word + "'";
+        if (! parsed.set(word.substr(0, equals), word.substr(equals + 1), error))
             return false;
-        }
     }
     out = parsed;
     return true;

@@ -3,10 +3,7 @@
 #include "core/AnalysisCore.h"
 #include "core/AnalysisSettings.h"
 #include "core/AudioFileTypes.h"
-#include "core/DictionaryNames.h"
 #include "python/PythonAnalysis.h"
-#include "cli/AnalyzerOptions.h"
-#include "cli/FileAnalyzer.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -54,53 +51,40 @@ std::string numberText(const py::handle& value, const char* name)
     return text;
 }
 
-// The command line's option parser checks the settings, so both accept the same values
-// and word their refusals alike; only the option names become the keyword names.
-// None keeps the value base has.
-DecodeSettings settingsFrom(const DecodeSettings& base, const py::object& dictionary, const py::object& bassWeight,
-                            const py::object& key, const py::object& keyWeight, const py::object& merge,
-                            const py::object& context)
+// The keywords' values as settings, each read and refused as the command line reads and
+// refuses its option. None keeps the value base has.
+AnalysisSettings settingsFrom(const AnalysisSettings& base, const py::object& dictionary, const py::object& bassWeight,
+                              const py::object& key, const py::object& keyWeight, const py::object& merge,
+                              const py::object& context)
 {
-    juce::StringArray arguments;
+    AnalysisSettings settings = base;
+    const auto set = [&](const char* name, const std::string& value) {
+        std::string refusal;
+        if (! settings.set(name, value, refusal))
+            throw py::value_error(refusal);
+    };
     if (! dictionary.is_none())
-        arguments.addArray({ "--dictionary", juce::String::fromUTF8(py::cast<std::string>(dictionary).c_str()) });
+        set("dictionary", py::cast<std::string>(dictionary));
     if (! bassWeight.is_none())
-        arguments.addArray({ "--bass-weight", numberText(bassWeight, "bass_weight") });
+        set("bass_weight", numberText(bassWeight, "bass_weight"));
     if (! key.is_none())
-        arguments.addArray({ "--key", juce::String::fromUTF8(py::cast<std::string>(key).c_str()) });
+        set("key", py::cast<std::string>(key));
     if (! keyWeight.is_none())
-        arguments.addArray({ "--key-weight", numberText(keyWeight, "key_weight") });
-    arguments.addArray({ "--", "file" });
-
-    AnalyzerOptions options;
-    juce::String error;
-    if (! AnalyzerOptions::parse(arguments, options, error))
-        throw py::value_error(error.replace("--bass-weight", "bass_weight")
-                                  .replace("--key-weight", "key_weight")
-                                  .replace("--key", "key")
-                                  .toStdString());
-    const auto parsed = FileAnalyzer::decodeSettingsFor(options);
-    DecodeSettings settings = base;
-    if (! dictionary.is_none())
-    {
-        settings.extendedDictionary = parsed.extendedDictionary;
-        settings.withInversions = parsed.withInversions;
-    }
-    if (! bassWeight.is_none())
-        settings.bassWeight = parsed.bassWeight;
-    if (! key.is_none())
-    {
-        settings.keyRootPitchClass = parsed.keyRootPitchClass;
-        settings.keyIsMinor = parsed.keyIsMinor;
-        settings.autoKey = parsed.autoKey;
-    }
-    if (! keyWeight.is_none())
-        settings.keyWeight = parsed.keyWeight;
+        set("key_weight", numberText(keyWeight, "key_weight"));
     if (! merge.is_none())
-        settings.merge = merge.cast<bool>();
+        settings.decode.merge = merge.cast<bool>();
     if (! context.is_none())
-        settings.inContext = context.cast<bool>();
+        settings.decode.inContext = context.cast<bool>();
     return settings;
+}
+
+AnalysisSettings settingsFrom(const DecodeSettings& base, const py::object& dictionary, const py::object& bassWeight,
+                              const py::object& key, const py::object& keyWeight, const py::object& merge,
+                              const py::object& context)
+{
+    AnalysisSettings settings;
+    settings.decode = base;
+    return settingsFrom(settings, dictionary, bassWeight, key, keyWeight, merge, context);
 }
 
 // The result's settings as AnalysisSettings prints them, as Python values: words stay
@@ -127,14 +111,15 @@ py::dict settingsDict(const PythonAnalysis& a)
     return d;
 }
 
-// The command line's words for the beat engine variants.
-PythonAnalysis::AudioOptions audioOptionsFrom(bool beats, const std::string& beatEngine)
+// How the audio is analysed: the settings of the analysis, before the decoding keywords.
+AnalysisSettings audioSettingsFrom(bool beats, const std::string& beatEngine)
 {
-    PythonAnalysis::AudioOptions options;
-    options.useBeats = beats;
-    if (! AnalysisCore::parseBeatEngineVersion(beatEngine, options.beatEngine))
-        throw py::value_error("beat_engine needs " + AnalysisCore::beatEngineChoices() + ", not '" + beatEngine + "'");
-    return options;
+    AnalysisSettings settings;
+    settings.beats = beats;
+    std::string refusal;
+    if (! settings.set("beat_engine", beatEngine, refusal))
+        throw py::value_error(refusal);
+    return settings;
 }
 
 py::object optionalNumber(bool present, py::object value)
@@ -147,13 +132,13 @@ PythonAnalysis analyseFile(const std::string& path, const std::string& absoluteP
                            const py::object& key, const py::object& keyWeight, const py::object& merge,
                            const py::object& context)
 {
-    const auto options = audioOptionsFrom(beats, beatEngine);
-    const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge, context);
+    const auto settings =
+        settingsFrom(audioSettingsFrom(beats, beatEngine), dictionary, bassWeight, key, keyWeight, merge, context);
     PythonAnalysis out;
     PythonAnalysis::Outcome outcome;
     {
         py::gil_scoped_release release;
-        outcome = PythonAnalysis::analyseFile(path, absolutePath, options, settings, out);
+        outcome = PythonAnalysis::analyseFile(path, absolutePath, settings, out);
     }
     check(outcome);
     return out;
@@ -164,8 +149,8 @@ PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool 
                               const py::object& dictionary, const py::object& bassWeight, const py::object& key,
                               const py::object& keyWeight, const py::object& merge, const py::object& context)
 {
-    const auto options = audioOptionsFrom(beats, beatEngine);
-    const auto settings = settingsFrom(DecodeSettings(), dictionary, bassWeight, key, keyWeight, merge, context);
+    const auto settings =
+        settingsFrom(audioSettingsFrom(beats, beatEngine), dictionary, bassWeight, key, keyWeight, merge, context);
     const bool isFloat = py::isinstance<py::array_t<float>>(samples);
     const bool isDouble = py::isinstance<py::array_t<double>>(samples);
     if (! (isFloat || isDouble) || samples.ndim() != 2 || ! (samples.flags() & py::array::c_style))
@@ -222,8 +207,7 @@ PythonAnalysis analyseSamples(const py::array& samples, double sampleRate, bool 
     PythonAnalysis::Outcome outcome;
     {
         py::gil_scoped_release release;
-        outcome =
-            PythonAnalysis::analyseSamples(blocks, (int) numChannels, numFrames, sampleRate, options, settings, out);
+        outcome = PythonAnalysis::analyseSamples(blocks, (int) numChannels, numFrames, sampleRate, settings, out);
     }
     check(outcome);
     return out;
@@ -237,7 +221,7 @@ PythonAnalysis fromDataChunk(const py::bytes& chunk, const py::object& dictionar
     std::string error;
     if (! StoredAnalysis::parse(std::string(chunk), *stored, error))
         throw py::value_error(error);
-    const auto settings = settingsFrom(stored->settings, dictionary, bassWeight, key, keyWeight, merge, context);
+    const auto settings = settingsFrom(stored->settings, dictionary, bassWeight, key, keyWeight, merge, context).decode;
     PythonAnalysis out;
     PythonAnalysis::Outcome outcome;
     {
@@ -252,7 +236,7 @@ PythonAnalysis redecode(const PythonAnalysis& self, const py::object& dictionary
                         const py::object& key, const py::object& keyWeight, const py::object& merge,
                         const py::object& context)
 {
-    const auto settings = settingsFrom(self.settings(), dictionary, bassWeight, key, keyWeight, merge, context);
+    const auto settings = settingsFrom(self.settings(), dictionary, bassWeight, key, keyWeight, merge, context).decode;
     PythonAnalysis out;
     PythonAnalysis::Outcome outcome;
     {
@@ -274,7 +258,7 @@ PYBIND11_MODULE(_lumo, m)
     m.attr("AUDIO_EXTENSIONS") = py::tuple(py::cast(AudioFileTypes::extensions()));
     m.attr("CHORD_ENGINE_VERSION") = AnalysisCore::chordEngineVersion();
     // The default variant's; each result names its own in versions.
-    m.attr("BEAT_ENGINE_VERSION") = AnalysisCore::beatEngineVersion(AnalysisCore().beatEngineVersionSetting());
+    m.attr("BEAT_ENGINE_VERSION") = AnalysisCore::beatEngineVersion(AnalysisSettings().beatEngine);
 
     py::class_<ChordAnalysis::Chord>(m, "Chord", "One chord: start and end in seconds, label, probability.")
         .def_readonly("start", &ChordAnalysis::Chord::startSeconds)

@@ -25,7 +25,7 @@ Outcome failed(Failure failure, std::string message)
 std::shared_ptr<StoredAnalysis> storeOf(const AnalysisCore& core, const std::string& source)
 {
     auto stored = std::make_shared<StoredAnalysis>();
-    stored->beatEngine = core.beatEngineVersionSetting();
+    stored->beatEngine = core.settings().beatEngine;
     stored->chordEngineVersion = core.result().chordEngineVersion;
     stored->beatEngineVersion = core.result().beatEngineVersion;
     stored->source = source;
@@ -53,8 +53,7 @@ const std::string& PythonAnalysis::source() const
 }
 
 PythonAnalysis::Outcome PythonAnalysis::analyseFile(const std::string& path, const std::string& absolutePath,
-                                                    const AudioOptions& options, const DecodeSettings& settings,
-                                                    PythonAnalysis& out)
+                                                    const AnalysisSettings& settings, PythonAnalysis& out)
 {
     // The command line's checks in its order, so both report the same reason; a folder is
     // a folder whatever its name.
@@ -74,9 +73,7 @@ PythonAnalysis::Outcome PythonAnalysis::analyseFile(const std::string& path, con
         if (! decoder.open(absolutePath))
             return failed(Failure::analysis, path + ": " + decoder.errorMessage());
         AnalysisCore core;
-        core.setUseBeatTracking(options.useBeats);
-        core.setBeatEngineVersion(options.beatEngine);
-        core.setDecodeSettings(settings);
+        core.configure(settings);
         if (! decoder.analyse(core) || ! core.hasResult())
             return failed(Failure::analysis, path + ": "
                                                  + (decoder.errorMessage().empty() ? "the chord engine gave no result"
@@ -95,15 +92,13 @@ PythonAnalysis::Outcome PythonAnalysis::analyseFile(const std::string& path, con
 }
 
 PythonAnalysis::Outcome PythonAnalysis::analyseSamples(const BlockSource& blocks, int numChannels, long long numFrames,
-                                                       double sampleRate, const AudioOptions& options,
-                                                       const DecodeSettings& settings, PythonAnalysis& out)
+                                                       double sampleRate, const AnalysisSettings& settings,
+                                                       PythonAnalysis& out)
 {
     try
     {
         AnalysisCore core;
-        core.setUseBeatTracking(options.useBeats);
-        core.setBeatEngineVersion(options.beatEngine);
-        core.setDecodeSettings(settings);
+        core.configure(settings);
         if (! core.prepare(sampleRate, numChannels))
             return failed(Failure::analysis, core.errorMessage());
 
@@ -139,7 +134,9 @@ PythonAnalysis::Outcome PythonAnalysis::fromStored(std::shared_ptr<const StoredA
     try
     {
         AnalysisCore core;
-        core.setBeatEngineVersion(stored->beatEngine);
+        AnalysisSettings made;
+        made.beatEngine = stored->beatEngine;
+        core.configure(made);
         if (! core.restore(stored->sampleRate, stored->numChannels, stored->lengthInFrames, stored->chunk.data(),
                            stored->chunk.size(), stored->beats)
             || ! core.decode(settings))

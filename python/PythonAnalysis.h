@@ -1,6 +1,7 @@
 #pragma once
 #include "core/AnalysisCore.h"
 #include "core/ChordAnalysis.h"
+#include "core/AnalysisSettings.h"
 #include "core/DecodeSettings.h"
 #include "python/StoredAnalysis.h"
 
@@ -32,14 +33,8 @@ public:
     };
 
     // The file at absolutePath (path is the name reported in messages and in the JSON).
-    struct AudioOptions
-    {
-        bool useBeats = true;
-        AnalysisCore::BeatEngineVersion beatEngine = AnalysisCore().beatEngineVersionSetting();
-    };
-
-    static Outcome analyseFile(const std::string& path, const std::string& absolutePath, const AudioOptions& options,
-                               const DecodeSettings& settings, PythonAnalysis& out);
+    static Outcome analyseFile(const std::string& path, const std::string& absolutePath,
+                               const AnalysisSettings& settings, PythonAnalysis& out);
     // Hands out the planar channels of frames [start, start + numFrames); null when the
     // samples cannot be used (the reason in the Outcome it fills).
     using BlockSource = std::function<const float* const*(long long start, int numFrames, Outcome& problem)>;
@@ -47,7 +42,7 @@ public:
 
     // numChannels channels of numFrames samples, in blocks of at most kSampleBlockSize.
     static Outcome analyseSamples(const BlockSource& blocks, int numChannels, long long numFrames, double sampleRate,
-                                  const AudioOptions& options, const DecodeSettings& settings, PythonAnalysis& out);
+                                  const AnalysisSettings& settings, PythonAnalysis& out);
 
     // A new analysis of the same audio decoded with other settings; this one is unchanged.
     Outcome redecode(const DecodeSettings& settings, PythonAnalysis& out) const;

@@ -1,7 +1,5 @@
 #include "vamp/AnalysisPlugin.h"
 
-#include "core/DictionaryNames.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -15,7 +13,8 @@ constexpr size_t kMaxChannels = 64;
 // Silence is fed in pieces of at most this many frames.
 constexpr size_t kZeroChunk = 4096;
 
-const char* const kPitchNames[12] = { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
+// The chroma bins, as the chroma outputs have always named them.
+const char* const kBinNames[12] = { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
 
 Vamp::RealTime seconds(double s)
 {
@@ -29,11 +28,11 @@ std::string formatted(const char* format, double value)
     return text;
 }
 
-int defaultDictionaryIndex()
+// Where name stands in a choice parameter's values (0 when it is not there).
+int indexIn(const std::vector<std::string>& names, const std::string& name)
 {
-    const auto names = DictionaryNames::names();
-    const auto extended = std::find(names.begin(), names.end(), DictionaryNames::nameOf(DecodeSettings()));
-    return extended == names.end() ? 0 : (int) (extended - names.begin());
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? 0 : (int) (found - names.begin());
 }
 
 Vamp::Plugin::OutputDescriptor eventOutput(const std::string& identifier, const std::string& name,
@@ -59,7 +58,7 @@ Vamp::Plugin::OutputDescriptor chromaOutput(const std::string& identifier, const
     d.description = description;
     d.hasFixedBinCount = true;
     d.binCount = 12;
-    d.binNames.assign(std::begin(kPitchNames), std::end(kPitchNames));
+    d.binNames.assign(std::begin(kBinNames), std::end(kBinNames));
     d.hasKnownExtents = true;
     d.minValue = 0.0f;
     d.maxValue = 1.0f;
@@ -108,13 +107,7 @@ float weight(float value, float fallback)
 }
 }
 
-AnalysisPlugin::AnalysisPlugin(float inputSampleRate)
-    : Vamp::Plugin(inputSampleRate), dictionaryIndex(defaultDictionaryIndex())
-{
-    const DecodeSettings defaults;
-    bassWeight = defaults.bassWeight;
-    keyWeight = defaults.keyWeight;
-}
+AnalysisPlugin::AnalysisPlugin(float inputSampleRate) : Vamp::Plugin(inputSampleRate) {}
 
 std::string AnalysisPlugin::getIdentifier() const
 {
@@ -164,39 +157,35 @@ size_t AnalysisPlugin::getMaxChannelCount() const
 
 std::vector<std::string> AnalysisPlugin::beatEngineNames()
 {
-    return AnalysisCore::beatEngineNames();
-}
-
-namespace
-{
-int beatEngineIndex(AnalysisCore::BeatEngineVersion version)
-{
-    const auto names = AnalysisPlugin::beatEngineNames();
-    const auto found = std::find(names.begin(), names.end(), AnalysisCore::beatEngineName(version));
-    return found != names.end() ? (int) (found - names.begin()) : 1;
-}
+    return AnalysisSettings::beatEngineNames();
 }
 
 std::vector<std::string> AnalysisPlugin::keyNames()
 {
     std::vector<std::string> names { "none" };
-    for (const char* mode : { ":maj", ":min" })
-        for (const char* root : kPitchNames)
-            names.push_back(std::string(root) + mode);
+    for (bool minor : { false, true })
+        for (int root = 0; root < 12; ++root)
+        {
+            DecodeSettings key;
+            key.keyRootPitchClass = root;
+            key.keyIsMinor = minor;
+            names.push_back(AnalysisSettings::keyName(key));
+        }
     names.push_back("auto");
     return names;
 }
 
 AnalysisPlugin::ParameterList AnalysisPlugin::getParameterDescriptors() const
 {
-    const DecodeSettings defaults;
+    const AnalysisSettings defaults;
     return {
         choice("dictionary", "Chord dictionary",
                "The chords to choose from: majmin (major and minor triads), extended (triads, sixth and "
                "seventh chords) or inversions (extended, and chords over their third, fifth or seventh)",
-               DictionaryNames::names(), defaultDictionaryIndex()),
+               AnalysisSettings::dictionaryNames(),
+               indexIn(AnalysisSettings::dictionaryNames(), AnalysisSettings::dictionaryName(defaults.decode))),
         parameter("bassweight", "Bass weight", "Weight of the bass chroma against the treble chroma", 0.0f, 1.0f,
-                  defaults.bassWeight),
+                  defaults.decode.bassWeight),
         [] {
             auto d = parameter("beatsync", "Beat-synchronous chords",
                                "On: track the beats and change chords only on beats. Off: no beat tracking "
@@ -208,11 +197,11 @@ AnalysisPlugin::ParameterList AnalysisPlugin::getParameterDescriptors() const
         }(),
         choice("key", "Key", "Favour the chords of this key (none: no key)", keyNames(), 0),
         parameter("keyweight", "Key weight", "How strongly the key is favoured (with a key only)", 0.0f, 1.0f,
-                  defaults.keyWeight),
+                  defaults.decode.keyWeight),
         choice("beatengine", "Beat tracker",
                "v5: beats that follow a drifting or changing tempo; v4: the tempo a listener taps on steady "
                "songs; v3: the earlier tracker, for comparison",
-               beatEngineNames(), beatEngineIndex(AnalysisCore().beatEngineVersionSetting())),
+               beatEngineNames(), indexIn(beatEngineNames(), AnalysisSettings::beatEngineName(defaults.beatEngine))),
         [] {
             auto d = parameter("context", "Chords in the key",
                                "On: decode the chords in the estimated local key, so changes into chords "
@@ -228,60 +217,43 @@ AnalysisPlugin::ParameterList AnalysisPlugin::getParameterDescriptors() const
 float AnalysisPlugin::getParameter(std::string identifier) const
 {
     if (identifier == "dictionary")
-        return (float) dictionaryIndex;
+        return (float) indexIn(AnalysisSettings::dictionaryNames(), AnalysisSettings::dictionaryName(settings.decode));
     if (identifier == "bassweight")
-        return bassWeight;
+        return settings.decode.bassWeight;
     if (identifier == "beatsync")
-        return beatSynchronous ? 1.0f : 0.0f;
+        return settings.beats ? 1.0f : 0.0f;
     if (identifier == "key")
-        return (float) keyIndex;
+        return (float) indexIn(keyNames(), AnalysisSettings::keyName(settings.decode));
     if (identifier == "keyweight")
-        return keyWeight;
+        return settings.decode.keyWeight;
     if (identifier == "beatengine")
-        return (float) beatEngineIndex(beatEngine);
+        return (float) indexIn(beatEngineNames(), AnalysisSettings::beatEngineName(settings.beatEngine));
     if (identifier == "context")
-        return inContext ? 1.0f : 0.0f;
+        return settings.decode.inContext ? 1.0f : 0.0f;
     return 0.0f;
 }
 
 void AnalysisPlugin::setParameter(std::string identifier, float value)
 {
+    // A choice sets the setting its name stands for, as the command line would.
+    const auto choose = [&](const char* setting, const std::vector<std::string>& names) {
+        std::string unused;
+        settings.set(setting, names[(size_t) indexOf(value, names.size())], unused);
+    };
     if (identifier == "dictionary")
-        dictionaryIndex = indexOf(value, DictionaryNames::names().size());
+        choose("dictionary", AnalysisSettings::dictionaryNames());
     else if (identifier == "bassweight")
-        bassWeight = weight(value, bassWeight);
+        settings.decode.bassWeight = weight(value, settings.decode.bassWeight);
     else if (identifier == "beatsync")
-        beatSynchronous = std::isfinite(value) ? value >= 0.5f : beatSynchronous;
+        settings.beats = std::isfinite(value) ? value >= 0.5f : settings.beats;
     else if (identifier == "context")
-        inContext = std::isfinite(value) ? value >= 0.5f : inContext;
+        settings.decode.inContext = std::isfinite(value) ? value >= 0.5f : settings.decode.inContext;
     else if (identifier == "key")
-        keyIndex = indexOf(value, keyNames().size());
+        choose("key", keyNames());
     else if (identifier == "keyweight")
-        keyWeight = weight(value, keyWeight);
+        settings.decode.keyWeight = weight(value, settings.decode.keyWeight);
     else if (identifier == "beatengine")
-        AnalysisCore::parseBeatEngineVersion(beatEngineNames()[(size_t) indexOf(value, beatEngineNames().size())],
-                                             beatEngine);
-}
-
-DecodeSettings AnalysisPlugin::decodeSettings() const
-{
-    DecodeSettings settings;
-    const auto names = DictionaryNames::names();
-    if ((size_t) dictionaryIndex < names.size())
-        DictionaryNames::apply(names[(size_t) dictionaryIndex], settings);
-    settings.bassWeight = bassWeight;
-    if (keyIndex == 25)
-    {
-        settings.autoKey = true;
-    }
-    else if (keyIndex > 0)
-    {
-        settings.keyRootPitchClass = (keyIndex - 1) % 12;
-        settings.keyIsMinor = keyIndex > 12;
-    }
-    settings.keyWeight = keyWeight;
-    settings.inContext = inContext;
-    return settings;
+        choose("beat_engine", beatEngineNames());
 }
 
 AnalysisPlugin::OutputList AnalysisPlugin::getOutputDescriptors() const
@@ -385,9 +357,7 @@ bool AnalysisPlugin::start()
     heldZeros = 0;
     for (auto& channel : tail)
         std::fill(channel.begin(), channel.end(), 0.0f);
-    core.setUseBeatTracking(beatSynchronous);
-    core.setBeatEngineVersion(beatEngine);
-    core.setDecodeSettings(decodeSettings());
+    core.configure(settings);
     running = core.prepare(getInputSampleRate(), (int) numChannels);
     if (! running)
         report(core.errorMessage());
@@ -469,7 +439,10 @@ AnalysisPlugin::FeatureSet AnalysisPlugin::getRemainingFeatures()
         report(core.errorMessage());
         return features;
     }
-    core.setDecodeSettings(decodeSettings());
+    // Parameters set since start() change the decoding only; the audio was analysed as started.
+    auto decoding = core.settings();
+    decoding.decode = settings.decode;
+    core.configure(decoding);
     if (! core.finish())
     {
         report(core.errorMessage());

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/AnalysisCore.h"
-#include "core/DecodeSettings.h"
+#include "core/AnalysisSettings.h"
 
 #include <vamp-sdk/Plugin.h>
 
@@ -69,19 +69,13 @@ public:
     const std::string& errorMessage() const { return error; }
 
 private:
-    DecodeSettings decodeSettings() const;
     bool start();
     bool feedZeros(size_t numFrames);
     void report(const std::string& message);
 
     AnalysisCore core;
-    int dictionaryIndex = 0;
-    float bassWeight = 0.35f;
-    bool beatSynchronous = true;
-    bool inContext = false;
-    int keyIndex = 0;
-    AnalysisCore::BeatEngineVersion beatEngine = AnalysisCore().beatEngineVersionSetting();
-    float keyWeight = 0.5f;
+    // The parameters' values: a parameter changes its setting alone.
+    AnalysisSettings settings;
 
     size_t numChannels = 0;
     size_t stepSize = 0;

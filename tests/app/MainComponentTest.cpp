@@ -944,7 +944,7 @@ TEST_F(MainComponentTest, ExportMatchesTheCommandLine)
 
     // After re-decoding with the other dictionary the export follows what is shown.
     main.getDictionaryBox().setSelectedId(2, juce::sendNotificationSync);
-    options.extendedDictionary = false;
+    options.settings.decode.extendedDictionary = false;
     ASSERT_TRUE(FileAnalyzer(options).analyse(song.getFullPathName(), expected, reason)) << reason;
     ASSERT_TRUE(main.exportTo(lab));
     EXPECT_EQ(lab.loadFileAsString(), ResultWriter::toLab(expected));

@@ -1,6 +1,4 @@
-#include "core/DictionaryNames.h"
 #include "cli/AnalyzerOptions.h"
-#include "cli/FileAnalyzer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +17,26 @@ TEST(AnalyzerOptions, ReadsEverySetting)
 {
     AnalyzerOptions options;
     juce::String error;
-    EXPECT_EQ(options.beatEngine, "v5");
+    EXPECT_EQ(options.settings.beatEngine, BeatEngineVersion::v5);
     ASSERT_TRUE(parse("--format json --dictionary majmin --no-beats --beat-engine v3 --bass-weight 0.5 --key Bb:min "
                       "--key-weight=0.25 --merge --jobs 3 --shard 2/5 a.wav b.mp3",
                       options, error))
         << error;
     EXPECT_EQ(options.format, AnalyzerOptions::Format::json);
-    EXPECT_FALSE(options.extendedDictionary);
-    EXPECT_FALSE(options.useBeats);
-    EXPECT_EQ(options.beatEngine, "v3");
-    EXPECT_FLOAT_EQ(options.bassWeight, 0.5f);
-    EXPECT_TRUE(options.hasKey);
-    EXPECT_EQ(options.keyRootPitchClass, 10);
-    EXPECT_TRUE(options.keyIsMinor);
-    EXPECT_FLOAT_EQ(options.keyWeight, 0.25f);
-    EXPECT_TRUE(options.merge);
+    EXPECT_FALSE(options.settings.decode.extendedDictionary);
+    EXPECT_FALSE(options.settings.beats);
+    EXPECT_EQ(options.settings.beatEngine, BeatEngineVersion::v3);
+    EXPECT_FLOAT_EQ(options.settings.decode.bassWeight, 0.5f);
+    EXPECT_TRUE(options.settings.decode.hasKey());
+    EXPECT_EQ(options.settings.decode.keyRootPitchClass, 10);
+    EXPECT_TRUE(options.settings.decode.keyIsMinor);
+    EXPECT_FLOAT_EQ(options.settings.decode.keyWeight, 0.25f);
+    EXPECT_TRUE(options.settings.decode.merge);
     EXPECT_EQ(options.jobs, 3);
     EXPECT_EQ(options.shardIndex, 2);
     EXPECT_EQ(options.shardCount, 5);
     EXPECT_EQ(options.files, juce::StringArray({ "a.wav", "b.mp3" }));
-    EXPECT_FALSE(options.usesDefaultDecoding());
+    EXPECT_FALSE(options.settings.decode.isProgramDefault());
 }
 
 TEST(AnalyzerOptions, KeyAutoAsksForTheEstimatedKey)
@@ -46,15 +44,13 @@ TEST(AnalyzerOptions, KeyAutoAsksForTheEstimatedKey)
     AnalyzerOptions options;
     juce::String error;
     ASSERT_TRUE(parse("--key auto a.wav", options, error)) << error;
-    EXPECT_TRUE(options.autoKey);
-    EXPECT_FALSE(options.hasKey);
-    EXPECT_FALSE(options.usesDefaultDecoding());
-    EXPECT_TRUE(FileAnalyzer::decodeSettingsFor(options).autoKey);
+    EXPECT_TRUE(options.settings.decode.autoKey);
+    EXPECT_FALSE(options.settings.decode.hasKey());
+    EXPECT_FALSE(options.settings.decode.isProgramDefault());
     // The later --key wins.
     ASSERT_TRUE(parse("--key auto --key A:min a.wav", options, error)) << error;
-    EXPECT_FALSE(options.autoKey);
-    EXPECT_TRUE(options.hasKey);
-    EXPECT_FALSE(FileAnalyzer::decodeSettingsFor(options).autoKey);
+    EXPECT_FALSE(options.settings.decode.autoKey);
+    EXPECT_TRUE(options.settings.decode.hasKey());
 }
 
 // Every dictionary name reaches the decoding settings, and names them back.
@@ -72,13 +68,11 @@ TEST(AnalyzerOptions, DictionaryNamesSelectTheDecoding)
         AnalyzerOptions options;
         juce::String error;
         ASSERT_TRUE(parse(juce::String("--dictionary ") + c.name + " a.wav", options, error)) << error;
-        EXPECT_EQ(options.extendedDictionary, c.extended) << c.name;
-        EXPECT_EQ(options.withInversions, c.inversions) << c.name;
-        EXPECT_EQ(options.usesDefaultDecoding(), c.extended && ! c.inversions) << c.name;
-        const DecodeSettings settings = FileAnalyzer::decodeSettingsFor(options);
-        EXPECT_EQ(DictionaryNames::nameOf(settings), c.name);
+        EXPECT_EQ(options.settings.decode.extendedDictionary, c.extended) << c.name;
+        EXPECT_EQ(options.settings.decode.withInversions, c.inversions) << c.name;
+        EXPECT_EQ(options.settings.decode.isProgramDefault(), c.extended && ! c.inversions) << c.name;
+        EXPECT_EQ(AnalysisSettings::dictionaryName(options.settings.decode), c.name);
     }
-    EXPECT_NE(DictionaryNames::choices().find("inversions"), std::string::npos);
 }
 
 TEST(AnalyzerOptions, ShardTakesEveryNthFileStartingAtItsIndex)

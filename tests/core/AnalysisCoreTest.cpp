@@ -12,6 +12,20 @@ using namespace CoreTestSignals;
 
 namespace
 {
+AnalysisSettings beatsOff()
+{
+    AnalysisSettings settings;
+    settings.beats = false;
+    return settings;
+}
+
+AnalysisSettings withBeatEngine(AnalysisCore::BeatEngineVersion version)
+{
+    AnalysisSettings settings;
+    settings.beatEngine = version;
+    return settings;
+}
+
 constexpr double kRate = 22050.0;
 
 const std::vector<float>& testSignal()
@@ -129,7 +143,7 @@ TEST(AnalysisCore, AudioPastTheBeatTrackersCountGetsChordsWithoutBeatsAndAWarnin
 
     // The same chords as an analysis that never tracked beats.
     AnalysisCore withoutBeats;
-    withoutBeats.setUseBeatTracking(false);
+    withoutBeats.configure(beatsOff());
     EXPECT_EQ(labels(result), labels(analyse(withoutBeats, signalChannels, kRate, 512)));
     EXPECT_TRUE(containsInOrder(changes(result), expectedChanges()));
 }
@@ -227,7 +241,9 @@ TEST(AnalysisCore, ReDecodingEqualsAFreshAnalysisWithThoseSettings)
     {
         ASSERT_TRUE(kept.decode(settings)) << kept.errorMessage();
         AnalysisCore fresh;
-        fresh.setDecodeSettings(settings);
+        AnalysisSettings decoding;
+        decoding.decode = settings;
+        fresh.configure(decoding);
         expectSame(kept.result(), analyse(fresh, channels(testSignal(), 2), kRate));
     }
     // The kept analysis is unchanged by all that: the program's decoding comes back, and a
@@ -330,7 +346,7 @@ TEST(AnalysisCore, TheDataChunkAndStoredBeatsDecodeToTheSameResult)
     ASSERT_TRUE(noBeats.restore(kRate, 2, original.result().lengthInFrames, chunk.data(), chunk.size(), StoredBeats()));
     ASSERT_TRUE(noBeats.decode(DecodeSettings()));
     AnalysisCore untracked;
-    untracked.setUseBeatTracking(false);
+    untracked.configure(beatsOff());
     expectSame(noBeats.result(), analyse(untracked, channels(testSignal(), 2), kRate));
 }
 
@@ -361,7 +377,7 @@ TEST(AnalysisCore, ADamagedDataChunkIsRefusedWithTheEngineCode)
 TEST(AnalysisCore, WithoutBeatTrackingTheStoredBeatsSaySo)
 {
     AnalysisCore core;
-    core.setUseBeatTracking(false);
+    core.configure(beatsOff());
     const auto result = analyse(core, channels(testSignal(), 1), kRate);
     EXPECT_FALSE(result.hasBeatGrid);
     EXPECT_FALSE(core.storedBeats().analysed);
@@ -376,30 +392,6 @@ TEST(AnalysisCore, ASecondPrepareStartsAfresh)
     EXPECT_FALSE(core.warnings().empty());
     expectSame(analyse(core, channels(testSignal(), 2), kRate), referenceAnalysis());
     EXPECT_TRUE(core.warnings().empty()) << core.warnings();
-}
-
-TEST(AnalysisCore, BeatEngineVersionNames)
-{
-    struct Case
-    {
-        const char* text;
-        bool accepted;
-        AnalysisCore::BeatEngineVersion version;
-    };
-    const Case cases[] = {
-        { "v3", true, AnalysisCore::BeatEngineVersion::v3 },  { "3", true, AnalysisCore::BeatEngineVersion::v3 },
-        { "v4", true, AnalysisCore::BeatEngineVersion::v4 },  { "4", true, AnalysisCore::BeatEngineVersion::v4 },
-        { "v5", true, AnalysisCore::BeatEngineVersion::v5 },  { "5", true, AnalysisCore::BeatEngineVersion::v5 },
-        { "V4", false, AnalysisCore::BeatEngineVersion::v3 }, { "v6", false, AnalysisCore::BeatEngineVersion::v3 },
-        { "", false, AnalysisCore::BeatEngineVersion::v3 }
-    };
-    for (const auto& c : cases)
-    {
-        auto version = AnalysisCore::BeatEngineVersion::v3;
-        EXPECT_EQ(AnalysisCore::parseBeatEngineVersion(c.text, version), c.accepted) << c.text;
-        EXPECT_EQ(version, c.version) << c.text;
-    }
-    EXPECT_EQ(AnalysisCore().beatEngineVersionSetting(), AnalysisCore::BeatEngineVersion::v5);
 }
 
 // Clicks at 184 BPM, four to the bar: the default engine reports that tempo and bar; the
@@ -419,14 +411,14 @@ TEST(AnalysisCore, TheBeatEngineSettingChoosesTheVariant)
                                           * std::sin(2.0 * M_PI * frequency * (double) i / kRate));
     }
     AnalysisCore v4;
-    v4.setBeatEngineVersion(AnalysisCore::BeatEngineVersion::v4);
+    v4.configure(withBeatEngine(AnalysisCore::BeatEngineVersion::v4));
     const auto fast = analyse(v4, channels(clicks, 1), kRate);
     EXPECT_NEAR(fast.tempoBpm, bpm, 0.04 * bpm);
     EXPECT_EQ(fast.beatsPerBar, 4);
     ASSERT_GT(fast.beats.size(), 60u);
 
     AnalysisCore v3;
-    v3.setBeatEngineVersion(AnalysisCore::BeatEngineVersion::v3);
+    v3.configure(withBeatEngine(AnalysisCore::BeatEngineVersion::v3));
     const auto folded = analyse(v3, channels(clicks, 1), kRate);
     EXPECT_NEAR(folded.tempoBpm, bpm / 2.0, 0.04 * bpm / 2.0);
 }

@@ -54,12 +54,14 @@ Vamp::Plugin::FeatureSet run(AnalysisPlugin& plugin, const std::vector<std::vect
 }
 
 ChordAnalysis coreResult(bool beats, const DecodeSettings& settings,
-                         AnalysisCore::BeatEngineVersion version = AnalysisCore().beatEngineVersionSetting())
+                         AnalysisCore::BeatEngineVersion version = AnalysisSettings().beatEngine)
 {
     AnalysisCore core;
-    core.setUseBeatTracking(beats);
-    core.setBeatEngineVersion(version);
-    core.setDecodeSettings(settings);
+    AnalysisSettings made;
+    made.beats = beats;
+    made.beatEngine = version;
+    made.decode = settings;
+    core.configure(made);
     return analyse(core, stereo(), kRate);
 }
 
