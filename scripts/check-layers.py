@@ -21,8 +21,7 @@ is not checked, one with ".." is refused.
     example_song          -                                               yes
     cli                   output, example_song, core, core/io,            yes
                           core/io/formats, engines
-    python                cli (its option parser, until Python checks     yes
-                          its own keywords), output, core, core/io, engines
+    python                output, core, core/io, engines                  yes
     controllable/api      -                                               yes
     controllable/lib      controllable/api                                yes
     controllable/handle   controllable/api, lib                           yes
@@ -58,7 +57,7 @@ LAYERS = {
     "output": (["core"] + ENGINES, True),
     "example_song": ([], True),
     "cli": (["output", "example_song"] + CORE_ALL + ENGINES, True),
-    "python": (["cli", "output"] + CORE_ALL + ENGINES, True),
+    "python": (["output"] + CORE_ALL + ENGINES, True),
     "controllable/api": ([], True),
     "controllable/lib": (["controllable/api"], True),
     "controllable/handle": (["controllable/api", "controllable/lib"], True),
