@@ -1,8 +1,6 @@
 #include "app/MainComponent.h"
 
 #include <AppLogos.h>
-#include "app/AnalysisMessages.h"
-#include "app/ChordExport.h"
 #include "app/CtezFileExtensionCheck.h"
 #include "app/SongGrid.h"
 #include "core/AnalysisCore.h"
@@ -341,7 +339,7 @@ juce::String MainComponent::positionText(double seconds) const
         const auto rest = s - 60.0 * minutes;
         return juce::String(minutes) + ":" + juce::String(rest, 1).paddedLeft('0', 4);
     };
-    auto text = clock(seconds) + " / " + clock(sampleRate > 0.0 ? (double) totalLength / sampleRate : 0.0);
+    auto text = clock(seconds) + " / " + clock(analysis.getLengthInSeconds());
     const auto barIndex = chart.barAt(seconds);
     if (barIndex >= 0)
     {
@@ -607,13 +605,10 @@ void MainComponent::chooseExportFile()
 
 bool MainComponent::exportTo(const juce::File& target)
 {
-    juce::String error;
-    const auto& core = analysisChain != nullptr ? &analysisChain->getAnalysisSource().getCore() : nullptr;
-    if (! hasResult || core == nullptr || ! core->hasResult())
-        error = "There is no analysis to export yet.";
-    else if (ChordExport::write(core->result(),
-                                currentFile != nullptr ? currentFile->getFullPathName() : juce::String(), target, error,
-                                transposeSemitones))
+    juce::String error = "There is no analysis to export yet.";
+    if (hasResult
+        && analysis.exportTo(target, currentFile != nullptr ? currentFile->getFullPathName() : juce::String(),
+                             transposeSemitones, error))
         return true;
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Export", error);
     return false;
@@ -629,24 +624,13 @@ void MainComponent::setResultControlsEnabled(bool enabled)
 
 void MainComponent::showAnalysis()
 {
-    std::vector<ChordTimeline::Change> changes;
-    if (auto* chords = analysisChain != nullptr ? analysisChain->getChordResult() : nullptr)
+    timeline.setChanges(analysis.chordChanges());
+    if (analysis.hasResult())
     {
-        for (int i = 0; i < chords->GetNumEntries(); ++i)
-        {
-            const auto entry = chords->GetEntry(i);
-            const auto chord = entry.GetChord();
-            changes.push_back({ (double) entry.GetStartTimeInS(), chord.GetName(), chord.GetRootPitch() });
-        }
-    }
-    timeline.setChanges(std::move(changes));
-
-    const auto& core = analysisChain->getAnalysisSource().getCore();
-    if (core.hasResult())
-    {
-        thumbnail->getZone().setBeatMarks(SongGrid::beatMarks(core.result()));
-        infoLine->setText(SongGrid::infoLine(core.result()), juce::dontSendNotification);
-        chart = ChordChart::build(core.result());
+        const auto& result = analysis.result();
+        thumbnail->getZone().setBeatMarks(SongGrid::beatMarks(result));
+        infoLine->setText(SongGrid::infoLine(result), juce::dontSendNotification);
+        chart = ChordChart::build(result);
     }
     else
     {
@@ -689,9 +673,9 @@ void MainComponent::showChordZones()
 void MainComponent::process(juce::String fileName)
 {
     // Re-decoding: only the chord engine's decoding runs again, on the kept analysis.
-    if (hasResult && analysisChain != nullptr)
+    if (hasResult)
     {
-        if (analysisChain->reProcess(dictionaryType) != 0)
+        if (! analysis.redecode(dictionaryType))
         {
             // The zones stay as they are; the reason is shown.
             showNewAnalysisMessages();
@@ -710,35 +694,21 @@ void MainComponent::process(juce::String fileName)
     dictionaryBox->setSelectedId(1, juce::sendNotificationAsync);
     dictionaryType = LumoIf::kExtended;
 
-    analysisChain = new LumoAudioChain();
-    numMessageCharactersShown = 0;
-    analysisChain->setFilename(fileName);
-    totalLength = analysisChain->getTotalLength();
-    sampleRate = analysisChain->getSampleRate();
-    numChannels = analysisChain->getNumChannels();
-    blockSize = 512;
-    if (numChannels == 0)
+    const auto outcome = analysis.analyse(fileName);
+    if (outcome == SongAnalysis::Outcome::noAudio)
     {
         detachPlayback();
         displayAlertAndReset(noAudioMessage);
         return;
     }
-    // Neither the engines nor the device take such a rate: nothing to analyse or play.
-    if (! AnalysisCore::supportsSampleRate(sampleRate))
+    if (outcome == SongAnalysis::Outcome::unsupportedRate)
     {
         detachPlayback();
-        displayAlertAndReset("Sorry, " + juce::String(AnalysisCore::unsupportedRateMessage(sampleRate)) + ".");
+        displayAlertAndReset("Sorry, " + juce::String(AnalysisCore::unsupportedRateMessage(analysis.getSampleRate()))
+                             + ".");
         return;
     }
-    analysisChain->setNumChannels(numChannels);
-
-    analysisTask =
-        std::make_unique<AudioAnalysisTask>(analysisChain.get(), totalLength, sampleRate, numChannels, blockSize);
-    // The task's own answer, read after its thread has ended, is what hands the chain's
-    // results over to this thread.
-    const bool finished = analysisTask->runThread(juce::Thread::Priority::normal);
-    const bool readWholeFile = analysisTask->hasReadWholeFile();
-    if (! finished || ! readWholeFile)
+    if (outcome == SongAnalysis::Outcome::cancelled)
     {
         detachPlayback();
         setResultControlsEnabled(false);
@@ -776,15 +746,9 @@ void MainComponent::detachPlayback()
 
 void MainComponent::showNewAnalysisMessages()
 {
-    if (analysisChain == nullptr)
-        return;
-    const auto& source = analysisChain->getAnalysisSource();
-    const auto messages = source.getErrorText();
-    const auto newMessages = messages.substring(numMessageCharactersShown).trim();
-    numMessageCharactersShown = messages.length();
-    if (newMessages.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Analysis messages",
-                                               AnalysisMessages::readable(source.getCore(), newMessages));
+    const auto messages = analysis.takeNewMessages();
+    if (messages.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Analysis messages", messages);
 }
 
 void MainComponent::showFileForPlayback(const juce::File& file)

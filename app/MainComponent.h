@@ -1,11 +1,10 @@
 #pragma once
-#include "analysis/AudioAnalysisTask.h"
-#include "analysis/LumoAudioChain.h"
 #include "app/ChordChartView.h"
 #include "app/ChordNowDisplay.h"
 #include "app/ChordTimeline.h"
 #include "app/DemoLook.h"
 #include "app/Playback.h"
+#include "app/SongAnalysis.h"
 #include "core/ChordAnalysis.h"
 #include "core/ChordChart.h"
 #include "chord_engine/LumoIf.h"
@@ -23,8 +22,9 @@
 // labels and logos, and playback of the current file on the default output device (silent
 // when there is none). A drag over the waveform loops a passage; Esc or a click outside it
 // clears the loop; Space pauses and resumes; the arrow keys jump between chords. A file
-// comes in through Load or a drop and goes through process(). Message thread only; the
-// device thread meets it only inside the transport.
+// comes in through Load or a drop and goes through process(). The sound is Playback's,
+// the analysis and the export SongAnalysis's; this class shows them and takes the user's
+// input. Message thread only.
 class MainComponent : public juce::Component,
                       public juce::Button::Listener,
                       public juce::ChangeListener,
@@ -152,9 +152,8 @@ private:
     void updatePositionDisplays();
 
     DemoLook lookAndFeel;
-    // The chain and task of the last file; a new file replaces both.
-    LumoAudioChain::Ptr analysisChain;
-    std::unique_ptr<AudioAnalysisTask> analysisTask;
+    // The last file's analysis; a new file replaces it.
+    SongAnalysis analysis;
     // The file, loop, speed and Key to the output device.
     std::unique_ptr<Playback> playback;
     // For the waveform.
@@ -189,15 +188,9 @@ private:
     juce::Image productLogo;
     // Invisible link over the maker logo.
     std::unique_ptr<juce::HyperlinkButton> makerLink;
-    juce::int64 totalLength = 0;
-    double sampleRate = 0.0;
-    int numChannels = 0;
-    int blockSize = 512;
     juce::String appNameVersion;
     LumoIf::ChordDictionaryType dictionaryType = LumoIf::kExtended;
     bool hasResult = false;
-    // How much of the chain's engine messages has been shown already.
-    int numMessageCharactersShown = 0;
     float logoAspectRatio = 178.0f / 60.0f;
     // Drawn width of the maker logo: 32 pixels high at its aspect ratio, truncated.
     int logoWidth = 94;
