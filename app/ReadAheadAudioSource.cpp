@@ -101,6 +101,10 @@ void ReadAheadAudioSource::request(juce::int64 position)
         return;
     requestedPosition.store(position, std::memory_order_release);
     requestedGeneration.store(current + 1, std::memory_order_release);
+    // Everything read so far is of no use now: its room goes back to the reading thread at
+    // once, so it reads the new place even while playback is paused.
+    consumed.store(written.load(std::memory_order_acquire), std::memory_order_release);
+    frontOffset = 0;
 }
 
 void ReadAheadAudioSource::dropFront()
@@ -199,7 +203,8 @@ void ReadAheadAudioSource::getNextAudioBlock(const juce::AudioSourceChannelInfo&
             }
             // The read-ahead went elsewhere (a loop changed or was cleared): start over here.
             request(position);
-            dropFront();
+            if (consumed.load(std::memory_order_relaxed) == front)
+                dropFront();
             continue;
         }
         const auto count = juce::jmin(rest, slot.numFrames - frontOffset);

@@ -56,8 +56,8 @@ private:
     void run() override;
     // Reading thread: reads the slot at `readPosition`; false when there is nothing to read.
     bool readNextSlot();
-    // Audio thread: makes the reading thread start over at `position` unless it is already
-    // on its way there.
+    // Audio thread: makes the reading thread start over at `position` (dropping what it
+    // read) unless it is already on its way there.
     void request(juce::int64 position);
     // Audio thread: drops the front slot.
     void dropFront();

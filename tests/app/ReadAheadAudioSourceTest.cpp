@@ -90,9 +90,20 @@ TEST(ReadAheadAudioSource, ARealTimeConsumerNeitherReadsTheFileNorSkipsAudio)
         }
         EXPECT_GT(position, seek + 20000) << "playback went on from " << seek;
     }
+    EXPECT_GT(numDelivered, 0);
+
+    // A seek while paused (the transport passes it on but pulls nothing): the new place is
+    // read meanwhile, in room the old read-ahead gave back, and plays at once.
+    const auto underruns = source.getNumUnderruns();
+    source.setNextReadPosition(2500000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    juce::AudioSourceChannelInfo info(block);
+    source.getNextAudioBlock(info);
+    EXPECT_EQ(source.getNextReadPosition(), 2500000 + block.getNumSamples());
+    expectFileSamples(block, block.getNumSamples(), 2500000);
+    EXPECT_EQ(source.getNumUnderruns(), underruns);
     EXPECT_EQ(reader->readsOnForbiddenThread.load(), 0);
     EXPECT_GT(reader->reads.load(), 0);
-    EXPECT_GT(numDelivered, 0);
 }
 
 // The same steps through LoopingAudioSource give what the plain reader gives through it:
