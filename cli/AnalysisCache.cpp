@@ -6,8 +6,10 @@ namespace
 {
 // 2: the v4 beat engine's marks follow one path through the song; entries of 1 hold the
 // tracker's own marks and are analysed again. 3: the entry names its engines' versions and
-// the settings it was made with; entries of 2 still load.
-const char* const kHeaderMagic = "lumo-analyze cache 3";
+// the settings it was made with. 4: a stored analysis beside the header, which names only
+// the audio file; entries of 2 and 3 still load.
+const char* const kHeaderMagic = "lumo-analyze cache 4";
+const char* const kHeaderMagic3 = "lumo-analyze cache 3";
 const char* const kHeaderMagic2 = "lumo-analyze cache 2";
 constexpr juce::int64 kHashedBytesPerEnd = 65536;
 // Far above a day of beats (about 40 bytes each): anything larger is not ours.
@@ -29,13 +31,6 @@ juce::String hex(juce::uint64 value)
     return juce::String::toHexString((juce::int64) value).paddedLeft('0', 16);
 }
 
-// Floats written so that reading them back gives the same bits.
-juce::String exact(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.9g", (double) value);
-    return text;
-}
 }
 
 AnalysisCache::AnalysisCache(juce::File folder) : directory(std::move(folder)) {}
@@ -75,7 +70,44 @@ juce::File AnalysisCache::chunkFileFor(const juce::File& audioFile) const
     return headerFileFor(audioFile).withFileExtension(".chunk");
 }
 
-bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
+namespace
+{
+// An entry of format 2 or 3: the beats, the audio's format and the settings in the header,
+// the data chunk alone in the chunk file.
+bool readEarlierEntry(const juce::StringPairArray& fields, const std::vector<std::array<float, 3>>& marks,
+                      const juce::MemoryBlock& chunk, StoredAnalysis& out)
+{
+    StoredAnalysis entry;
+    entry.source = fields["file"].toStdString();
+    entry.sampleRate = fields["sampleRate"].getDoubleValue();
+    entry.numChannels = fields["numChannels"].getIntValue();
+    entry.lengthInFrames = fields["totalLength"].getLargeIntValue();
+    entry.beats.analysed = fields["beats"] == "1";
+    entry.beats.tempoBpm = fields["tempo"].getFloatValue();
+    entry.beats.timeSignatureIdx = fields["beatsPerBar"].getIntValue();
+    entry.beats.firstDownbeatIdx = fields["firstDownbeat"].getIntValue();
+    entry.beats.beatPhase = fields.containsKey("beatPhase") ? fields["beatPhase"].getIntValue() : -1;
+    entry.beats.marks = marks;
+    // Entries of format 2 name neither settings nor versions; the decoding is chosen anew anyway.
+    std::string unused;
+    if (! AnalysisSettings::parse(fields["settings"].toStdString(), entry.settings, unused))
+        return false;
+    entry.settings.beats = entry.beats.analysed;
+    // Entries of older runs without the variant hold v3's beats.
+    if (! entry.settings.set("beat_engine", fields.getValue("beatEngine", "v3").toStdString(), unused))
+        return false;
+    entry.chordEngineVersion = fields["chordEngineVersion"].toStdString();
+    entry.beatEngineVersion = fields["beatEngineVersion"].toStdString();
+    if (entry.sampleRate <= 0.0 || entry.numChannels < 1 || (int) marks.size() != fields["numBeats"].getIntValue())
+        return false;
+    auto* bytes = static_cast<const unsigned char*>(chunk.getData());
+    entry.chunk.assign(bytes, bytes + chunk.getSize());
+    out = std::move(entry);
+    return true;
+}
+}
+
+bool AnalysisCache::load(const juce::File& audioFile, StoredAnalysis& out) const
 {
     const auto headerFile = headerFileFor(audioFile);
     if (! headerFile.existsAsFile())
@@ -99,22 +131,23 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
     const auto body = juce::String::fromUTF8(text.data(), (int) bodySize);
     juce::StringArray lines;
     lines.addLines(body);
-    if (lines.isEmpty() || (lines[0] != kHeaderMagic && lines[0] != kHeaderMagic2))
+    const bool current = ! lines.isEmpty() && lines[0] == kHeaderMagic;
+    if (! current && (lines.isEmpty() || (lines[0] != kHeaderMagic3 && lines[0] != kHeaderMagic2)))
         return false;
 
     juce::StringPairArray fields;
-    Entry entry;
+    std::vector<std::array<float, 3>> marks;
     for (int i = 1; i < lines.size(); ++i)
     {
         const auto key = lines[i].upToFirstOccurrenceOf("=", false, false);
         const auto value = lines[i].fromFirstOccurrenceOf("=", false, false);
-        if (key == "beat")
+        if (key == "beat" && ! current)
         {
             juce::StringArray parts;
             parts.addTokens(value, " ", "");
             if (parts.size() != 3)
                 return false;
-            entry.beats.push_back({ parts[0].getFloatValue(), parts[1].getFloatValue(), parts[2].getFloatValue() });
+            marks.push_back({ parts[0].getFloatValue(), parts[1].getFloatValue(), parts[2].getFloatValue() });
         }
         else
         {
@@ -122,37 +155,23 @@ bool AnalysisCache::load(const juce::File& audioFile, Entry& out) const
         }
     }
 
-    const auto current = fingerprint(audioFile);
-    if (current.isEmpty() || fields["fingerprint"] != current)
+    const auto now = fingerprint(audioFile);
+    if (now.isEmpty() || fields["fingerprint"] != now)
         return false;
 
-    entry.sampleRate = fields["sampleRate"].getDoubleValue();
-    entry.numChannels = fields["numChannels"].getIntValue();
-    entry.totalLength = fields["totalLength"].getLargeIntValue();
-    entry.hasBeatAnalysis = fields["beats"] == "1";
-    entry.tempoBpm = fields["tempo"].getFloatValue();
-    entry.beatsPerBar = fields["beatsPerBar"].getIntValue();
-    entry.firstDownbeat = fields["firstDownbeat"].getIntValue();
-    entry.beatPhase = fields.containsKey("beatPhase") ? fields["beatPhase"].getIntValue() : -1;
-    entry.beatEngine = fields.containsKey("beatEngine") ? fields["beatEngine"] : juce::String("v3");
-    entry.chordEngineVersion = fields["chordEngineVersion"];
-    entry.beatEngineVersion = fields["beatEngineVersion"];
-    entry.settings = fields["settings"];
-    if (entry.sampleRate <= 0.0 || entry.numChannels < 1
-        || (int) entry.beats.size() != fields["numBeats"].getIntValue())
+    juce::MemoryBlock chunk;
+    if (! chunkFileFor(audioFile).loadFileAsData(chunk))
         return false;
-
-    if (! chunkFileFor(audioFile).loadFileAsData(entry.chunk))
+    if (hex(fnv1a(chunk.getData(), chunk.getSize())) != fields["chunkHash"]
+        || (juce::int64) chunk.getSize() != fields["chunkSize"].getLargeIntValue())
         return false;
-    if (hex(fnv1a(entry.chunk.getData(), entry.chunk.getSize())) != fields["chunkHash"]
-        || (juce::int64) entry.chunk.getSize() != fields["chunkSize"].getLargeIntValue())
-        return false;
-
-    out = std::move(entry);
-    return true;
+    if (! current)
+        return readEarlierEntry(fields, marks, chunk, out);
+    std::string unused;
+    return StoredAnalysis::parse(std::string(static_cast<const char*>(chunk.getData()), chunk.getSize()), out, unused);
 }
 
-bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry, juce::String& reason) const
+bool AnalysisCache::store(const juce::File& audioFile, const StoredAnalysis& entry, juce::String& reason) const
 {
     const auto currentFingerprint = fingerprint(audioFile);
     if (currentFingerprint.isEmpty())
@@ -167,8 +186,9 @@ bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry, juce:
         return false;
     }
     const auto chunkFile = chunkFileFor(audioFile);
+    const auto stored = entry.serialise();
     juce::String why;
-    if (! OutputFile::write(chunkFile, entry.chunk.getData(), entry.chunk.getSize(), why))
+    if (! OutputFile::write(chunkFile, stored.data(), stored.size(), why))
     {
         reason = "cannot write " + chunkFile.getFullPathName() + ": " + why;
         return false;
@@ -177,23 +197,8 @@ bool AnalysisCache::store(const juce::File& audioFile, const Entry& entry, juce:
     header << kHeaderMagic << "\n"
            << "file=" << audioFile.getFullPathName() << "\n"
            << "fingerprint=" << currentFingerprint << "\n"
-           << "sampleRate=" << juce::String(entry.sampleRate, 6) << "\n"
-           << "numChannels=" << entry.numChannels << "\n"
-           << "totalLength=" << entry.totalLength << "\n"
-           << "chunkSize=" << (juce::int64) entry.chunk.getSize() << "\n"
-           << "chunkHash=" << hex(fnv1a(entry.chunk.getData(), entry.chunk.getSize())) << "\n"
-           << "beats=" << (entry.hasBeatAnalysis ? "1" : "0") << "\n"
-           << "tempo=" << exact(entry.tempoBpm) << "\n"
-           << "beatsPerBar=" << entry.beatsPerBar << "\n"
-           << "firstDownbeat=" << entry.firstDownbeat << "\n"
-           << "beatPhase=" << entry.beatPhase << "\n"
-           << "beatEngine=" << entry.beatEngine << "\n"
-           << "chordEngineVersion=" << entry.chordEngineVersion << "\n"
-           << "beatEngineVersion=" << entry.beatEngineVersion << "\n"
-           << "settings=" << entry.settings << "\n"
-           << "numBeats=" << (int) entry.beats.size() << "\n";
-    for (const auto& beat : entry.beats)
-        header << "beat=" << exact(beat[0]) << " " << exact(beat[1]) << " " << exact(beat[2]) << "\n";
+           << "chunkSize=" << (juce::int64) stored.size() << "\n"
+           << "chunkHash=" << hex(fnv1a(stored.data(), stored.size())) << "\n";
     const auto headerHash = hex(fnv1a(header.toRawUTF8(), header.getNumBytesAsUTF8()));
     header << "headerHash=" << headerHash << "\n";
     // The header goes last: without it the chunk is never read, so a failure here leaves no entry.

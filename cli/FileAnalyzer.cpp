@@ -191,23 +191,7 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
     result.warnings = juce::String(core.warnings());
     if (options.hasCache() && cacheKey != nullptr)
     {
-        AnalysisCache::Entry entry;
-        entry.sampleRate = decoder.sampleRate();
-        entry.numChannels = decoder.numChannels();
-        entry.totalLength = decoder.lengthInFrames();
-        const auto chunk = core.dataChunk();
-        entry.chunk.append(chunk.data(), chunk.size());
-        const auto beats = core.storedBeats();
-        entry.hasBeatAnalysis = beats.analysed;
-        entry.tempoBpm = beats.tempoBpm;
-        entry.beatsPerBar = beats.timeSignatureIdx;
-        entry.firstDownbeat = beats.firstDownbeatIdx;
-        entry.beatPhase = beats.beatPhase;
-        entry.beatEngine = AnalysisSettings::beatEngineName(options.settings.beatEngine);
-        entry.beats = beats.marks;
-        entry.chordEngineVersion = juce::String(core.result().chordEngineVersion);
-        entry.beatEngineVersion = juce::String(core.result().beatEngineVersion);
-        entry.settings = juce::String(core.result().settings);
+        const auto entry = StoredAnalysis::of(core, cacheKey->getFullPathName().toStdString());
         AnalysisCache(options.cacheDirectory).store(*cacheKey, entry, result.cacheError);
     }
     return true;
@@ -215,35 +199,16 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
 
 bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result, juce::String&) const
 {
-    AnalysisCache::Entry entry;
+    StoredAnalysis entry;
     if (! AnalysisCache(options.cacheDirectory).load(file, entry))
         return false;
     // Beats of another engine variant are a miss: the file is analysed again.
-    if (options.settings.beats
-        && (! entry.hasBeatAnalysis
-            || entry.beatEngine.toStdString() != AnalysisSettings::beatEngineName(options.settings.beatEngine)))
+    if (options.settings.beats && (! entry.beats.analysed || entry.settings.beatEngine != options.settings.beatEngine))
         return false;
-
-    StoredBeats beats;
-    beats.analysed = options.settings.beats;
-    if (options.settings.beats)
-    {
-        beats.tempoBpm = entry.tempoBpm;
-        beats.timeSignatureIdx = entry.beatsPerBar;
-        beats.firstDownbeatIdx = entry.firstDownbeat;
-        beats.beatPhase = entry.beatPhase;
-        beats.marks = entry.beats;
-    }
     AnalysisCore core;
-    // The stored beats' variant names the result's beat engine.
-    auto settings = options.settings;
-    std::string unused;
-    settings.set("beat_engine", entry.beatEngine.toStdString(), unused);
-    core.configure(settings);
+    core.configure(options.settings);
     // A chunk this engine cannot read, or settings it refuses: analyse the audio instead.
-    if (! core.restore(entry.sampleRate, entry.numChannels, entry.totalLength, entry.chunk.getData(),
-                       entry.chunk.getSize(), beats)
-        || ! core.decode(options.settings.decode))
+    if (! entry.restoreInto(core, options.settings.beats) || ! core.decode(options.settings.decode))
         return false;
 
     result.setValues(core.result(), options.settings.beats);

@@ -1,11 +1,12 @@
 // A cache entry of lumo-analyze read back from disk, as a later run finds it: the text
-// header (up to the first zero byte of the input) and the data chunk (the rest) are
+// header (up to the first zero byte of the input) and the stored analysis, or the bare data
+// chunk of an earlier format (the rest) are
 // written where the cache looks for them, then loaded; an entry the cache accepts is
 // restored into the analysis core and decoded as the command line does. In the header,
 // "@" as the value of fingerprint, chunkSize, chunkHash or headerHash (the last line)
 // stands for the right value, so that the fuzzer gets past those checks to what follows.
 #include "core/AnalysisCore.h"
-#include "core/StoredBeats.h"
+#include "core/StoredAnalysis.h"
 #include "cli/AnalysisCache.h"
 
 #include <juce_core/juce_core.h>
@@ -53,10 +54,10 @@ Scratch makeScratch()
     s.audio = s.folder.getChildFile("song.wav");
     if (! s.audio.replaceWithText("stands for an audio file"))
         std::abort();
-    AnalysisCache::Entry entry;
+    StoredAnalysis entry;
     entry.sampleRate = 44100.0;
     entry.numChannels = 1;
-    entry.chunk.append("x", 1);
+    entry.chunk.push_back('x');
     juce::String reason;
     const auto entries = s.folder.getChildFile("cache");
     if (! AnalysisCache(entries).store(s.audio, entry, reason))
@@ -99,29 +100,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (! s.header.replaceWithData(header.data(), header.size()) || ! s.chunk.replaceWithData(chunk, chunkSize))
         std::abort();
 
-    AnalysisCache::Entry entry;
+    StoredAnalysis entry;
     if (! AnalysisCache(s.header.getParentDirectory()).load(s.audio, entry))
         return 0;
-    if (! (entry.sampleRate > 0.0) || entry.numChannels < 1 || entry.chunk.getSize() != chunkSize)
+    if (! (entry.sampleRate > 0.0) || entry.numChannels < 1)
         std::abort();
 
     // What the command line does with an entry it found.
     for (bool withBeats : { true, false })
     {
-        if (withBeats && ! entry.hasBeatAnalysis)
+        if (withBeats && ! entry.beats.analysed)
             continue;
-        StoredBeats beats;
-        beats.analysed = withBeats;
-        if (withBeats)
-        {
-            beats.tempoBpm = entry.tempoBpm;
-            beats.timeSignatureIdx = entry.beatsPerBar;
-            beats.firstDownbeatIdx = entry.firstDownbeat;
-            beats.marks = entry.beats;
-        }
         AnalysisCore core;
-        if (! core.restore(entry.sampleRate, entry.numChannels, entry.totalLength, entry.chunk.getData(),
-                           entry.chunk.getSize(), beats))
+        if (! entry.restoreInto(core, withBeats))
             continue;
         DecodeSettings settings;
         settings.extendedDictionary = withBeats;

@@ -24,17 +24,7 @@ Outcome failed(Failure failure, std::string message)
 // Keeps what a finished core needs to decode again without the audio.
 std::shared_ptr<StoredAnalysis> storeOf(const AnalysisCore& core, const std::string& source)
 {
-    auto stored = std::make_shared<StoredAnalysis>();
-    stored->beatEngine = core.settings().beatEngine;
-    stored->chordEngineVersion = core.result().chordEngineVersion;
-    stored->beatEngineVersion = core.result().beatEngineVersion;
-    stored->source = source;
-    stored->sampleRate = core.result().sampleRate;
-    stored->numChannels = core.result().numChannels;
-    stored->lengthInFrames = core.result().lengthInFrames;
-    stored->beats = core.storedBeats();
-    stored->chunk = core.dataChunk();
-    return stored;
+    return std::make_shared<StoredAnalysis>(StoredAnalysis::of(core, source));
 }
 
 AnalysisResult writerFormOf(const ChordAnalysis& analysis, bool withBeats, const std::string& source)
@@ -134,12 +124,7 @@ PythonAnalysis::Outcome PythonAnalysis::fromStored(std::shared_ptr<const StoredA
     try
     {
         AnalysisCore core;
-        AnalysisSettings made;
-        made.beatEngine = stored->beatEngine;
-        core.configure(made);
-        if (! core.restore(stored->sampleRate, stored->numChannels, stored->lengthInFrames, stored->chunk.data(),
-                           stored->chunk.size(), stored->beats)
-            || ! core.decode(settings))
+        if (! stored->restoreInto(core) || ! core.decode(settings))
             return failed(Failure::analysis, core.errorMessage());
         out = PythonAnalysis();
         out.analysis = core.result();
@@ -169,7 +154,7 @@ std::string PythonAnalysis::dataChunk() const
     if (stored == nullptr)
         return {};
     StoredAnalysis copy = *stored;
-    copy.settings = decodeSettings;
+    copy.settings.decode = decodeSettings;
     return copy.serialise();
 }
 

@@ -3,7 +3,7 @@
 #include "core/ChordAnalysis.h"
 #include "core/AnalysisSettings.h"
 #include "core/DecodeSettings.h"
-#include "python/StoredAnalysis.h"
+#include "core/StoredAnalysis.h"
 
 #include <functional>
 #include <memory>
@@ -53,10 +53,6 @@ public:
     const ChordAnalysis& result() const { return analysis; }
     const DecodeSettings& settings() const { return decodeSettings; }
     bool usesBeats() const { return stored != nullptr && stored->beats.analysed; }
-    AnalysisCore::BeatEngineVersion beatEngine() const
-    {
-        return stored != nullptr ? stored->beatEngine : AnalysisCore::BeatEngineVersion::v4;
-    }
     const std::string& source() const;
     const std::string& warnings() const { return warningText; }
     // The stored analysis with the settings of this result, as bytes.

@@ -4,6 +4,7 @@
 #include "example_song/ExampleSong.h"
 
 #include "core/AnalysisCore.h"
+#include "core/StoredAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -354,26 +355,61 @@ TEST_F(LumoAnalyze, CacheEntriesNameTheirSettingsAndEarlierEntriesStillLoad)
     juce::StringArray lines;
     lines.addLines(headers[0].loadFileAsString());
     lines.removeEmptyStrings();
-    EXPECT_EQ(lines[0], "lumo-analyze cache 3");
-    EXPECT_TRUE(lines.contains("settings=dictionary=extended beats=true beat_engine=v3 bass_weight=0.35 key=none "
-                               "key_weight=0.5 context=false merge=false alternatives=3"));
-    EXPECT_TRUE(lines.contains("beatEngineVersion="
-                               + juce::String(AnalysisCore::beatEngineVersion(AnalysisCore::BeatEngineVersion::v3))));
-    EXPECT_TRUE(lines.contains("chordEngineVersion=" + juce::String(AnalysisCore::chordEngineVersion())));
+    EXPECT_EQ(lines[0], "lumo-analyze cache 4");
+    // Beside the header, the stored analysis Python hands out too, naming settings and versions.
+    const auto chunkFile = headers[0].withFileExtension(".chunk");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(chunkFile.loadFileAsData(bytes));
+    StoredAnalysis stored;
+    std::string error;
+    ASSERT_TRUE(
+        StoredAnalysis::parse(std::string(static_cast<const char*>(bytes.getData()), bytes.getSize()), stored, error))
+        << error;
+    EXPECT_EQ(stored.settings.print(), "dictionary=extended beats=true beat_engine=v3 bass_weight=0.35 key=none "
+                                       "key_weight=0.5 context=false merge=false alternatives=3");
+    EXPECT_EQ(stored.beatEngineVersion, AnalysisCore::beatEngineVersion(AnalysisCore::BeatEngineVersion::v3));
+    EXPECT_EQ(stored.chordEngineVersion, AnalysisCore::chordEngineVersion());
 
-    // Format 2: the same entry without the three names, its own hash line.
-    juce::StringArray earlier;
-    for (const auto& line : lines)
-        if (! line.startsWith("settings=") && ! line.startsWith("chordEngineVersion=")
-            && ! line.startsWith("beatEngineVersion=") && ! line.startsWith("headerHash="))
-            earlier.add(line);
-    earlier.set(0, "lumo-analyze cache 2");
-    auto body = earlier.joinIntoString("\n") + "\n";
-    juce::uint64 hash = 14695981039346656037ull;
-    for (size_t i = 0; i < body.getNumBytesAsUTF8(); ++i)
-        hash = (hash ^ (juce::uint8) body.toRawUTF8()[i]) * 1099511628211ull;
-    body << "headerHash=" << juce::String::toHexString((juce::int64) hash).paddedLeft('0', 16) << "\n";
-    ASSERT_TRUE(headers[0].replaceWithData(body.toRawUTF8(), body.getNumBytesAsUTF8()));
+    // Formats 3 and 2 of earlier runs: the beats and the audio's format in the header, the
+    // bare data chunk beside it; format 2 without the settings and versions.
+    const auto exact = [](float value) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%.9g", (double) value);
+        return juce::String(text);
+    };
+    const auto writeEarlier = [&](int format) {
+        juce::String header;
+        header << "lumo-analyze cache " << format << "\n"
+               << lines[1] << "\n"
+               << lines[2] << "\n" // file, fingerprint
+               << "sampleRate=" << juce::String(stored.sampleRate, 6) << "\n"
+               << "numChannels=" << stored.numChannels << "\n"
+               << "totalLength=" << stored.lengthInFrames << "\n"
+               << "chunkSize=" << (juce::int64) stored.chunk.size() << "\n";
+        juce::uint64 hash = 14695981039346656037ull;
+        for (unsigned char byte : stored.chunk)
+            hash = (hash ^ byte) * 1099511628211ull;
+        header << "chunkHash=" << juce::String::toHexString((juce::int64) hash).paddedLeft('0', 16) << "\n"
+               << "beats=1\n"
+               << "tempo=" << exact(stored.beats.tempoBpm) << "\n"
+               << "beatsPerBar=" << stored.beats.timeSignatureIdx << "\n"
+               << "firstDownbeat=" << stored.beats.firstDownbeatIdx << "\n"
+               << "beatPhase=" << stored.beats.beatPhase << "\n"
+               << "beatEngine=v3\n";
+        if (format == 3)
+            header << "chordEngineVersion=" << stored.chordEngineVersion << "\n"
+                   << "beatEngineVersion=" << stored.beatEngineVersion << "\n"
+                   << "settings=" << stored.settings.print() << "\n";
+        header << "numBeats=" << (int) stored.beats.marks.size() << "\n";
+        for (const auto& beat : stored.beats.marks)
+            header << "beat=" << exact(beat[0]) << " " << exact(beat[1]) << " " << exact(beat[2]) << "\n";
+        hash = 14695981039346656037ull;
+        for (size_t i = 0; i < header.getNumBytesAsUTF8(); ++i)
+            hash = (hash ^ (juce::uint8) header.toRawUTF8()[i]) * 1099511628211ull;
+        header << "headerHash=" << juce::String::toHexString((juce::int64) hash).paddedLeft('0', 16) << "\n";
+        ASSERT_TRUE(headers[0].replaceWithData(header.toRawUTF8(), header.getNumBytesAsUTF8()));
+        ASSERT_TRUE(chunkFile.replaceWithData(stored.chunk.data(), stored.chunk.size()));
+    };
 
     // Silenced audio of the same size and time: only the cache can still give the first answer.
     const auto modified = example.getLastModificationTime();
@@ -385,10 +421,15 @@ TEST_F(LumoAnalyze, CacheEntriesNameTheirSettingsAndEarlierEntriesStillLoad)
         stream.write(zeros.getData(), zeros.getSize());
     }
     ASSERT_TRUE(example.setLastModificationTime(modified));
-    const auto again = runAnalyzer(folder.getDirectory(),
-                                   { "--format", "json", "--beat-engine", "v3", "--cache", "cache", "example.wav" });
-    ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(again.out, first.out);
+    for (int format : { 3, 2 })
+    {
+        SCOPED_TRACE(format);
+        writeEarlier(format);
+        const auto again = runAnalyzer(
+            folder.getDirectory(), { "--format", "json", "--beat-engine", "v3", "--cache", "cache", "example.wav" });
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(again.out, first.out);
+    }
 }
 
 TEST_F(LumoAnalyze, TheCacheDecodesAgainWithoutReadingTheAudio)

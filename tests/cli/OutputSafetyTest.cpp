@@ -220,8 +220,8 @@ TEST(LumoAnalyzeOutputs, DamagedCacheEntriesAreAnalysedAgainAndRewritten)
     const Case cases[] = {
         { "header cut short", [&] { rewriteHeader(originalHeader.substring(0, originalHeader.length() / 2)); } },
         { "header empty", [&] { rewriteHeader({}); } },
-        { "a number changed", [&] { rewriteHeader(originalHeader.replace("numChannels=2", "numChannels=7")); } },
-        { "a beat moved", [&] { rewriteHeader(originalHeader.replaceFirstOccurrenceOf("beat=0.", "beat=3.")); } },
+        { "a number changed", [&] { rewriteHeader(originalHeader.replace("chunkSize=", "chunkSize=1")); } },
+        { "a letter changed", [&] { rewriteHeader(originalHeader.replace("song.wav", "sonG.wav")); } },
         { "hash line gone", [&] { rewriteHeader(originalHeader.upToLastOccurrenceOf("headerHash=", false, false)); } },
         { "a cut UTF-8 sequence under a matching hash",
           [&] {
@@ -239,7 +239,7 @@ TEST(LumoAnalyzeOutputs, DamagedCacheEntriesAreAnalysedAgainAndRewritten)
         { "chunk byte flipped", [&] { rewriteChunk(originalChunk.getSize(), true); } },
         { "chunk gone", [&] { chunk.deleteFile(); } },
     };
-    ASSERT_TRUE(originalHeader.contains("numChannels=2") && originalHeader.contains("\nbeat=0."));
+    ASSERT_TRUE(originalHeader.contains("\nchunkSize=") && originalHeader.contains("song.wav"));
 
     for (const auto& c : cases)
     {

@@ -5,6 +5,7 @@ LUMO_ANALYZE (the command line) and LUMO_PACKAGE_DIR (where lumo must come from)
 """
 import os
 import pickle
+import struct
 import subprocess
 import sys
 import threading
@@ -396,16 +397,26 @@ def test_the_command_line_writes_the_same_settings_header(other_song):
 def test_data_chunks_of_the_earlier_form_still_load(song):
     current = lumo.analyze(song[0], beat_engine="v3", dictionary="majmin")
     chunk = current.data_chunk
-    assert chunk[:8] == b"LUMOANA3"
+    assert chunk[:8] == b"LUMOANA4"
+    # Form 3 is form 4 with the settings also as numbers after the beat marks (dictionary,
+    # bass weight, key root, key mode, key weight, merge, alternatives).
+    at = 8
+    at += 8 + int.from_bytes(chunk[at:at + 8], "little")  # source
+    at += 8 + 4 + 8 + 1 + 4 + 4 + 4 + 4  # rate, channels, length, beats flags, tempo, meter, downbeat, phase
+    marks = int.from_bytes(chunk[at:at + 4], "little")
+    at += 4 + 12 * marks
+    numbers = struct.pack("<BfiBfBi", 0, 0.35, -1, 0, 0.5, 0, 3)
+    form3 = b"LUMOANA3" + chunk[8:at] + numbers + chunk[at:]
     # Form 2 is form 3 without the three strings at the end (settings, two versions).
-    end = len(chunk)
+    end = len(form3)
     for _ in range(3):
         for cut in range(end - 8, 0, -1):
-            size = int.from_bytes(chunk[cut:cut + 8], "little")
+            size = int.from_bytes(form3[cut:cut + 8], "little")
             if cut + 8 + size == end:
                 end = cut
                 break
-    earlier = b"LUMOANA2" + chunk[8:end]
-    restored = lumo.Analysis(earlier)
-    assert restored.settings == current.settings
-    assert restored.to_json() == current.to_json()
+    form2 = b"LUMOANA2" + form3[8:end]
+    for earlier in (form3, form2):
+        restored = lumo.Analysis(earlier)
+        assert restored.settings == current.settings
+        assert restored.to_json() == current.to_json()

@@ -1,6 +1,6 @@
-#include "python/StoredAnalysis.h"
+#include "core/StoredAnalysis.h"
 
-#include "core/AnalysisSettings.h"
+#include "core/AnalysisCore.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,8 +9,10 @@
 namespace
 {
 // Version 2 added the beat phase after the first downbeat; version 3 the settings in their
-// printed form (which names the beat engine variant) and the engines' versions at the end.
-const char kMagic[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '3' };
+// printed form (which names the beat engine variant) and the engines' versions at the end;
+// version 4 keeps the settings only in that form.
+const char kMagic[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '4' };
+const char kMagicVersion3[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '3' };
 const char kMagicVersion2[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '2' };
 const char kMagicVersion1[8] = { 'L', 'U', 'M', 'O', 'A', 'N', 'A', '1' };
 // Far above any song's beats; a corrupted count must not become a huge allocation.
@@ -113,6 +115,33 @@ private:
 };
 }
 
+StoredAnalysis StoredAnalysis::of(const AnalysisCore& core, const std::string& source)
+{
+    StoredAnalysis stored;
+    stored.source = source;
+    stored.sampleRate = core.result().sampleRate;
+    stored.numChannels = core.result().numChannels;
+    stored.lengthInFrames = core.result().lengthInFrames;
+    stored.beats = core.storedBeats();
+    stored.settings = core.settings();
+    stored.settings.beats = stored.beats.analysed;
+    stored.settings.decode = core.decodeSettings();
+    stored.chunk = core.dataChunk();
+    stored.chordEngineVersion = core.result().chordEngineVersion;
+    stored.beatEngineVersion = core.result().beatEngineVersion;
+    return stored;
+}
+
+bool StoredAnalysis::restoreInto(AnalysisCore& core, bool withBeats) const
+{
+    // The stored beats' variant names the result's beat engine.
+    auto made = core.settings();
+    made.beatEngine = settings.beatEngine;
+    core.configure(made);
+    return core.restore(sampleRate, numChannels, lengthInFrames, chunk.data(), chunk.size(),
+                        withBeats ? beats : StoredBeats());
+}
+
 std::string StoredAnalysis::serialise() const
 {
     Writer w;
@@ -121,7 +150,7 @@ std::string StoredAnalysis::serialise() const
     w.f64(sampleRate);
     w.i32(numChannels);
     w.u64((uint64_t) lengthInFrames);
-    w.u8((beats.analysed ? 1 : 0) | (beatEngine == AnalysisCore::BeatEngineVersion::v3 ? 2 : 0));
+    w.u8((beats.analysed ? 1 : 0) | (settings.beatEngine == BeatEngineVersion::v3 ? 2 : 0));
     w.f32(beats.tempoBpm);
     w.i32(beats.timeSignatureIdx);
     w.i32(beats.firstDownbeatIdx);
@@ -130,20 +159,9 @@ std::string StoredAnalysis::serialise() const
     for (const auto& mark : beats.marks)
         for (float value : mark)
             w.f32(value);
-    // 0 majmin, 1 extended, 2 extended with inversions
-    w.u8(! settings.extendedDictionary ? 0 : settings.withInversions ? 2 : 1);
-    w.f32(settings.bassWeight);
-    w.i32(settings.keyRootPitchClass);
-    // bit 0 minor, bit 1 the estimated key (older chunks have only bit 0)
-    w.u8((settings.keyIsMinor ? 1 : 0) | (settings.autoKey ? 2 : 0));
-    w.f32(settings.keyWeight);
-    w.u8(settings.merge ? 1 : 0);
-    w.i32(settings.maxAlternatives);
     w.bytes(chunk.data(), chunk.size());
-    AnalysisSettings made;
+    auto made = settings;
     made.beats = beats.analysed;
-    made.beatEngine = beatEngine;
-    made.decode = settings;
     const auto printed = made.print();
     w.bytes(printed.data(), printed.size());
     w.bytes(chordEngineVersion.data(), chordEngineVersion.size());
@@ -157,8 +175,9 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
         return bytes.size() >= sizeof(kMagic) && std::memcmp(bytes.data(), magic, sizeof(kMagic)) == 0;
     };
     const bool current = startsWith(kMagic);
+    const bool version3 = startsWith(kMagicVersion3);
     const bool version1 = startsWith(kMagicVersion1);
-    if (! current && ! version1 && ! startsWith(kMagicVersion2))
+    if (! current && ! version3 && ! version1 && ! startsWith(kMagicVersion2))
     {
         error = "not a data chunk of this module (it starts with other bytes)";
         return false;
@@ -179,11 +198,16 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
             for (float& value : mark)
                 ok = ok && r.f32(value);
     }
-    ok = ok && r.u8(extended) && r.f32(s.settings.bassWeight) && r.i32(s.settings.keyRootPitchClass) && r.u8(minor)
-         && r.f32(s.settings.keyWeight) && r.u8(merge) && r.i32(s.settings.maxAlternatives);
+    auto& decode = s.settings.decode;
+    // Before version 4 the settings came as numbers, and from version 3 also printed.
+    ok = ok
+         && (current
+             || (r.u8(extended) && r.f32(decode.bassWeight) && r.i32(decode.keyRootPitchClass) && r.u8(minor)
+                 && r.f32(decode.keyWeight) && r.u8(merge) && r.i32(decode.maxAlternatives)));
     std::string chunk, printed;
+    const bool named = current || version3;
     ok = ok && r.bytes(chunk)
-         && (! current || (r.bytes(printed) && r.bytes(s.chordEngineVersion) && r.bytes(s.beatEngineVersion)))
+         && (! named || (r.bytes(printed) && r.bytes(s.chordEngineVersion) && r.bytes(s.beatEngineVersion)))
          && r.atEnd();
     if (! ok)
     {
@@ -191,32 +215,31 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
         return false;
     }
     if (! (std::isfinite(s.sampleRate) && s.sampleRate > 0.0) || s.numChannels < 1 || length > (uint64_t) INT64_MAX
-        || s.settings.maxAlternatives < 0 || s.settings.maxAlternatives > 64)
+        || decode.maxAlternatives < 0 || decode.maxAlternatives > 64)
     {
         error = "damaged data chunk (impossible audio format or settings)";
         return false;
     }
     s.lengthInFrames = (long long) length;
     s.beats.analysed = (analysed & 1) != 0;
-    s.beatEngine = (analysed & 2) != 0 ? AnalysisCore::BeatEngineVersion::v3 : AnalysisCore::BeatEngineVersion::v4;
-    s.settings.extendedDictionary = extended != 0;
-    s.settings.withInversions = extended == 2;
-    s.settings.keyIsMinor = (minor & 1) != 0;
-    s.settings.autoKey = (minor & 2) != 0;
-    s.settings.merge = merge != 0;
+    s.settings.beats = s.beats.analysed;
+    s.settings.beatEngine = (analysed & 2) != 0 ? BeatEngineVersion::v3 : BeatEngineVersion::v4;
+    if (! current)
+    {
+        decode.extendedDictionary = extended != 0;
+        decode.withInversions = extended == 2;
+        decode.keyIsMinor = (minor & 1) != 0;
+        decode.autoKey = (minor & 2) != 0;
+        decode.merge = merge != 0;
+    }
     // The printed settings name the variant in words, so later variants need no new bits.
-    AnalysisSettings made;
-    made.beats = s.beats.analysed;
-    made.beatEngine = s.beatEngine;
-    made.decode = s.settings;
     std::string why;
-    if (current && ! AnalysisSettings::parse(printed, made, why))
+    if (named && ! AnalysisSettings::parse(printed, s.settings, why))
     {
         error = "damaged data chunk (" + why + ")";
         return false;
     }
-    s.beatEngine = made.beatEngine;
-    s.settings.inContext = made.decode.inContext;
+    s.settings.beats = s.beats.analysed;
     s.chunk.assign(chunk.begin(), chunk.end());
     out = std::move(s);
     return true;
