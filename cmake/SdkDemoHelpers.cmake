@@ -12,8 +12,10 @@ function(sdkdemo_add_library name)
     file(WRITE ${sources} "namespace { [[maybe_unused]] const int ${name}Empty = 0; }\n")
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE project_warnings)
+  # Installed, the headers keep their folders under include/lumo.
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:include/lumo>)
+  target_compile_features(${name} PUBLIC cxx_std_17)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE $<BUILD_INTERFACE:project_warnings>)
 endfunction()
 
 # sdkdemo_add_test(name SOURCES ... LIBS ... [GUI] [ALONE]): a GoogleTest executable

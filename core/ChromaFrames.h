@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <vector>
 
 // The chroma the chord engine decodes from, one frame per analysis hop: pitch classes

@@ -31,6 +31,7 @@ is not checked, one with ".." is refused.
     display               music_theory                                    yes
     analysis              controllable/*, core, core/io, engines          yes
     app                   every unit above but cli and python             yes
+    examples              core, core/io (as the installed SDK offers)     no
     tests, bench, fuzz    anything (not checked)
 
 Usage: check-layers.py [ROOT]   (exit 1 and one line per violation when the rule breaks)
@@ -68,6 +69,7 @@ LAYERS = {
     "display": (["music_theory"], True),
     "analysis": (CONTROLLABLE + CORE_ALL + ENGINES, True),
     "app": (["analysis", "display", "output"] + CONTROLLABLE + CORE_ALL + ENGINES, True),
+    "examples": (["core", "core/io"], False),
 }
 UNCHECKED = {"tests", "bench", "fuzz"}
 SKIPPED_DIRS = {".git", ".cache"}
