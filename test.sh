@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (under a virtual display,
-# with ALSA's null device as sound card): first in a Release build, then the whole
-# suite again with address and undefined-behaviour sanitizers (leak checks on), then
-# the threaded suites (parameter notification, analysis thread) with the thread
-# sanitizer. Exits non-zero on any failure.
-# SDKDEMO_SANITIZERS=0 ./test.sh runs the Release build only.
+# with ALSA's null device as sound card): first in a Release build, then the JUCE-free
+# configuration (built, its SDK tests run), then the whole suite again with address and
+# undefined-behaviour sanitizers (leak checks on), then the threaded suites (parameter
+# notification, analysis thread) with the thread sanitizer. Exits non-zero on any failure.
+# SDKDEMO_SANITIZERS=0 ./test.sh runs the Release builds only.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,6 +23,14 @@ run_tests() {
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DSDKDEMO_WERROR=ON
 cmake --build build -j "$jobs"
 run_tests build
+
+# The JUCE-free configuration (engines, core, Vamp plugin, SDK without the file decoder) must
+# build on its own. Its engine tests are the Release build's, compiled alike: only the tests
+# that differ without JUCE run again (the SDK installed and used, the tree as a subfolder).
+cmake -S . -B build-nojuce -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DSDKDEMO_WERROR=ON \
+  -DSDKDEMO_BUILD_APP=OFF
+cmake --build build-nojuce -j "$jobs"
+ctest --test-dir build-nojuce --output-on-failure -j "$jobs" -R '^sdk_'
 
 if [ "${SDKDEMO_SANITIZERS:-1}" = 0 ]; then
   exit 0
