@@ -44,7 +44,7 @@ LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_tests build-asan
 
-threaded_suites=(controllable_tests analysis_tests)
+threaded_suites=(controllable_tests analysis_tests core_concurrency_tests)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   -DSDKDEMO_WERROR=ON -DSDKDEMO_SANITIZE=thread
 cmake --build build-tsan -j "$jobs" --target "${threaded_suites[@]}"

@@ -11,6 +11,8 @@ void CtezJSonicLumoSource::prepareToPlay(int, double newSampleRate)
     AnalysisSettings settings;
     settings.beats = useBeatEngine;
     core.configure(settings);
+    // The window analyses one file: its wait is the slower engine's, not both engines' in turn.
+    core.setConcurrentEngines(true);
     core.prepare((double) (float) newSampleRate, numChannels);
     sdkVersion = juce::String(AnalysisCore::chordEngineVersion());
 

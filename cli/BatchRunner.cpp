@@ -74,6 +74,8 @@ int BatchRunner::run()
     Batch batch(options);
 
     const int numWorkers = juce::jlimit(1, juce::jmax(1, batch.numFiles), options.jobs);
+    // One file at a time leaves a core to the beat engine; more workers use every core already.
+    batch.analyzer.setConcurrentEngines(numWorkers == 1);
     std::vector<std::thread> workers;
     batch.numWorkersRunning = numWorkers;
     for (int i = 0; i < numWorkers; ++i)

@@ -176,6 +176,7 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
 {
     AnalysisCore core;
     core.configure(options.settings);
+    core.setConcurrentEngines(concurrentEngines);
     const bool analysed = decoder.analyse(core, [progress](double fraction) {
         if (progress != nullptr)
             *progress = fraction;

@@ -23,12 +23,17 @@ public:
     bool analyse(const juce::String& path, AnalysisResult& result, juce::String& reason,
                  std::atomic<double>* progress = nullptr) const;
 
+    // Both engines of a file on two threads; for a batch that runs one file at a time
+    // (default off: more workers already keep each core busy).
+    void setConcurrentEngines(bool concurrent) { concurrentEngines = concurrent; }
+
     static bool isSupportedAudioFile(const juce::File& file);
     static juce::String chordEngineVersion();
     // The version string of a beat engine variant.
     static juce::String beatEngineVersion(BeatEngineVersion variant);
 
 private:
+    bool concurrentEngines = false;
     bool analyseAudio(const juce::File& file, AnalysisResult& result, juce::String& reason,
                       std::atomic<double>* progress) const;
     bool analyseStandardInput(AnalysisResult& result, juce::String& reason, std::atomic<double>* progress) const;

@@ -18,6 +18,7 @@
 #include <exception>
 #include <new>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -152,6 +153,8 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
     keyEstimated = false;
     analysis = ChordAnalysis();
     numFramesFed = 0;
+    numBlocksFed = 0;
+    beatRefusalReported = false;
     numPending = 0;
     lastDecodeCode = 0;
     releaseEngines();
@@ -214,6 +217,9 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
             blockPointers.assign((size_t) numChannels, nullptr);
             for (int ch = 0; ch < numChannels; ++ch)
                 pendingPointers[(size_t) ch] = pending.data() + (size_t) ch * kEngineBlockSize;
+            // Without a thread to spare the engines simply take turns.
+            if (concurrentEngines && beatEngine != nullptr && std::thread::hardware_concurrency() > 1)
+                beatWorker.start(*beatEngine, numChannels, kEngineBlockSize);
             return true;
         },
         error);
@@ -279,20 +285,31 @@ bool AnalysisCore::process(const float* const* channels, int numFrames)
 
 void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
 {
+    const long long block = numBlocksFed++;
+    // numFramesFed already counts this block's frames, and any still pending.
+    const bool pastBeatLimit = beatEngine != nullptr && numFramesFed > beatFrameLimit;
+    // The beat engine's thread gets the block first, so both engines work on it at once.
+    if (beatWorker.isRunning() && ! pastBeatLimit)
+        beatWorker.push(channels, numFrames);
+
     int e = chordEngineInstance->PreProcess(channels, numFrames);
     if (e != 0 && log.empty())
     {
-        appendLog("LumoIf::PreProcess", e);
-        warn("the chord engine refused audio (" + explain("LumoIf::PreProcess", e) + ")");
+        catchUpWithBeatEngine(block, false);
+        if (log.empty())
+        {
+            appendLog("LumoIf::PreProcess", e);
+            warn("the chord engine refused audio (" + explain("LumoIf::PreProcess", e) + ")");
+        }
     }
-    // numFramesFed already counts this block's frames, and any still pending.
-    if (beatEngine != nullptr && numFramesFed > beatFrameLimit)
+    if (pastBeatLimit)
     {
+        catchUpWithBeatEngine(block, true);
         beatEngine.reset();
         warn("the audio is longer than the beat tracker can count at " + hertz(sampleRate) + " ("
              + std::to_string(beatFrameLimit) + " frames): chords without beats");
     }
-    if (beatEngine != nullptr)
+    if (beatEngine != nullptr && ! beatWorker.isRunning())
     {
         e = beatEngine->PreAnalysis(channels, numFrames);
         if (e != 0 && log.empty())
@@ -300,6 +317,25 @@ void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
             appendLog("CkaDENZ_If::PreAnalysis", e);
             warn("the beat tracker refused audio (" + explain("CkaDENZ_If::PreAnalysis", e) + ")");
         }
+    }
+}
+
+void AnalysisCore::catchUpWithBeatEngine(long long beforeBlock, bool end)
+{
+    if (! beatWorker.isRunning())
+        return;
+    if (end)
+        beatWorker.stop();
+    else
+        beatWorker.waitUntilIdle();
+    const int e = beatWorker.firstErrorCode();
+    if (e == 0 || beatRefusalReported || beatWorker.firstErrorBlock() >= beforeBlock)
+        return;
+    beatRefusalReported = true;
+    if (log.empty())
+    {
+        appendLog("CkaDENZ_If::PreAnalysis", e);
+        warn("the beat tracker refused audio (" + explain("CkaDENZ_If::PreAnalysis", e) + ")");
     }
 }
 
@@ -317,6 +353,7 @@ bool AnalysisCore::finish()
                 feedEngines(pendingPointers.data(), numPending);
                 numPending = 0;
             }
+            catchUpWithBeatEngine(numBlocksFed, true);
 
             int e = chordEngineInstance->FinishPreProcess();
             if (e != 0)
@@ -562,6 +599,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
 
 void AnalysisCore::releaseEngines()
 {
+    beatWorker.stop();
     chordEngineInstance.reset();
     beatEngine.reset();
     destroyBeatResult();
