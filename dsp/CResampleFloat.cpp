@@ -114,26 +114,79 @@ void CResampleFloat::filterChannel(const char* bufferStart, char* out, int chann
     const int dhb = m_iDhb;
     const float gain = ratio < 1.0 ? static_cast<float>(ratio) * m_fGain : m_fGain;
 
-    for (int m = 0; m < numOut; ++m)
+    int m = 0;
+    // Four outputs of one phase side by side: eight independent sums instead of two chains of
+    // dependent additions, each sum still adding its products in order.
+    for (; m + 4 <= numOut; m += 4)
+    {
+        int n[4], frac[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const int64_t position = positionOf(firstOutput + m + k);
+            n[k] = static_cast<int>(position >> 15);
+            frac[k] = static_cast<int>(position & 32767);
+        }
+        if (frac[1] != frac[0] || frac[2] != frac[0] || frac[3] != frac[0])
+        {
+            for (int k = 0; k < 4; ++k)
+                y[static_cast<long long>(m + k) * numChannels] = filterOne(x, n[k], frac[k], dhb, numChannels, gain);
+            continue;
+        }
+        int numLeft = 0, numRight = 0;
+        const float* taps = tapsFor(frac[0], dhb, numLeft, numRight);
+        const long long stride = numChannels;
+        const float* p0 = x + n[0] * stride;
+        const float* p1 = x + n[1] * stride;
+        const float* p2 = x + n[2] * stride;
+        const float* p3 = x + n[3] * stride;
+        float l0 = 0.0f, l1 = 0.0f, l2 = 0.0f, l3 = 0.0f;
+        for (int j = 0; j < numLeft; ++j)
+        {
+            const long long at = -static_cast<long long>(j) * stride;
+            l0 += taps[j] * p0[at];
+            l1 += taps[j] * p1[at];
+            l2 += taps[j] * p2[at];
+            l3 += taps[j] * p3[at];
+        }
+        const float* rightTaps = taps + numLeft;
+        float r0 = 0.0f, r1 = 0.0f, r2 = 0.0f, r3 = 0.0f;
+        for (int j = 0; j < numRight; ++j)
+        {
+            const long long at = static_cast<long long>(j + 1) * stride;
+            r0 += rightTaps[j] * p0[at];
+            r1 += rightTaps[j] * p1[at];
+            r2 += rightTaps[j] * p2[at];
+            r3 += rightTaps[j] * p3[at];
+        }
+        y[static_cast<long long>(m) * numChannels] = (l0 + r0) * gain;
+        y[static_cast<long long>(m + 1) * numChannels] = (l1 + r1) * gain;
+        y[static_cast<long long>(m + 2) * numChannels] = (l2 + r2) * gain;
+        y[static_cast<long long>(m + 3) * numChannels] = (l3 + r3) * gain;
+    }
+    for (; m < numOut; ++m)
     {
         // Time in 1/32768 of an input frame: integer part n, fraction frac.
         const int64_t position = positionOf(firstOutput + m);
-        const int n = static_cast<int>(position >> 15);
-        const int frac = static_cast<int>(position & 32767);
-        int numLeft = 0, numRight = 0;
-        const float* taps = tapsFor(frac, dhb, numLeft, numRight);
-
-        float left = 0.0f;
-        const float* past = x + static_cast<long long>(n) * numChannels;
-        for (int j = 0; j < numLeft; ++j)
-            left += taps[j] * past[-static_cast<long long>(j) * numChannels];
-
-        float right = 0.0f;
-        const float* future = x + static_cast<long long>(n + 1) * numChannels;
-        const float* rightTaps = taps + numLeft;
-        for (int j = 0; j < numRight; ++j)
-            right += rightTaps[j] * future[static_cast<long long>(j) * numChannels];
-
-        y[static_cast<long long>(m) * numChannels] = (left + right) * gain;
+        y[static_cast<long long>(m) * numChannels] =
+            filterOne(x, static_cast<int>(position >> 15), static_cast<int>(position & 32767), dhb, numChannels, gain);
     }
+}
+
+float CResampleFloat::filterOne(const float* x, int n, int frac, int dhb, int numChannels, float gain)
+{
+    int numLeft = 0, numRight = 0;
+    const float* taps = tapsFor(frac, dhb, numLeft, numRight);
+
+    float left = 0.0f;
+    const float* past = x + static_cast<long long>(n) * numChannels;
+    for (int j = 0; j < numLeft; ++j)
+        left += taps[j] * past[-static_cast<long long>(j) * numChannels];
+
+    float right = 0.0f;
+    const float* future = x + static_cast<long long>(n + 1) * numChannels;
+    const float* rightTaps = taps + numLeft;
+    for (int j = 0; j < numRight; ++j)
+        right += rightTaps[j] * future[static_cast<long long>(j) * numChannels];
+
+    return (left + right) * gain;
 }

@@ -29,6 +29,8 @@ private:
     // cost a plain dot product of the same products added in the same order.
     const float* tapsFor(int frac, int dhb, int& numLeft, int& numRight);
     void forgetTaps();
+    // One output at input frame n and phase frac: the left wing from n back, the right from n + 1.
+    float filterOne(const float* x, int n, int frac, int dhb, int numChannels, float gain);
 
     // Filter table and the differences between neighbouring entries.
     float* m_pfImp = nullptr;
