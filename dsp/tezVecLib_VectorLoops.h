@@ -85,7 +85,8 @@ void sumOfShifted(float* out, const float* x, const int* offsets, const float* w
 }
 
 // The largest value and the last index holding it, as the portable routine's scan finds them:
-// values below its start value and NaNs never win, and +0 and -0 count as equal.
+// values below its start value and NaNs never win, and +0 and -0 count as equal. Each lane
+// scans its own elements by the same rule; the lanes then meet, and the tail goes on from there.
 template <int Width>
 void findMax(const float* x, float* outMax, int* outIdx, int n)
 {
@@ -95,43 +96,41 @@ void findMax(const float* x, float* outMax, int* outIdx, int n)
     const float start = -1e37f;
 
     Floats best = L::broadcast(start);
+    Ints bestIndex, index;
+    for (int lane = 0; lane < Width; ++lane)
+    {
+        bestIndex[lane] = -1;
+        index[lane] = lane;
+    }
     int i = 0;
     for (; i + Width <= n; i += Width)
     {
         const Floats v = L::load(x + i);
-        const Ints greater = v > best;
-        best = greater ? v : best;
+        const Ints notLess = v >= best;
+        best = notLess ? v : best;
+        bestIndex = notLess ? index : bestIndex;
+        index += Width;
     }
     float largest = start;
+    int found = -1;
     for (int lane = 0; lane < Width; ++lane)
-        if (best[lane] > largest)
-            largest = best[lane];
-    for (; i < n; ++i)
-        if (x[i] > largest)
-            largest = x[i];
-
-    // From the end: the last value equal to the largest.
-    int j = n;
-    for (; j >= Width; j -= Width)
     {
-        const Ints equal = L::load(x + j - Width) == L::broadcast(largest);
-        bool any = false;
-        for (int lane = 0; lane < Width; ++lane)
-            any = any || equal[lane] != 0;
-        if (any)
-            break;
-    }
-    for (int k = j - 1; k >= 0; --k)
-    {
-        if (x[k] == largest)
+        if (bestIndex[lane] < 0)
+            continue;
+        if (best[lane] > largest || found < 0 || (best[lane] == largest && bestIndex[lane] > found))
         {
-            *outMax = x[k];
-            *outIdx = k;
-            return;
+            largest = best[lane];
+            found = bestIndex[lane];
         }
     }
-    *outMax = start;
-    *outIdx = 0;
+    for (; i < n; ++i)
+        if (x[i] >= largest)
+        {
+            largest = x[i];
+            found = i;
+        }
+    *outMax = found < 0 ? start : x[found];
+    *outIdx = found < 0 ? 0 : found;
 }
 
 } // namespace VectorLoops
