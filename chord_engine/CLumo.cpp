@@ -247,12 +247,13 @@ int CLumo::Process(const CkaDENZResultIf* beats)
     state = kPreProcessed;
     try
     {
-        std::unique_ptr<CTimeSeries<float>> chroma(extraction.getStackedTrebleAndBassChroma());
+        std::unique_ptr<CTimeSeries<float>> chroma(extraction.getStackedTrebleAndBassChroma(chromaShaping));
         auto newMapper = std::make_unique<Chromagram2ChordSequenceMapper>(chroma->getNumFrames(), dictionaryType,
                                                                           customDictionary, std::move(decoder));
         newMapper->setKeepProbabilityMatrix(keepProbabilityMatrix);
         newMapper->setKeyContext(keyStretches, borrowedChangeWeight, otherChangeWeight);
         newMapper->setAddedNoteCheck(addedNoteThreshold);
+        newMapper->setInversionCheck(inversionRatio);
         if (! newMapper->process(*chroma, 0, 12, bassFactor, beats, key, keyWeight))
             return kInvalidParam;
         mapper = newMapper.release();

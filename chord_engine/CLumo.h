@@ -59,6 +59,11 @@ public:
                        float otherWeight);
     // For the next Process(): see Chromagram2ChordSequenceMapper::setAddedNoteCheck (0: off).
     void SetAddedNoteCheck(float threshold) { addedNoteThreshold = threshold; }
+    // For the next Process(): see Chromagram2ChordSequenceMapper::setInversionCheck (0: off).
+    void SetInversionCheck(float ratio) { inversionRatio = ratio; }
+    // For the next Process(): the chords are decoded from the salience shaped so (the key
+    // estimate keeps the plain chroma); default: as it is.
+    void SetChromaShaping(const ChromagramExtraction::Shaping& shaping) { chromaShaping = shaping; }
     int GetChroma(std::vector<float>& timesInS, std::vector<float>& values) const;
 
     static constexpr int kDataChunkVersion = 10402; // 1.4.2
@@ -101,6 +106,8 @@ private:
     float borrowedChangeWeight = 1.0f;
     float otherChangeWeight = 1.0f;
     float addedNoteThreshold = 0.0f;
+    float inversionRatio = 0.0f;
+    ChromagramExtraction::Shaping chromaShaping;
     int state = kCollecting;
     bool keepProbabilityMatrix = false;
 };

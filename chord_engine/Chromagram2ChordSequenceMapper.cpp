@@ -35,6 +35,8 @@ const int kNumBassHarmonics = 2;
 const int kBassHarmonicSemitones[kNumBassHarmonics] = { 7, 4 };
 const float kBassHarmonicWeights[kNumBassHarmonics] = { 1.0f, 0.5f };
 const float kSmallestKeyWeight = 1e-4f;
+// Without beats, the added-note check looks at pieces of about half a second.
+const int kAddedNotePieceFrames = 11;
 // Eight states side by side; each lane does the scalar steps of its own state, so the
 // sums are the same to the bit as state by state.
 typedef float Lanes __attribute__((vector_size(32)));
@@ -475,6 +477,7 @@ bool Chromagram2ChordSequenceMapper::process(const CTimeSeries<float>& chroma, i
     for (int beat = 0; beat < numBeats; ++beat)
         m_BeatTimes[beat] = beats->GetBeatParam(beat, CkaDENZResultIf::kBeatTimeSec);
 
+    m_iBassOffset = bassOffset;
     m_pEmission = std::make_unique<Obs2Emission>(m_Dictionary, trebleOffset, bassOffset, trebleWeight, key, keyWeight,
                                                  m_fBassHarmonicRemoval);
     m_Chroma.init(numFrames + 1, chroma.getDimension(), 1);
@@ -678,35 +681,100 @@ void Chromagram2ChordSequenceMapper::sortDescending(std::vector<float>& values, 
             }
 }
 
-int Chromagram2ChordSequenceMapper::checkedState(int state, int startFrame, int numFrames) const
+int Chromagram2ChordSequenceMapper::findChord(const mt::Chord& chord, int numTones, int bassSemitones) const
 {
-    const auto& chord = m_Dictionary[state];
-    if (chord.getNumPitchClasses() != 4 || numFrames < 1
-        || (size_t) (startFrame + numFrames) * 12 > m_TrebleChroma.size())
-        return state;
-    double triad = 0.0, added = 0.0;
-    for (int frame = startFrame; frame < startFrame + numFrames; ++frame)
-    {
-        const float* treble = m_TrebleChroma.data() + (size_t) frame * 12;
-        for (int i = 0; i < 3; ++i)
-            triad += treble[chord.getPitchClass(i).getChromaIndex()];
-        added += treble[chord.getPitchClass(3).getChromaIndex()];
-    }
-    if (added >= (double) m_fAddedNoteThreshold * triad / 3.0)
-        return state;
-    // The triad on the same root over the same bass, when the dictionary has it.
     for (int d = 0; d < m_Dictionary.getNumChords(); ++d)
     {
         const auto& candidate = m_Dictionary[d];
-        if (candidate.getNumPitchClasses() != 3 || m_Dictionary[d].getBassSemitones() != chord.getBassSemitones())
+        if (candidate.getNumPitchClasses() != numTones || candidate.getBassSemitones() != bassSemitones)
             continue;
         bool same = true;
-        for (int i = 0; i < 3 && same; ++i)
+        for (int i = 0; i < numTones && same; ++i)
             same = candidate.getPitchClass(i).getChromaIndex() == chord.getPitchClass(i).getChromaIndex();
         if (same)
             return d;
     }
+    return -1;
+}
+
+int Chromagram2ChordSequenceMapper::checkedState(int state, int startFrame, int numFrames) const
+{
+    if (numFrames < 1)
+        return state;
+    if (! m_TrebleChroma.empty())
+        state = addedNoteCheckedState(state, startFrame, numFrames);
+    if (m_fInversionRatio > 0.0f)
+        state = inversionCheckedState(state, startFrame, numFrames);
     return state;
+}
+
+int Chromagram2ChordSequenceMapper::addedNoteCheckedState(int state, int startFrame, int numFrames) const
+{
+    const auto& chord = m_Dictionary[state];
+    const std::vector<float>& chroma = m_TrebleChroma;
+    if (chord.getNumPitchClasses() != 4 || (size_t) (startFrame + numFrames) * 12 > chroma.size())
+        return state;
+    // The segment in beats (or half-second pieces without beats): the added note must sound
+    // on at least half of them, so that a note ringing through an arpeggio counts and a
+    // melody's note on one beat of four does not.
+    const int addedNote = chord.getPitchClass(3).getChromaIndex();
+    double triad = 0.0, added = 0.0;
+    int numPieces = 0, sounding = 0;
+    double pieceTriad = 0.0, pieceAdded = 0.0;
+    const int end = startFrame + numFrames;
+    for (int frame = startFrame; frame < end; ++frame)
+    {
+        const float* values = chroma.data() + (size_t) frame * 12;
+        double frameTriad = 0.0;
+        for (int i = 0; i < 3; ++i)
+            frameTriad += values[chord.getPitchClass(i).getChromaIndex()];
+        triad += frameTriad;
+        added += values[addedNote];
+        pieceTriad += frameTriad;
+        pieceAdded += values[addedNote];
+        const bool pieceEnds = frame + 1 == end
+                               || (m_bBeatSynchronous ? m_FrameToBeat[frame + 1] >= 0
+                                                      : (frame + 1 - startFrame) % kAddedNotePieceFrames == 0);
+        if (pieceEnds)
+        {
+            ++numPieces;
+            if (pieceAdded > 0.0 && pieceAdded >= (double) m_fAddedNoteThreshold * pieceTriad / 3.0)
+                ++sounding;
+            pieceTriad = pieceAdded = 0.0;
+        }
+    }
+    if (added >= (double) m_fAddedNoteThreshold * triad / 3.0 && 2 * sounding >= numPieces)
+        return state;
+    // The triad on the same root over the same bass, when the dictionary has it.
+    const int triadState = findChord(chord, 3, chord.getBassSemitones());
+    return triadState >= 0 ? triadState : state;
+}
+
+int Chromagram2ChordSequenceMapper::inversionCheckedState(int state, int startFrame, int numFrames) const
+{
+    const auto& chord = m_Dictionary[state];
+    const int numTones = chord.getNumPitchClasses();
+    if (chord.getBassSemitones() == 0 || numTones < 3 || chord.getRoot() == mt::PitchClass::none
+        || startFrame + numFrames > m_Chroma.getNumFrames())
+        return state;
+    double bass[12] = {};
+    for (int frame = startFrame; frame < startFrame + numFrames; ++frame)
+    {
+        const float* values = m_Chroma.getFrame(frame) + m_iBassOffset;
+        for (int i = 0; i < 12; ++i)
+            bass[i] += values[i];
+    }
+    const int bassNote = (chord.getRoot().getChromaIndex() + chord.getBassSemitones()) % 12;
+    bool leads = true;
+    for (int i = 0; i < numTones && leads; ++i)
+    {
+        const int tone = chord.getPitchClass(i).getChromaIndex();
+        leads = tone == bassNote || bass[bassNote] >= (double) m_fInversionRatio * bass[tone];
+    }
+    if (leads)
+        return state;
+    const int rootPosition = findChord(chord, numTones, 0);
+    return rootPosition >= 0 ? rootPosition : state;
 }
 
 void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge) const
@@ -748,9 +816,7 @@ void Chromagram2ChordSequenceMapper::getResult(LumoResultIf* result, bool merge)
                                                     sumsOfLogs.data());
         for (int c = 0; c < numStates; ++c)
             places[static_cast<size_t>(c)] = c;
-        const auto decoded = static_cast<size_t>(
-            m_TrebleChroma.empty() ? segment.iState
-                                   : checkedState(segment.iState, segment.iStartFrame, segment.iNumFrames));
+        const auto decoded = static_cast<size_t>(checkedState(segment.iState, segment.iStartFrame, segment.iNumFrames));
         lumoResult->AddEntry(Element(new Element::Impl(startTime, publicChords[decoded], averages[decoded])));
 
         sortDescending(averages, places, sorted);

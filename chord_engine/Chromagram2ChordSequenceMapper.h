@@ -114,10 +114,15 @@ public:
     void setKeyContext(const std::vector<KeyStretch>& stretches, float borrowedWeight, float otherWeight);
     // With a threshold above 0, getResult() names a sixth or seventh chord only where its
     // added note sounds through the segment: its mean treble chroma at least threshold times
-    // the mean of the triad's tones; otherwise the segment gets the triad (a melody's passing
-    // note on one beat does not make a seventh). Read by process(), which then keeps the
-    // treble chroma. 0: the design's names.
+    // the mean of the triad's tones, over the segment and on at least half of its beats (of
+    // its half-second pieces without beats); otherwise the segment gets the triad (a melody's
+    // passing note on one beat does not make a seventh). Read by process(), which then keeps
+    // the treble chroma. 0: the names as decoded.
     void setAddedNoteCheck(float threshold) { m_fAddedNoteThreshold = threshold; }
+    // With a ratio above 0, getResult() names an inverted chord only where its bass note leads
+    // the bass over the segment: its mean bass chroma at least ratio times that of each other
+    // tone of the chord; otherwise the segment gets the root position. 0: the names as decoded.
+    void setInversionCheck(float ratio) { m_fInversionRatio = ratio; }
 
     // Builds the dictionary for type (custom: from custom, which must then be given) and a
     // decoder for numObservations frames of 24 values; a decoder released by an earlier
@@ -180,8 +185,14 @@ private:
     std::vector<const float*> m_FrameChangeWeights;     // per frame, a row of m_KeyChangeWeights
     float m_fAddedNoteThreshold = 0.0f;
     std::vector<float> m_TrebleChroma; // 12 per frame, kept only for the added-note check
-    // The state of a segment after the added-note check.
+    float m_fInversionRatio = 0.0f;
+    int m_iBassOffset = 12;
+    // The state of a segment after the added-note and inversion checks.
     int checkedState(int state, int startFrame, int numFrames) const;
+    int addedNoteCheckedState(int state, int startFrame, int numFrames) const;
+    int inversionCheckedState(int state, int startFrame, int numFrames) const;
+    // The dictionary's chord with the tones of chord (its first numTones) over bassSemitones, or -1.
+    int findChord(const mireo::MusicTheory::Chord& chord, int numTones, int bassSemitones) const;
 
     // Beat times in seconds, copied at process() so the beat result need not outlive it.
     Vector<float> m_BeatTimes;

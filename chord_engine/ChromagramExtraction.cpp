@@ -13,6 +13,18 @@ namespace
 {
 constexpr int kNumChromaValues = 12;
 
+// Late reverberation taken off one frame of pitch salience: peaks holds each pitch's
+// recent peak, falling by decay a frame.
+void suppressTail(float* pitches, float* peaks, int numPitches, float share, float decay)
+{
+    for (int k = 0; k < numPitches; ++k)
+    {
+        const float value = pitches[k];
+        pitches[k] = std::max(0.0f, value - share * peaks[k]);
+        peaks[k] = decay * std::max(peaks[k], value);
+    }
+}
+
 // Treble then bass chroma of one frame, each divided by its L1 norm.
 void normaliseChroma(float* chroma)
 {
@@ -158,6 +170,11 @@ bool ChromagramExtraction::setTuningFrequency(float hz)
 
 CTimeSeries<float>* ChromagramExtraction::getStackedTrebleAndBassChroma() const
 {
+    return getStackedTrebleAndBassChroma(Shaping());
+}
+
+CTimeSeries<float>* ChromagramExtraction::getStackedTrebleAndBassChroma(const Shaping& shaping) const
+{
     const int numFrames = trebleSeries->getNumFrames();
     auto* stacked = new CTimeSeries<float>();
     try
@@ -171,11 +188,25 @@ CTimeSeries<float>* ChromagramExtraction::getStackedTrebleAndBassChroma() const
 
         Vector<float> treblePitches(trebleSeries->getDimension()), bassPitches(bassSeries->getDimension());
         Vector<float> trebleChroma(kNumChromaValues), bassChroma(kNumChromaValues);
+        const bool suppress = shaping.tailSuppression > 0.0f;
+        Vector<float> treblePeaks(suppress ? trebleSeries->getDimension() : 0, true);
+        Vector<float> bassPeaks(suppress ? bassSeries->getDimension() : 0, true);
+        // The frame period from the stamps: a loaded analysis brings its own.
+        float period = float(hopLength) / kAnalysisSampleRate;
+        if (numFrames >= 2 && trebleSeries->getTimeStamp(1) > trebleSeries->getTimeStamp(0))
+            period = trebleSeries->getTimeStamp(1) - trebleSeries->getTimeStamp(0);
+        const float decay = std::exp2(-period / std::max(shaping.tailHalfLifeInS, 1e-3f));
         float stackedFrame[2 * kNumChromaValues];
         for (int i = 0; i < numFrames; ++i)
         {
             trebleSeries->readFrame(i, treblePitches.data());
             bassSeries->readFrame(i, bassPitches.data());
+            if (suppress)
+            {
+                suppressTail(treblePitches.data(), treblePeaks.data(), treblePitches.size(), shaping.tailSuppression,
+                             decay);
+                suppressTail(bassPitches.data(), bassPeaks.data(), bassPitches.size(), shaping.tailSuppression, decay);
+            }
             trebleFolder.process(treblePitches);
             trebleFolder.getResult(trebleChroma);
             bassFolder.process(bassPitches);

@@ -41,6 +41,20 @@ public:
     // each L1-normalised), owned by the caller.
     CTimeSeries<float>* getStackedTrebleAndBassChroma() const;
 
+    // How the pitch salience is shaped before it is folded (decoding in context); the
+    // defaults fold it as it is.
+    struct Shaping
+    {
+        // Above 0: each pitch's late reverberation estimated as this share of its own
+        // recent peak, which falls by half every tailHalfLifeInS, and taken off (spectral
+        // subtraction of late reverberation, after Lebart et al. 2001): the chord before
+        // rings on less into the next. A held note keeps a fixed share of itself.
+        float tailSuppression = 0.0f;
+        float tailHalfLifeInS = 0.2f;
+    };
+    // As above, from the salience shaped so. Throws std::bad_alloc.
+    CTimeSeries<float>* getStackedTrebleAndBassChroma(const Shaping& shaping) const;
+
     // Accepts 440 Hz +- 50 cents; false and unchanged otherwise.
     bool setTuningFrequency(float hz);
     float getTuningFrequency() const { return tuningFrequency; }

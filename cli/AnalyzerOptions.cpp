@@ -229,8 +229,11 @@ Analysis:
   --key ROOT:maj|min|auto      favour the chords of this key, e.g. A:min, Bb:maj;
                                auto: of the key estimated from the song
   --key-weight W               how strongly, 0..1 (0.5)
-  --context                    decode the chords in the estimated key: changes into
-                               chords outside the local key cost more
+  --context                    decode the chords in context: changes into chords
+                               outside the estimated local key cost more, sixths and
+                               sevenths only where the added note sounds through,
+                               inversions only where the bass leads, reverberation
+                               taken off the chroma
   --merge                      merge neighbouring chords of the same triad
 Batches:
   --cache DIR                  keep each file's analysis in DIR: a second run with

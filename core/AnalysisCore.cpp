@@ -34,6 +34,13 @@ constexpr float kOtherChangeWeight = 0.25f;
 // Decoding in context: a sixth or seventh whose added note sounds less than this share of
 // its triad's tones over the chord is named as the triad.
 constexpr float kAddedNoteThreshold = 0.5f;
+// Decoding in context: an inversion is named only where its bass note's bass chroma over
+// the chord is at least this many times that of each other chord tone.
+constexpr float kInversionBassRatio = 1.5f;
+// Decoding in context: a share of each pitch's recent peak, falling by half in this time,
+// taken off as late reverberation before the chroma is folded.
+constexpr float kReverbTailShare = 0.6f;
+constexpr float kReverbTailHalfLifeInS = 0.2f;
 
 std::string engineCall(const char* function, int code)
 {
@@ -513,6 +520,14 @@ void AnalysisCore::applyKeyContext(const DecodeSettings& settings)
                 stretches.push_back({ segment.startSeconds, segment.key.tonic + (segment.key.minor ? 12 : 0) });
     engine->SetKeyContext(stretches, kBorrowedChangeWeight, kOtherChangeWeight);
     engine->SetAddedNoteCheck(settings.inContext ? kAddedNoteThreshold : 0.0f);
+    engine->SetInversionCheck(settings.inContext ? kInversionBassRatio : 0.0f);
+    ChromagramExtraction::Shaping shaping;
+    if (settings.inContext)
+    {
+        shaping.tailSuppression = kReverbTailShare;
+        shaping.tailHalfLifeInS = kReverbTailHalfLifeInS;
+    }
+    engine->SetChromaShaping(shaping);
 }
 
 const KeyEstimator::Estimate& AnalysisCore::estimatedKey()

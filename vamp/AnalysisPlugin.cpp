@@ -204,8 +204,10 @@ AnalysisPlugin::ParameterList AnalysisPlugin::getParameterDescriptors() const
                beatEngineNames(), indexIn(beatEngineNames(), AnalysisSettings::beatEngineName(defaults.beatEngine))),
         [] {
             auto d = parameter("context", "Chords in the key",
-                               "On: decode the chords in the estimated local key, so changes into chords "
-                               "outside it cost more. Off: the chords alone",
+                               "On: decode the chords in context: changes into chords outside the estimated "
+                               "local key cost more, sixths and sevenths only where the added note sounds "
+                               "through, inversions only where the bass leads, reverberation taken off the "
+                               "chroma. Off: the plain decoding",
                                0.0f, 1.0f, 0.0f);
             d.isQuantized = true;
             d.quantizeStep = 1.0f;

@@ -38,8 +38,9 @@ def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, beat
     bass_weight, key_weight: 0..1. key: "A:min", "Bb:maj", ... to favour that key's chords;
         "auto" for the key estimated from the song.
     merge: join neighbouring chords of the same triad.
-    context: decode the chords in the estimated local key (changes into chords outside it
-        cost more).
+    context: decode the chords in context: changes into chords outside the estimated local
+        key cost more, sixths and sevenths only where the added note sounds through,
+        inversions only where the bass leads, reverberation taken off the chroma.
 
     Raises FileNotFoundError, IsADirectoryError, ValueError (bad settings or samples) or
     AnalysisError (not audio, unsupported sample rate, engine failure) with the command

@@ -767,3 +767,75 @@ TEST(MapperResult, AlternativesSortAgreesWithTheExchangeSort)
             ASSERT_TRUE(values[i] == expectedValues[i] || (std::isnan(values[i]) && std::isnan(expectedValues[i])));
     }
 }
+
+// A minor, then two bars of C major with a loud B on the given beats, then F major; a beat
+// every 11 frames. Answers the chords named without and with the added-note check.
+std::pair<std::vector<std::string>, std::vector<std::string>> melodyOverCMajor(const std::vector<int>& beatsWithB,
+                                                                               float level)
+{
+    std::vector<ChromaFrame> frames = progression({ { aMinor(), 44 }, { cMajor(), 88 }, { fMajor(), 44 } });
+    for (int f = 44; f < 132; ++f)
+        if (std::find(beatsWithB.begin(), beatsWithB.end(), (f - 44) / 11) != beatsWithB.end())
+            frames[size_t(f)].values[11] = level * frames[size_t(f)].values[0];
+    std::vector<float> beatTimes;
+    for (int b = 0; b * 11 < 176; ++b)
+        beatTimes.push_back(float(b * 11) * kFramePeriod);
+    const auto beats = makeBeats(beatTimes);
+    ChromaSeries series(frames);
+    Chromagram2ChordSequenceMapper mapper(series.getNumFrames(), LumoIf::kExtended, nullptr);
+    mapper.setAddedNoteCheck(0.5f);
+    EXPECT_TRUE(mapper.process(series, 0, 12, kTrebleWeight, beats.get(), Key(), 0.0f));
+    LumoResult result;
+    mapper.getResult(&result, false);
+    return { entryNames(decode(frames, LumoIf::kExtended, beats.get())->result), entryNames(result) };
+}
+
+TEST(MapperAddedNoteCheck, AMelodyNoteOnFewOfTheChordsBeatsIsNoSeventh)
+{
+    struct Case
+    {
+        std::vector<int> beatsWithB;
+        std::string checked;
+    };
+    // Three times 3x as loud as the triad's tones makes the mean pass; on 3 of 8 beats the
+    // B is a melody's, on 4 of 8 it sounds through half the chord.
+    for (const auto& c :
+         { Case { { 1, 4, 7 }, "C:maj" }, Case { { 0, 3, 6 }, "C:maj" }, Case { { 1, 3, 5, 7 }, "C:maj7" } })
+    {
+        const auto [plain, checked] = melodyOverCMajor(c.beatsWithB, 3.0f);
+        ASSERT_EQ(plain, (std::vector<std::string> { "A:min", "C:maj7", "F:maj" })) << c.beatsWithB[0];
+        EXPECT_EQ(checked, (std::vector<std::string> { "A:min", c.checked, "F:maj" })) << c.beatsWithB[0];
+    }
+}
+
+TEST(MapperInversionCheck, AnInversionIsNamedOnlyWhereItsBassLeadsClearly)
+{
+    struct Case
+    {
+        float rootInBass; // against the E at 1
+        std::string checked;
+    };
+    for (const auto& c : { Case { 0.0f, "C:maj/3" }, Case { 0.5f, "C:maj/3" }, Case { 0.7f, "C:maj" } })
+    {
+        ChromaFrame frame = chordFrame(cMajor());
+        for (int i = 12; i < 24; ++i)
+            frame.values[i] = 0.0f;
+        frame.values[12 + 4] = 1.0f / (1.0f + c.rootInBass);
+        frame.values[12 + 0] = c.rootInBass / (1.0f + c.rootInBass);
+        std::vector<ChromaFrame> frames = progression({ { aMinor(), 40 } });
+        frames.insert(frames.end(), 40, frame);
+        const auto after = progression({ { fMajor(), 40 } });
+        frames.insert(frames.end(), after.begin(), after.end());
+
+        ASSERT_EQ(entryNames(decode(frames, LumoIf::kExtendedWithInversions)->result),
+                  (std::vector<std::string> { "A:min", "C:maj/3", "F:maj" }))
+            << c.rootInBass;
+        ChromaSeries series(frames);
+        Chromagram2ChordSequenceMapper mapper(series.getNumFrames(), LumoIf::kExtendedWithInversions, nullptr);
+        mapper.setInversionCheck(1.5f);
+        ASSERT_TRUE(mapper.process(series, 0, 12, kTrebleWeight, nullptr, Key(), 0.0f));
+        LumoResult result;
+        mapper.getResult(&result, false);
+        EXPECT_EQ(entryNames(result), (std::vector<std::string> { "A:min", c.checked, "F:maj" })) << c.rootInBass;
+    }
+}

@@ -234,3 +234,107 @@ TEST(ChromagramExtraction, PitchSeriesCopiesNeedAnEmptySeriesOfTheRightShape)
     EXPECT_EQ(other.getNumObservations(), n);
     EXPECT_EQ(frameOf(other.getTrebleSeries(), n / 2)[100], right.getFrame(n / 2)[100]);
 }
+
+namespace
+{
+// Treble and bass pitch series on the extraction's own pitch axes: C major held for 30
+// frames, then D major while the C major notes ring on, falling by ring a frame.
+void setChangeWithRingingNotes(ChromagramExtraction& extraction, float ring)
+{
+    CTimeSeries<float> axes[2];
+    axes[0].init(extraction.getNumObservations(), extraction.getNumTreblePitches(), 1);
+    axes[1].init(extraction.getNumObservations(), extraction.getNumBassPitches(), 1);
+    ASSERT_TRUE(extraction.getTreblePitches(axes[0]));
+    ASSERT_TRUE(extraction.getBassPitches(axes[1]));
+    const std::vector<int> treble[2] = { { 60, 64, 67 }, { 62, 66, 69 } };
+    const int bass[2] = { 36, 38 };
+    for (int part = 0; part < 2; ++part)
+    {
+        const Vector<float>& hz = dynamic_cast<const PitchResultInfo*>(axes[part].getInfo())->getPitchFrequencies();
+        const auto binOf = [&hz](int midi) {
+            const double target = ChordTestSignals::midiToHz(midi);
+            int best = 0;
+            for (int k = 1; k < hz.size(); ++k)
+                if (std::abs(std::log(hz[k] / target)) < std::abs(std::log(hz[best] / target)))
+                    best = k;
+            return best;
+        };
+        CTimeSeries<float> series;
+        series.init(60, hz.size(), 1);
+        series.setInfo(new PitchResultInfo(hz));
+        std::vector<float> frame((size_t) hz.size());
+        for (int i = 0; i < 60; ++i)
+        {
+            std::fill(frame.begin(), frame.end(), 0.0f);
+            const int chord = i < 30 ? 0 : 1;
+            const float ringing = chord == 0 ? 0.0f : std::pow(ring, float(i - 29));
+            if (part == 0)
+            {
+                for (int midi : treble[chord])
+                    frame[(size_t) binOf(midi)] = 1.0f;
+                for (int midi : treble[0])
+                    frame[(size_t) binOf(midi)] += chord == 1 ? ringing : 0.0f;
+            }
+            else
+            {
+                frame[(size_t) binOf(bass[chord])] = 1.0f;
+                frame[(size_t) binOf(bass[0])] += chord == 1 ? ringing : 0.0f;
+            }
+            series.append(frame.data(), float(i) * 512.0f / 11025.0f);
+        }
+        if (part == 0)
+            extraction.setTreblePitches(series);
+        else
+            extraction.setBassPitches(series);
+    }
+}
+
+float share(const float* chroma, const std::vector<int>& pitchClasses)
+{
+    float sum = 0.0f;
+    for (int pc : pitchClasses)
+        sum += chroma[pc];
+    return sum;
+}
+}
+
+TEST(ChromagramExtraction, TailSuppressionKeepsHeldNotesAndShortensNotesThatRingOn)
+{
+    ChromagramExtraction extraction(22050.0f, 22050, 1);
+    streamInBlocks(extraction, { ChordTestSignals::makeSine(22050.0, 262.0, 22050) }, 512);
+    extraction.finishProcess();
+    ASSERT_TRUE(extraction.setTuningFrequency(440.0f));
+    setChangeWithRingingNotes(extraction, 0.8f);
+
+    std::unique_ptr<CTimeSeries<float>> plain(extraction.getStackedTrebleAndBassChroma());
+    ChromagramExtraction::Shaping shaping;
+    EXPECT_EQ(shaping.tailSuppression, 0.0f); // the default folds the salience as it is
+    std::unique_ptr<CTimeSeries<float>> same(extraction.getStackedTrebleAndBassChroma(shaping));
+    shaping.tailSuppression = 0.6f;
+    shaping.tailHalfLifeInS = 0.2f;
+    std::unique_ptr<CTimeSeries<float>> shaped(extraction.getStackedTrebleAndBassChroma(shaping));
+    ASSERT_EQ(shaped->getNumFrames(), 60);
+    for (int i = 0; i < 60; ++i)
+        for (int v = 0; v < 24; ++v)
+            ASSERT_EQ(same->getFrame(i)[v], plain->getFrame(i)[v]);
+
+    // A held chord keeps its chroma: each note loses the same share of itself.
+    for (int i = 0; i < 30; ++i)
+        for (int v = 0; v < 24; ++v)
+            EXPECT_NEAR(shaped->getFrame(i)[v], plain->getFrame(i)[v], 1e-5f) << i << " " << v;
+    // After the change the old chord's ringing notes weigh less in treble and bass, half
+    // as much at once, and are gone within half a second, where they still sound unshaped.
+    const std::vector<int> oldTones { 0, 4, 7 };
+    EXPECT_LT(share(shaped->getFrame(30), oldTones), 0.55f * share(plain->getFrame(30), oldTones));
+    for (int i = 30; i < 60; ++i)
+    {
+        EXPECT_LT(share(shaped->getFrame(i), oldTones), share(plain->getFrame(i), oldTones)) << i;
+        EXPECT_LT(shaped->getFrame(i)[12 + 0], plain->getFrame(i)[12 + 0]) << i;
+    }
+    for (int i = 40; i < 60; ++i)
+    {
+        EXPECT_EQ(share(shaped->getFrame(i), oldTones), 0.0f) << i;
+        EXPECT_EQ(shaped->getFrame(i)[12 + 0], 0.0f) << i;
+        EXPECT_GT(share(plain->getFrame(i), oldTones), 0.0f) << i;
+    }
+}

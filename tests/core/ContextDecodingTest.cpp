@@ -1,0 +1,119 @@
+#include "core/AnalysisCore.h"
+#include "tests/core/CoreTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace CoreTestSignals;
+
+namespace
+{
+constexpr double kRate = 22050.0;
+constexpr double kBeat = 0.5; // 120 BPM
+constexpr double kBar = 4 * kBeat;
+
+// One bar: held treble notes, bass notes (each held the bar through) and melody notes, one a beat
+// (0: rest), each as MIDI pitches.
+struct Bar
+{
+    std::vector<int> treble;
+    std::vector<std::pair<int, float>> bass; // pitch, level
+    std::vector<int> melody;
+    float melodyLevel = 0.25f;
+};
+
+// The bars one after another, with a low thump on every beat for the beat tracker.
+std::vector<float> song(const std::vector<Bar>& bars)
+{
+    std::vector<float> out((size_t) (bars.size() * kBar * kRate) + 1, 0.0f);
+    const auto samples = [](double seconds) { return (int64_t) (seconds * kRate); };
+    for (size_t b = 0; b < bars.size(); ++b)
+    {
+        const double start = (double) b * kBar;
+        for (int pitch : bars[b].treble)
+            ChordTestSignals::addHarmonicTone(out, kRate, ChordTestSignals::midiToHz(pitch), samples(start),
+                                              samples(kBar), 0.15f);
+        for (const auto& [pitch, level] : bars[b].bass)
+            ChordTestSignals::addHarmonicTone(out, kRate, ChordTestSignals::midiToHz(pitch), samples(start),
+                                              samples(kBar), level, 8, 0.7);
+        for (size_t beat = 0; beat < bars[b].melody.size(); ++beat)
+            if (bars[b].melody[beat] > 0)
+                ChordTestSignals::addHarmonicTone(out, kRate, ChordTestSignals::midiToHz(bars[b].melody[beat]),
+                                                  samples(start + (double) beat * kBeat), samples(kBeat),
+                                                  bars[b].melodyLevel);
+    }
+    const int64_t length = samples(0.12);
+    for (int64_t start = 0; start < (int64_t) out.size(); start += samples(kBeat))
+        for (int64_t i = 0; i < length && start + i < (int64_t) out.size(); ++i)
+        {
+            const double t = (double) i / kRate;
+            out[(size_t) (start + i)] +=
+                (float) (0.6 * std::sin(6.283185307179586 * (50.0 + 80.0 * std::exp(-30.0 * t)) * t)
+                         * std::exp(-18.0 * t));
+        }
+    return out;
+}
+
+// The chord sounding in the middle of each bar.
+std::vector<std::string> barChords(const ChordAnalysis& analysis, size_t numBars)
+{
+    std::vector<std::string> names;
+    for (size_t b = 0; b < numBars; ++b)
+    {
+        const double middle = ((double) b + 0.5) * kBar;
+        std::string label;
+        for (const auto& chord : analysis.chords)
+            if (chord.startSeconds <= middle)
+                label = chord.label;
+        names.push_back(label);
+    }
+    return names;
+}
+
+ChordAnalysis analyseWith(const std::vector<Bar>& bars, const DecodeSettings& settings)
+{
+    AnalysisCore core;
+    AnalysisSettings configured;
+    configured.decode = settings;
+    core.configure(configured);
+    return analyse(core, channels(song(bars), 1), kRate);
+}
+}
+
+TEST(ContextDecoding, NamesTheChordsThatSoundInGeneratedBars)
+{
+    struct Case
+    {
+        const char* what;
+        Bar bar;
+        std::string expected;
+    };
+    const std::vector<Case> cases {
+        { "a triad", { { 60, 64, 67 }, { { 36, 0.25f } }, {} }, "C:maj" },
+        { "a triad with a loud melody B on one beat",
+          { { 60, 64, 67 }, { { 36, 0.25f } }, { 0, 71, 0, 0 }, 2.5f },
+          "C:maj" },
+        { "a dominant seventh held through", { { 55, 59, 62, 65 }, { { 43, 0.25f } }, {} }, "G:7" },
+        { "a triad over its third alone", { { 60, 64, 67 }, { { 40, 0.25f } }, {} }, "C:maj/3" },
+        { "a triad over its third with the root nearly as loud",
+          { { 60, 64, 67 }, { { 36, 0.19f }, { 40, 0.25f } }, {} },
+          "C:maj" },
+    };
+    // Each case between bars of C major, so that every bar is its own chord.
+    std::vector<Bar> bars { cases[0].bar };
+    for (const auto& c : cases)
+    {
+        bars.push_back(c.bar);
+        bars.push_back(cases[0].bar);
+    }
+    DecodeSettings settings;
+    settings.withInversions = true;
+    settings.inContext = true;
+    const auto names = barChords(analyseWith(bars, settings), bars.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(names[1 + 2 * i], cases[i].expected) << cases[i].what;
+}
