@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -126,6 +127,77 @@ void BM_ChordEngineFiveMinutesStereoWithBeats(benchmark::State& state)
     runWholeEngine(state, true);
 }
 
+// Five minutes analysed once (the audio side), for the re-decodes below.
+CLumo& analysedEngine()
+{
+    static CLumo* engine = [] {
+        const auto& mono = fiveMinutes();
+        auto* analysed = new CLumo(float(kSampleRate), int(30 * kSampleRate), 1);
+        for (int position = 0; position < int(mono.size()); position += 512)
+        {
+            const float* channels[1] = { mono.data() + position };
+            analysed->PreProcess(channels, std::min(512, int(mono.size()) - position));
+        }
+        analysed->FinishPreProcess();
+        return analysed;
+    }();
+    return *engine;
+}
+
+// A re-decode of the kept analysis with beats (a dictionary switch): plain, or in context as
+// the analysis core asks for it (key stretches, added-note and inversion checks, the
+// reverberation taken off the salience).
+void reDecode(benchmark::State& state, LumoIf::ChordDictionaryType type, bool inContext)
+{
+    CLumo& engine = analysedEngine();
+    CkaDENZResultIf* beats = nullptr;
+    CkaDENZResultIf::CreateInstance(beats);
+    const int numBeats = int(kSeconds / 0.5);
+    beats->SetNumBeats(numBeats);
+    for (int i = 0; i < numBeats; ++i)
+        beats->SetBeat(i, float(i) * 0.5f, 120.0f, 1.0f);
+    engine.SetChordDictionaryType(type);
+    ChromagramExtraction::Shaping shaping;
+    if (inContext)
+    {
+        shaping.tailSuppression = 0.6f;
+        shaping.tailHalfLifeInS = 0.2f;
+    }
+    engine.SetKeyContext(inContext ? std::vector<Chromagram2ChordSequenceMapper::KeyStretch> { { 0.0, 0 } }
+                                   : std::vector<Chromagram2ChordSequenceMapper::KeyStretch> {},
+                         0.5f, 0.25f);
+    engine.SetAddedNoteCheck(inContext ? 0.5f : 0.0f);
+    engine.SetInversionCheck(inContext ? 1.5f : 0.0f);
+    engine.SetChromaShaping(shaping);
+    for (auto _ : state)
+    {
+        engine.Process(beats);
+        LumoResultIf* chords = nullptr;
+        LumoResultIf::CreateInstance(chords);
+        engine.GetResult(chords, false);
+        benchmark::DoNotOptimize(chords->GetNumEntries());
+        LumoResultIf::DestroyInstance(chords);
+    }
+    CkaDENZResultIf::DestroyInstance(beats);
+}
+
+void BM_ReDecodeExtended(benchmark::State& state)
+{
+    reDecode(state, LumoIf::kExtended, false);
+}
+void BM_ReDecodeExtendedInContext(benchmark::State& state)
+{
+    reDecode(state, LumoIf::kExtended, true);
+}
+void BM_ReDecodeInversions(benchmark::State& state)
+{
+    reDecode(state, LumoIf::kExtendedWithInversions, false);
+}
+void BM_ReDecodeInversionsInContext(benchmark::State& state)
+{
+    reDecode(state, LumoIf::kExtendedWithInversions, true);
+}
+
 void BM_PitchExtractionFrame(benchmark::State& state)
 {
     Lumo::PitchExtraction extraction;
@@ -144,5 +216,9 @@ void BM_PitchExtractionFrame(benchmark::State& state)
 BENCHMARK(BM_ChordEngineFiveMinutesStereo)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ChordEngineFiveMinutesStereoWithBeats)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PitchExtractionFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReDecodeExtended)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReDecodeExtendedInContext)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReDecodeInversions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReDecodeInversionsInContext)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
