@@ -83,7 +83,8 @@ typedef void (*tezfRealLn_I_t)(float* a, int n, float floorValue, float replacem
 typedef void (*tezfRealThresh_I_t)(float* a, int n, float t, float v);
 typedef void (*tezfRealDotProduct_t)(const float* a, const float* b, float* out, int n);
 // out[i] (i < n) = the sum over the terms t with i < ends[t] of x[i + offsets[t]] * weights[t],
-// added in term order from 0: a filter whose taps stop at their own ends.
+// added in term order from 0: a filter whose taps stop at their own ends. out must not
+// overlap what the terms read of x.
 typedef void (*tezfRealSumOfShifted_t)(float* out, const float* x, const int* offsets, const float* weights,
                                        const int* ends, int numTerms, int n);
 typedef void (*tezfRealSinCos_t)(float* s, float* co, const float* x, int n);

@@ -63,24 +63,23 @@ inline int smaller(int a, int b)
     return a < b ? a : b;
 }
 
-// Term by term over the whole output, as the portable routine adds.
+// Term by term over the whole output, as the portable routine adds. A plain loop over
+// restricted pointers: the compiler's own vectorisation for the variant's instruction set
+// measured as fast as explicit vectors, and register-held sums were slower (dsp_bench).
 template <int Width>
 void sumOfShifted(float* out, const float* x, const int* offsets, const float* weights, const int* ends, int numTerms,
                   int n)
 {
-    typedef Lanes<Width> L;
+    float* __restrict sums = out;
     for (int i = 0; i < n; ++i)
-        out[i] = 0.0f;
+        sums[i] = 0.0f;
     for (int t = 0; t < numTerms; ++t)
     {
         const int end = smaller(ends[t], n);
         const float weight = weights[t];
-        const float* source = x + offsets[t];
-        int i = 0;
-        for (; i + Width <= end; i += Width)
-            L::store(out + i, L::load(out + i) + L::load(source + i) * weight);
-        for (; i < end; ++i)
-            out[i] += source[i] * weight;
+        const float* __restrict source = x + offsets[t];
+        for (int i = 0; i < end; ++i)
+            sums[i] += source[i] * weight;
     }
 }
 
