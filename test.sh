@@ -3,7 +3,8 @@
 # with ALSA's null device as sound card): first in a Release build, then the JUCE-free
 # configuration (built, its SDK tests run), then the whole suite again with address and
 # undefined-behaviour sanitizers (leak checks on), then the threaded suites (parameter
-# notification, analysis thread) with the thread sanitizer. Exits non-zero on any failure.
+# notification, analysis thread, playback read-ahead) with the thread sanitizer. Exits
+# non-zero on any failure.
 # SDKDEMO_SANITIZERS=0 ./test.sh runs the Release builds only.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -44,7 +45,7 @@ LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_tests build-asan
 
-threaded_suites=(controllable_tests analysis_tests core_concurrency_tests)
+threaded_suites=(controllable_tests analysis_tests core_concurrency_tests playback_tests)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
   -DSDKDEMO_WERROR=ON -DSDKDEMO_SANITIZE=thread
 cmake --build build-tsan -j "$jobs" --target "${threaded_suites[@]}"

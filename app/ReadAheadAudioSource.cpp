@@ -16,9 +16,8 @@ ReadAheadAudioSource::ReadAheadAudioSource(std::unique_ptr<juce::AudioFormatRead
       totalLength(reader != nullptr ? juce::jmax((juce::int64) 0, reader->lengthInSamples) : 0),
       fileRate(reader != nullptr ? reader->sampleRate : 0.0),
       numSlots(juce::jmax(4, (int) std::ceil(juce::jmax(1.0, fileRate) * readAheadSeconds / slotFrames))),
-      samples(numChannels, numSlots * slotFrames), slots((size_t) numSlots)
+      samples((size_t) numChannels * (size_t) numSlots * slotFrames, 0.0f), slots((size_t) numSlots)
 {
-    samples.clear();
     if (reader != nullptr)
         startThread(juce::Thread::Priority::high);
 }
@@ -75,7 +74,9 @@ bool ReadAheadAudioSource::readNextSlot()
         numFrames = (int) juce::jmin((juce::int64) numFrames, end - readPosition);
 
     const auto index = (int) (numWritten % (juce::uint64) numSlots);
-    reader->read(&samples, index * slotFrames, numFrames, readPosition, true, true);
+    float* channels[numChannels] = { slotData(0, index), slotData(1, index) };
+    juce::AudioBuffer<float> slotView(channels, numChannels, numFrames);
+    reader->read(&slotView, 0, numFrames, readPosition, true, true);
     auto& slot = slots[(size_t) index];
     slot.start = readPosition;
     slot.numFrames = numFrames;
@@ -208,9 +209,9 @@ void ReadAheadAudioSource::getNextAudioBlock(const juce::AudioSourceChannelInfo&
             continue;
         }
         const auto count = juce::jmin(rest, slot.numFrames - frontOffset);
-        const auto from = (int) (front % (juce::uint64) numSlots) * slotFrames + frontOffset;
+        const auto index = (int) (front % (juce::uint64) numSlots);
         for (int channel = 0; channel < numOut; ++channel)
-            buffer.copyFrom(channel, info.startSample + done, samples, channel, from, count);
+            buffer.copyFrom(channel, info.startSample + done, slotData(channel, index) + frontOffset, count);
         done += count;
         position += count;
         frontOffset += count;

@@ -61,6 +61,10 @@ private:
     void request(juce::int64 position);
     // Audio thread: drops the front slot.
     void dropFront();
+    float* slotData(int channel, int slot)
+    {
+        return samples.data() + ((size_t) channel * numSlots + slot) * slotFrames;
+    }
     // Audio thread: waits (not on a device) until a slot arrives; false when none came.
     bool waitForSlot();
 
@@ -68,7 +72,9 @@ private:
     const juce::int64 totalLength;
     const double fileRate;
     const int numSlots;
-    juce::AudioBuffer<float> samples; // numSlots runs of slotFrames frames
+    // Channel after channel, each numSlots runs of slotFrames frames. Plain memory: an
+    // AudioBuffer shared by the two threads would share its "is clear" flag as well.
+    std::vector<float> samples;
     std::vector<Slot> slots;
 
     // Single producer (the reading thread), single consumer (the audio thread).
