@@ -4,7 +4,6 @@
 #include "music_theory/PitchClass.h"
 #include "core/ChordChart.h"
 #include "music_theory/ChordSymbol.h"
-#include "output/AnalysisResult.h"
 #include "output/ChartWriter.h"
 #include "output/OutputFile.h"
 #include "output/ResultWriter.h"
@@ -22,16 +21,6 @@ constexpr int downbeatClick = 76; // high wood block
 constexpr int beatClick = 77;     // low wood block
 constexpr double clickSeconds = 0.05;
 
-AnalysisResult toResult(const ChordAnalysis& analysis, const juce::String& fileName)
-{
-    AnalysisResult result;
-    result.file = fileName;
-    result.chordEngineVersion = juce::String(analysis.chordEngineVersion);
-    result.beatEngineVersion = juce::String(analysis.beatEngineVersion);
-    result.setValues(analysis, true);
-    return result;
-}
-
 // Whole or not at all, as the command line writes its results.
 bool writeWhole(const juce::File& target, bool written, const juce::String& reason, juce::String& error)
 {
@@ -46,16 +35,6 @@ bool writeWhole(const juce::File& target, const juce::String& text, juce::String
     const bool written = OutputFile::write(target, text, reason);
     return writeWhole(target, written, reason, error);
 }
-}
-
-juce::String ChordExport::toLab(const ChordAnalysis& analysis, const juce::String& fileName)
-{
-    return ResultWriter::toLab(toResult(analysis, fileName));
-}
-
-juce::String ChordExport::toJson(const ChordAnalysis& analysis, const juce::String& fileName)
-{
-    return ResultWriter::toJson(toResult(analysis, fileName), false);
 }
 
 std::vector<int> ChordExport::chordNotes(const std::string& label)
@@ -190,14 +169,14 @@ juce::MidiFile ChordExport::toMidi(const ChordAnalysis& analysis)
 
 juce::String ChordExport::toChordPro(const ChordAnalysis& analysis, const juce::String& fileName, int semitones)
 {
-    auto chart = ChartWriter::chartOf(toResult(analysis, fileName));
+    auto chart = ChordChart::build(analysis);
     chart.setTransposition(semitones);
     return ChartWriter::toChordPro(chart, ChartWriter::titleOf(fileName));
 }
 
 juce::String ChordExport::toMusicXml(const ChordAnalysis& analysis, const juce::String& fileName, int semitones)
 {
-    auto chart = ChartWriter::chartOf(toResult(analysis, fileName));
+    auto chart = ChordChart::build(analysis);
     chart.setTransposition(semitones);
     return ChartWriter::toMusicXml(chart, ChartWriter::titleOf(fileName));
 }
@@ -236,8 +215,10 @@ bool ChordExport::write(const ChordAnalysis& analysis, const juce::String& sourc
 {
     const auto writeSet = [&](const ChordAnalysis& chords, int chartSemitones, const juce::File& file) {
         const auto extension = file.getFileExtension().toLowerCase();
-        const auto writeLab = [&](const juce::File& f) { return writeWhole(f, toLab(chords, sourceName), error); };
-        const auto writeJson = [&](const juce::File& f) { return writeWhole(f, toJson(chords, sourceName), error); };
+        const auto writeLab = [&](const juce::File& f) { return writeWhole(f, ResultWriter::toLab(chords), error); };
+        const auto writeJson = [&](const juce::File& f) {
+            return writeWhole(f, ResultWriter::toJson(chords, sourceName, false), error);
+        };
         const auto writeChordPro = [&](const juce::File& f) {
             return writeWhole(f, toChordPro(analysis, sourceName, chartSemitones), error);
         };

@@ -11,10 +11,6 @@
 class ChordExport
 {
 public:
-    // "start<TAB>end<TAB>label" lines, as lumo-analyze --format lab.
-    static juce::String toLab(const ChordAnalysis& analysis, const juce::String& fileName);
-    // As lumo-analyze --format json.
-    static juce::String toJson(const ChordAnalysis& analysis, const juce::String& fileName);
     // Track 1 tempo and meter, track 2 the chords (channel 1), track 3 the beats (channel 10,
     // a higher click on downbeats). One quarter note per beat, with a tempo event wherever
     // the next beat comes sooner or later, so the file's bars are the song's and its times read back in seconds as in the

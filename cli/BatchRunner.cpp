@@ -113,7 +113,7 @@ void BatchRunner::work(Batch& batch)
     for (int index = batch.nextFile++; index < batch.numFiles; index = batch.nextFile++)
     {
         const auto& path = batch.files[index];
-        AnalysisResult result;
+        FileAnalyzer::Result result;
         juce::String reason;
         const bool ok = batch.analyzer.analyse(path, result, reason, batch.progress[(size_t) index].get());
         juce::String text;
@@ -128,10 +128,10 @@ void BatchRunner::work(Batch& batch)
     batch.workersDone.notify_all();
 }
 
-juce::String BatchRunner::formatAndStore(Batch& batch, const juce::String& path, const AnalysisResult& result,
+juce::String BatchRunner::formatAndStore(Batch& batch, const juce::String& path, const FileAnalyzer::Result& result,
                                          juce::String& reason)
 {
-    auto text = ResultWriter::format(result, options.format);
+    auto text = ResultWriter::format(result.analysis, path, options.format);
     if (options.hasOutputDirectory())
     {
         const auto target = batch.outputNames.fileFor(path);
@@ -145,7 +145,7 @@ juce::String BatchRunner::formatAndStore(Batch& batch, const juce::String& path,
     return text;
 }
 
-void BatchRunner::report(Batch& batch, int index, bool succeeded, const AnalysisResult& result,
+void BatchRunner::report(Batch& batch, int index, bool succeeded, const FileAnalyzer::Result& result,
                          const juce::String& reason, const juce::String& text)
 {
     const auto& path = batch.files[index];
@@ -169,7 +169,7 @@ void BatchRunner::report(Batch& batch, int index, bool succeeded, const Analysis
             err << "lumo-analyze: " << path << ": warning: " << result.warnings << "\n";
         if (batch.showProgress && ! errIsTerminal)
             err << "lumo-analyze: [" << batch.numDone << "/" << batch.numFiles << "] " << path << ": "
-                << (int) result.chords.size() << " chords" << (result.fromCache ? " (cached)" : "") << "\n";
+                << (int) result.analysis.chords.size() << " chords" << (result.fromCache ? " (cached)" : "") << "\n";
         if (batch.toStandardOutput)
             batch.pendingOutput[(size_t) index] = text;
     }

@@ -24,10 +24,10 @@ private:
     // One worker: takes the next file until none is left.
     void work(Batch& batch);
     // The result as text, also written to its file under --output (`reason` says why not).
-    juce::String formatAndStore(Batch& batch, const juce::String& path, const AnalysisResult& result,
+    juce::String formatAndStore(Batch& batch, const juce::String& path, const FileAnalyzer::Result& result,
                                 juce::String& reason);
     // Under the batch's lock: the file's lines on `err`, its output in turn on `out`.
-    void report(Batch& batch, int index, bool succeeded, const AnalysisResult& result, const juce::String& reason,
+    void report(Batch& batch, int index, bool succeeded, const FileAnalyzer::Result& result, const juce::String& reason,
                 const juce::String& text);
     void printReadyOutput(Batch& batch);
     // The calling thread's part while the workers run.

@@ -28,14 +28,11 @@ juce::String FileAnalyzer::beatEngineVersion(BeatEngineVersion variant)
     return juce::String(AnalysisCore::beatEngineVersion(variant));
 }
 
-bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juce::String& reason,
+bool FileAnalyzer::analyse(const juce::String& path, Result& result, juce::String& reason,
                            std::atomic<double>* progress) const
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(path);
-    result = AnalysisResult();
-    result.file = path;
-    result.chordEngineVersion = chordEngineVersion();
-    result.beatEngineVersion = beatEngineVersion(options.settings.beatEngine);
+    result = Result();
 
     if (path == kStandardInput)
     {
@@ -86,7 +83,7 @@ bool FileAnalyzer::analyse(const juce::String& path, AnalysisResult& result, juc
     return false;
 }
 
-bool FileAnalyzer::analyseAudio(const juce::File& file, AnalysisResult& result, juce::String& reason,
+bool FileAnalyzer::analyseAudio(const juce::File& file, Result& result, juce::String& reason,
                                 std::atomic<double>* progress) const
 {
     AudioFileDecoder decoder;
@@ -98,8 +95,7 @@ bool FileAnalyzer::analyseAudio(const juce::File& file, AnalysisResult& result, 
     return analyseOpened(decoder, &file, result, reason, progress);
 }
 
-bool FileAnalyzer::analyseStandardInput(AnalysisResult& result, juce::String& reason,
-                                        std::atomic<double>* progress) const
+bool FileAnalyzer::analyseStandardInput(Result& result, juce::String& reason, std::atomic<double>* progress) const
 {
     const juce::String howTo = "pipe audio in as WAV, e.g. ffmpeg -i SONG -f wav - | lumo-analyze -";
     if (isatty(STDIN_FILENO))
@@ -171,7 +167,7 @@ bool FileAnalyzer::analyseStandardInput(AnalysisResult& result, juce::String& re
     return analyseOpened(decoder, nullptr, result, reason, progress);
 }
 
-bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* cacheKey, AnalysisResult& result,
+bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* cacheKey, Result& result,
                                  juce::String& reason, std::atomic<double>* progress) const
 {
     AnalysisCore core;
@@ -188,7 +184,7 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
         return false;
     }
 
-    result.setValues(core.result(), options.settings.beats);
+    result.analysis = core.result();
     result.warnings = juce::String(core.warnings());
     if (options.hasCache() && cacheKey != nullptr)
     {
@@ -198,7 +194,7 @@ bool FileAnalyzer::analyseOpened(AudioFileDecoder& decoder, const juce::File* ca
     return true;
 }
 
-bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result, juce::String&) const
+bool FileAnalyzer::analyseCached(const juce::File& file, Result& result, juce::String&) const
 {
     StoredAnalysis entry;
     if (! AnalysisCache(options.cacheDirectory).load(file, entry))
@@ -212,7 +208,7 @@ bool FileAnalyzer::analyseCached(const juce::File& file, AnalysisResult& result,
     if (! entry.restoreInto(core, options.settings.beats) || ! core.decode(options.settings.decode))
         return false;
 
-    result.setValues(core.result(), options.settings.beats);
+    result.analysis = core.result();
     result.fromCache = true;
     return true;
 }

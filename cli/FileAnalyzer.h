@@ -1,11 +1,10 @@
 #pragma once
-#include "output/AnalysisResult.h"
 #include "cli/AnalyzerOptions.h"
+#include "core/ChordAnalysis.h"
 
 #include <atomic>
 
 class AudioFileDecoder;
-struct ChordAnalysis;
 
 // Analyses one file with the analysis core and the command line's settings, through the
 // cache when asked. Safe to run on several threads at once, one file per thread: each
@@ -15,12 +14,21 @@ class FileAnalyzer
 public:
     explicit FileAnalyzer(const AnalyzerOptions& options);
 
+    // One file's analysis and what the run has to report about it.
+    struct Result
+    {
+        ChordAnalysis analysis;
+        bool fromCache = false;
+        juce::String warnings;   // engine messages that did not stop the analysis
+        juce::String cacheError; // the cache entry could not be written: the result stands, the run fails
+    };
+
     // The path that stands for a WAV stream on standard input (read once, never cached).
     static constexpr const char* kStandardInput = "-";
 
     // Answers true with the result, or false with a one-line reason (no file, not audio,
     // engine failure, ...). progress receives the fraction of the file read so far.
-    bool analyse(const juce::String& path, AnalysisResult& result, juce::String& reason,
+    bool analyse(const juce::String& path, Result& result, juce::String& reason,
                  std::atomic<double>* progress = nullptr) const;
 
     // Both engines of a file on two threads; for a batch that runs one file at a time
@@ -34,13 +42,13 @@ public:
 
 private:
     bool concurrentEngines = false;
-    bool analyseAudio(const juce::File& file, AnalysisResult& result, juce::String& reason,
+    bool analyseAudio(const juce::File& file, Result& result, juce::String& reason,
                       std::atomic<double>* progress) const;
-    bool analyseStandardInput(AnalysisResult& result, juce::String& reason, std::atomic<double>* progress) const;
+    bool analyseStandardInput(Result& result, juce::String& reason, std::atomic<double>* progress) const;
     // Runs the core over an opened decoder; stores the analysis under cacheKey when caching.
-    bool analyseOpened(AudioFileDecoder& decoder, const juce::File* cacheKey, AnalysisResult& result,
-                       juce::String& reason, std::atomic<double>* progress) const;
-    bool analyseCached(const juce::File& file, AnalysisResult& result, juce::String& reason) const;
+    bool analyseOpened(AudioFileDecoder& decoder, const juce::File* cacheKey, Result& result, juce::String& reason,
+                       std::atomic<double>* progress) const;
+    bool analyseCached(const juce::File& file, Result& result, juce::String& reason) const;
 
     const AnalyzerOptions& options;
 };

@@ -718,6 +718,7 @@ void AnalysisCore::fillResult(const DecodeSettings& settings)
     out.durationSeconds = sampleRate > 0.0 ? (double) numFramesFed / sampleRate : 0.0;
     out.chordEngineVersion = chordEngineVersion();
     out.beatEngineVersion = beatEngineVersion(configured.beatEngine);
+    out.beatTracking = configured.beats;
     AnalysisSettings made;
     made.beats = configured.beats;
     made.beatEngine = configured.beatEngine;

@@ -53,8 +53,9 @@ struct ChordAnalysis
     Key key;               // the song's key, over the whole song
     std::vector<Key> keys; // where the key changes: contiguous stretches in time order
 
-    bool hasBeatGrid = false; // false without beat tracking or when it found no beats
-    std::vector<Beat> beats;  // ascending
+    bool beatTracking = false; // beats were asked for (the grid may still be empty: none found)
+    bool hasBeatGrid = false;  // false without beat tracking or when it found no beats
+    std::vector<Beat> beats;   // ascending
     float tempoBpm = 0.0f;
     int beatsPerBar = 0;
     int firstDownbeat = 0; // index into beats

@@ -99,41 +99,6 @@ juce::String ChartWriter::titleOf(const juce::String& path)
     return juce::File::createFileWithoutCheckingPath(path.replaceCharacter('\\', '/')).getFileNameWithoutExtension();
 }
 
-ChordChart ChartWriter::chartOf(const AnalysisResult& result)
-{
-    ChordAnalysis analysis;
-    analysis.sampleRate = result.sampleRate;
-    analysis.durationSeconds = result.durationSeconds;
-    for (const auto& chord : result.chords)
-        analysis.chords.push_back({ chord.startSeconds,
-                                    chord.endSeconds,
-                                    chord.label.toStdString(),
-                                    -1,
-                                    chord.probability,
-                                    {},
-                                    chord.name.toStdString(),
-                                    chord.numeral.toStdString() });
-    analysis.key.tonicPitchClass = result.key.tonicPitchClass;
-    analysis.key.minor = result.key.minor;
-    for (const auto& key : result.keys)
-    {
-        ChordAnalysis::Key local;
-        local.startSeconds = key.startSeconds;
-        local.endSeconds = key.endSeconds;
-        local.tonicPitchClass = key.tonicPitchClass;
-        local.minor = key.minor;
-        analysis.keys.push_back(local);
-    }
-    analysis.hasBeatGrid = result.hasBeats && ! result.beatTimes.empty();
-    analysis.tempoBpm = result.tempoBpm;
-    analysis.beatsPerBar = result.beatsPerBar;
-    analysis.firstDownbeat = result.firstDownbeat;
-    for (size_t i = 0; i < result.beatTimes.size(); ++i)
-        analysis.beats.push_back(
-            { result.beatTimes[i], i < result.beatPositions.size() ? result.beatPositions[i] : 0 });
-    return ChordChart::build(analysis);
-}
-
 juce::String ChartWriter::toChordPro(const ChordChart& chart, const juce::String& title)
 {
     juce::String out;

@@ -1,6 +1,5 @@
 #pragma once
 #include "core/ChordChart.h"
-#include "output/AnalysisResult.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,8 +13,6 @@ public:
     static juce::String toChordPro(const ChordChart& chart, const juce::String& title);
     static juce::String toMusicXml(const ChordChart& chart, const juce::String& title);
 
-    // The chart of a command-line result: its chords and beats (with their places in the bar).
-    static ChordChart chartOf(const AnalysisResult& result);
     // The title written for an input path: its file name without the extension.
     static juce::String titleOf(const juce::String& path);
 };

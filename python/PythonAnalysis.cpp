@@ -27,12 +27,9 @@ std::shared_ptr<StoredAnalysis> storeOf(const AnalysisCore& core, const std::str
     return std::make_shared<StoredAnalysis>(StoredAnalysis::of(core, source));
 }
 
-AnalysisResult writerFormOf(const ChordAnalysis& analysis, bool withBeats, const std::string& source)
+juce::String fileNameOf(const std::string& source)
 {
-    AnalysisResult result;
-    result.setValues(analysis, withBeats);
-    result.file = juce::String::fromUTF8(source.data(), (int) source.size());
-    return result;
+    return juce::String::fromUTF8(source.data(), (int) source.size());
 }
 }
 
@@ -160,19 +157,18 @@ std::string PythonAnalysis::dataChunk() const
 
 std::string PythonAnalysis::toLab() const
 {
-    return ResultWriter::toLab(writerFormOf(analysis, usesBeats(), source())).toStdString();
+    return ResultWriter::toLab(analysis).toStdString();
 }
 
 std::string PythonAnalysis::toJson(bool compact) const
 {
-    return ResultWriter::toJson(writerFormOf(analysis, usesBeats(), source()), compact).toStdString();
+    return ResultWriter::toJson(analysis, fileNameOf(source()), compact).toStdString();
 }
 
 std::string PythonAnalysis::toChart(bool musicXml, int semitones) const
 {
-    const auto result = writerFormOf(analysis, usesBeats(), source());
-    auto chart = ChartWriter::chartOf(result);
+    auto chart = ChordChart::build(analysis);
     chart.setTransposition(semitones);
-    const auto title = ChartWriter::titleOf(result.file);
+    const auto title = ChartWriter::titleOf(fileNameOf(source()));
     return (musicXml ? ChartWriter::toMusicXml(chart, title) : ChartWriter::toChordPro(chart, title)).toStdString();
 }

@@ -931,23 +931,23 @@ TEST_F(MainComponentTest, ExportMatchesTheCommandLine)
     EXPECT_EQ(text(main.getExportButton().getBounds()), text({ 208, 255, 56, 25 }));
 
     AnalyzerOptions options;
-    AnalysisResult expected;
+    FileAnalyzer::Result expected;
     juce::String reason;
     ASSERT_TRUE(FileAnalyzer(options).analyse(song.getFullPathName(), expected, reason)) << reason;
 
     const auto lab = directory.getFile("out.lab");
     ASSERT_TRUE(main.exportTo(lab));
-    EXPECT_EQ(lab.loadFileAsString(), ResultWriter::toLab(expected));
+    EXPECT_EQ(lab.loadFileAsString(), ResultWriter::toLab(expected.analysis));
     const auto json = directory.getFile("out.json");
     ASSERT_TRUE(main.exportTo(json));
-    EXPECT_EQ(json.loadFileAsString(), ResultWriter::toJson(expected, false));
+    EXPECT_EQ(json.loadFileAsString(), ResultWriter::toJson(expected.analysis, song.getFullPathName(), false));
 
     // After re-decoding with the other dictionary the export follows what is shown.
     main.getDictionaryBox().setSelectedId(2, juce::sendNotificationSync);
     options.settings.decode.extendedDictionary = false;
     ASSERT_TRUE(FileAnalyzer(options).analyse(song.getFullPathName(), expected, reason)) << reason;
     ASSERT_TRUE(main.exportTo(lab));
-    EXPECT_EQ(lab.loadFileAsString(), ResultWriter::toLab(expected));
+    EXPECT_EQ(lab.loadFileAsString(), ResultWriter::toLab(expected.analysis));
 
     // A failed write says so.
     EXPECT_FALSE(main.exportTo(song.getChildFile("inside-a-file.lab")));
