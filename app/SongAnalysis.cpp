@@ -45,16 +45,11 @@ const ChordAnalysis& SongAnalysis::result() const
 
 std::vector<ChordTimeline::Change> SongAnalysis::chordChanges() const
 {
+    // From the result the export and the chart read, so the zones always show the same chords.
     std::vector<ChordTimeline::Change> changes;
-    if (auto* chords = chain != nullptr ? chain->getChordResult() : nullptr)
-    {
-        for (int i = 0; i < chords->GetNumEntries(); ++i)
-        {
-            const auto entry = chords->GetEntry(i);
-            const auto chord = entry.GetChord();
-            changes.push_back({ (double) entry.GetStartTimeInS(), chord.GetName(), chord.GetRootPitch() });
-        }
-    }
+    if (hasResult())
+        for (const auto& chord : result().chords)
+            changes.push_back({ chord.startSeconds, chord.label, chord.rootPitchClass });
     return changes;
 }
 

@@ -934,6 +934,18 @@ TEST_F(MainComponentTest, ExportMatchesTheCommandLine)
     FileAnalyzer::Result expected;
     juce::String reason;
     ASSERT_TRUE(FileAnalyzer(options).analyse(song.getFullPathName(), expected, reason)) << reason;
+    // The zones show the chords that are exported: start, name and root (the zone's colour).
+    const auto expectShown = [&](const ChordAnalysis& analysis) {
+        const auto& shown = main.getChordTimeline().getChanges();
+        ASSERT_EQ(shown.size(), analysis.chords.size());
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            EXPECT_EQ(shown[i].seconds, analysis.chords[i].startSeconds) << i;
+            EXPECT_EQ(shown[i].label, analysis.chords[i].label) << i;
+            EXPECT_EQ(shown[i].rootPitchClass, analysis.chords[i].rootPitchClass) << i;
+        }
+    };
+    expectShown(expected.analysis);
 
     const auto lab = directory.getFile("out.lab");
     ASSERT_TRUE(main.exportTo(lab));
@@ -948,6 +960,7 @@ TEST_F(MainComponentTest, ExportMatchesTheCommandLine)
     ASSERT_TRUE(FileAnalyzer(options).analyse(song.getFullPathName(), expected, reason)) << reason;
     ASSERT_TRUE(main.exportTo(lab));
     EXPECT_EQ(lab.loadFileAsString(), ResultWriter::toLab(expected.analysis));
+    expectShown(expected.analysis);
 
     // A failed write says so.
     EXPECT_FALSE(main.exportTo(song.getChildFile("inside-a-file.lab")));
