@@ -161,7 +161,7 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
     analysis = ChordAnalysis();
     numFramesFed = 0;
     numBlocksFed = 0;
-    beatRefusalReported = false;
+    chordRefusalReported = false;
     numPending = 0;
     lastDecodeCode = 0;
     releaseEngines();
@@ -225,8 +225,15 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
             for (int ch = 0; ch < numChannels; ++ch)
                 pendingPointers[(size_t) ch] = pending.data() + (size_t) ch * kEngineBlockSize;
             // Without a thread to spare the engines simply take turns.
+            // The chord engine is the slower: it goes to the second thread, and the caller
+            // decodes the file and runs the beat engine meanwhile.
             if (concurrentEngines && beatEngine != nullptr && std::thread::hardware_concurrency() > 1)
-                beatWorker.start(*beatEngine, numChannels, kEngineBlockSize);
+            {
+                LumoIf* chords = chordEngineInstance.get();
+                blockWorker.start([chords](const float* const* blockChannels,
+                                           int blockFrames) { return chords->PreProcess(blockChannels, blockFrames); },
+                                  numChannels, kEngineBlockSize);
+            }
             return true;
         },
         error);
@@ -293,56 +300,58 @@ bool AnalysisCore::process(const float* const* channels, int numFrames)
 void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
 {
     const long long block = numBlocksFed++;
-    // numFramesFed already counts this block's frames, and any still pending.
-    const bool pastBeatLimit = beatEngine != nullptr && numFramesFed > beatFrameLimit;
-    // The beat engine's thread gets the block first, so both engines work on it at once.
-    if (beatWorker.isRunning() && ! pastBeatLimit)
-        beatWorker.push(channels, numFrames);
-
-    int e = chordEngineInstance->PreProcess(channels, numFrames);
-    if (e != 0 && log.empty())
+    // The chord engine's thread gets the block first, so both engines work on it at once.
+    if (blockWorker.isRunning())
+        blockWorker.push(channels, numFrames);
+    else
     {
-        catchUpWithBeatEngine(block, false);
-        if (log.empty())
+        const int e = chordEngineInstance->PreProcess(channels, numFrames);
+        if (e != 0 && log.empty())
         {
             appendLog("LumoIf::PreProcess", e);
             warn("the chord engine refused audio (" + explain("LumoIf::PreProcess", e) + ")");
         }
     }
-    if (pastBeatLimit)
+    // numFramesFed already counts this block's frames, and any still pending.
+    if (beatEngine != nullptr && numFramesFed > beatFrameLimit)
     {
-        catchUpWithBeatEngine(block, true);
+        catchUpWithChordEngine(block, false);
         beatEngine.reset();
         warn("the audio is longer than the beat tracker can count at " + hertz(sampleRate) + " ("
              + std::to_string(beatFrameLimit) + " frames): chords without beats");
     }
-    if (beatEngine != nullptr && ! beatWorker.isRunning())
+    if (beatEngine != nullptr)
     {
-        e = beatEngine->PreAnalysis(channels, numFrames);
+        const int e = beatEngine->PreAnalysis(channels, numFrames);
         if (e != 0 && log.empty())
         {
-            appendLog("CkaDENZ_If::PreAnalysis", e);
-            warn("the beat tracker refused audio (" + explain("CkaDENZ_If::PreAnalysis", e) + ")");
+            // The chord engine's refusals up to this block come first, as one thread has them.
+            catchUpWithChordEngine(block, false);
+            if (log.empty())
+            {
+                appendLog("CkaDENZ_If::PreAnalysis", e);
+                warn("the beat tracker refused audio (" + explain("CkaDENZ_If::PreAnalysis", e) + ")");
+            }
         }
     }
 }
 
-void AnalysisCore::catchUpWithBeatEngine(long long beforeBlock, bool end)
+void AnalysisCore::catchUpWithChordEngine(long long throughBlock, bool end)
 {
-    if (! beatWorker.isRunning())
+    if (! blockWorker.isRunning())
         return;
     if (end)
-        beatWorker.stop();
+        blockWorker.stop();
     else
-        beatWorker.waitUntilIdle();
-    const int e = beatWorker.firstErrorCode();
-    if (e == 0 || beatRefusalReported || beatWorker.firstErrorBlock() >= beforeBlock)
+        blockWorker.waitUntilIdle();
+    const int e = blockWorker.firstErrorCode();
+    if (e == 0 || chordRefusalReported || blockWorker.firstErrorBlock() > throughBlock)
         return;
-    beatRefusalReported = true;
+    chordRefusalReported = true;
     if (log.empty())
     {
-        appendLog("CkaDENZ_If::PreAnalysis", e);
-        warn("the beat tracker refused audio (" + explain("CkaDENZ_If::PreAnalysis", e) + ")");
+        appendLog("LumoIf::PreProcess", e);
+        warn("the chord engine refused audio (" + explain("LumoIf::PreProcess", e) + ")");
     }
 }
 
@@ -360,7 +369,7 @@ bool AnalysisCore::finish()
                 feedEngines(pendingPointers.data(), numPending);
                 numPending = 0;
             }
-            catchUpWithBeatEngine(numBlocksFed, true);
+            catchUpWithChordEngine(numBlocksFed, true);
 
             int e = chordEngineInstance->FinishPreProcess();
             if (e != 0)
@@ -614,7 +623,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
 
 void AnalysisCore::releaseEngines()
 {
-    beatWorker.stop();
+    blockWorker.stop();
     chordEngineInstance.reset();
     beatEngine.reset();
     destroyBeatResult();

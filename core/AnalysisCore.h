@@ -7,7 +7,7 @@
 #include "chord_engine/LumoResultIf.h"
 #include "core/ChordAnalysis.h"
 #include "core/AnalysisSettings.h"
-#include "core/BeatEngineWorker.h"
+#include "core/EngineBlockWorker.h"
 #include "core/ChromaFrames.h"
 #include "core/DecodeSettings.h"
 #include "core/StoredBeats.h"
@@ -63,12 +63,13 @@ public:
     static constexpr long long kMaxBeatTrackingFrames = (1LL << 31) - (1LL << 20);
     // Lower only to test the limit without hours of audio.
     void setBeatTrackingFrameLimit(long long frames) { beatFrameLimit = frames; }
-    // Read by prepare(): the beat engine takes the blocks on a second thread while the chord
-    // engine works on the caller's (default off, for callers that already run one file per
-    // core). The same results either way; on a single-core machine it stays off.
+    // Read by prepare(): with beat tracking, the chord engine takes the blocks on a second
+    // thread while the caller's runs the beat engine (default off, for callers that already run
+    // one file per core). The same results and messages either way, the chord engine's refusals
+    // reported by the next call that waits for it; on a single-core machine it stays off.
     void setConcurrentEngines(bool concurrent) { concurrentEngines = concurrent; }
     // True while the beat engine runs on its own thread.
-    bool runsEnginesConcurrently() const { return beatWorker.isRunning(); }
+    bool runsEnginesConcurrently() const { return blockWorker.isRunning(); }
 
     // Creates both engines for this rate and channel count, dropping any earlier analysis.
     // False when the chord engine cannot be made (the beat engine failing is a warning).
@@ -129,9 +130,9 @@ public:
 
 private:
     void feedEngines(const float* const* channels, int numFrames);
-    // Waits for the beat engine's thread, ending it when asked, and reports its first refused
-    // block if it came before block beforeBlock (in the order one thread would have).
-    void catchUpWithBeatEngine(long long beforeBlock, bool end);
+    // Waits for the chord engine's thread, ending it when asked, and reports its first refused
+    // block if it came up to block throughBlock (in the order one thread would have).
+    void catchUpWithChordEngine(long long throughBlock, bool end);
     bool decodeInto(tezHandle<LumoResultIf>& target, const DecodeSettings& settings);
     void fillResult(const DecodeSettings& settings);
     void fillKeys(ChordAnalysis& out, const std::vector<LumoGlobals::Chord>& decoded);
@@ -163,10 +164,10 @@ private:
     tezHandle<CkaDENZ_If> beatEngine;
     tezHandle<LumoResultIf> chordResultInstance;
     tezHandle<CkaDENZResultIf> beatResult;
-    // Declared after the engines: ends its thread before the beat engine goes.
-    BeatEngineWorker beatWorker;
+    // Declared after the engines: ends its thread before the chord engine goes.
+    EngineBlockWorker blockWorker;
     long long numBlocksFed = 0;
-    bool beatRefusalReported = false;
+    bool chordRefusalReported = false;
 
     // Holds the frames of an incomplete engine block between process() calls.
     std::vector<float> pending;

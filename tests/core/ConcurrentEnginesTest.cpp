@@ -7,7 +7,7 @@
 
 using namespace CoreTestSignals;
 
-// The beat engine on a second thread must change nothing but the wall time. This suite runs
+// The engines on two threads must change nothing but the wall time. This suite runs
 // under the thread sanitizer too (test.sh).
 
 namespace

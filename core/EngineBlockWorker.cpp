@@ -1,17 +1,16 @@
-#include "core/BeatEngineWorker.h"
-
-#include "beat_engine/CkaDENZ_If.h"
+#include "core/EngineBlockWorker.h"
 
 #include <algorithm>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
-BeatEngineWorker::~BeatEngineWorker()
+EngineBlockWorker::~EngineBlockWorker()
 {
     stop();
 }
 
-bool BeatEngineWorker::start(CkaDENZ_If& beatEngine, int channels, int maxFrames)
+bool EngineBlockWorker::start(BlockCall call, int channels, int maxFrames)
 {
     stop();
     if (channels < 1 || maxFrames < 1)
@@ -21,7 +20,7 @@ bool BeatEngineWorker::start(CkaDENZ_If& beatEngine, int channels, int maxFrames
         samples.assign((size_t) kNumSlots * (size_t) channels * (size_t) maxFrames, 0.0f);
         frames.assign(kNumSlots, 0);
         pointers.assign((size_t) channels, nullptr);
-        engine = &beatEngine;
+        blockCall = std::move(call);
         numChannels = channels;
         blockSize = maxFrames;
         numPushed = numDone = 0;
@@ -37,11 +36,11 @@ bool BeatEngineWorker::start(CkaDENZ_If& beatEngine, int channels, int maxFrames
     catch (const std::system_error&)
     {
     }
-    engine = nullptr;
+    blockCall = nullptr;
     return false;
 }
 
-void BeatEngineWorker::push(const float* const* channels, int numFrames)
+void EngineBlockWorker::push(const float* const* channels, int numFrames)
 {
     numFrames = std::min(numFrames, blockSize);
     long long slot = 0;
@@ -62,7 +61,7 @@ void BeatEngineWorker::push(const float* const* channels, int numFrames)
     changed.notify_all();
 }
 
-void BeatEngineWorker::waitUntilIdle()
+void EngineBlockWorker::waitUntilIdle()
 {
     if (! isRunning())
         return;
@@ -70,7 +69,7 @@ void BeatEngineWorker::waitUntilIdle()
     changed.wait(guard, [this] { return numDone == numPushed; });
 }
 
-void BeatEngineWorker::stop()
+void EngineBlockWorker::stop()
 {
     if (! isRunning())
         return;
@@ -80,10 +79,10 @@ void BeatEngineWorker::stop()
     }
     changed.notify_all();
     thread.join();
-    engine = nullptr;
+    blockCall = nullptr;
 }
 
-void BeatEngineWorker::run()
+void EngineBlockWorker::run()
 {
     for (;;)
     {
@@ -103,7 +102,7 @@ void BeatEngineWorker::run()
         int e = 0;
         try
         {
-            e = engine->PreAnalysis(pointers.data(), frames[(size_t) slot]);
+            e = blockCall(pointers.data(), frames[(size_t) slot]);
         }
         catch (...)
         {

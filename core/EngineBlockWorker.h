@@ -1,31 +1,32 @@
 #pragma once
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-class CkaDENZ_If;
-
-// Runs a beat engine's PreAnalysis on a thread of its own while the caller goes on with the
-// chord engine. push() copies each block into a ring of block buffers made by start(), so a
+// Runs one engine's block call on a thread of its own while the caller goes on with the other
+// engine. push() copies each block into a ring of block buffers made by start(), so a
 // hand-over allocates nothing; the worker takes the blocks in order. The engine belongs to the
 // worker from start() until stop() returns; the caller must not touch it in between.
-class BeatEngineWorker
+class EngineBlockWorker
 {
 public:
     // Blocks the ring holds: the caller waits when the worker is this far behind.
     static constexpr int kNumSlots = 32;
-    // The error code of a PreAnalysis that threw.
+    // The engine's call for one block: 0, or its error code.
+    using BlockCall = std::function<int(const float* const* channels, int numFrames)>;
+    // The error code of a block call that threw.
     static constexpr int kFailedInThread = -1;
 
-    BeatEngineWorker() = default;
-    ~BeatEngineWorker();
-    BeatEngineWorker(const BeatEngineWorker&) = delete;
-    BeatEngineWorker& operator=(const BeatEngineWorker&) = delete;
+    EngineBlockWorker() = default;
+    ~EngineBlockWorker();
+    EngineBlockWorker(const EngineBlockWorker&) = delete;
+    EngineBlockWorker& operator=(const EngineBlockWorker&) = delete;
 
-    // Starts the thread over engine for blocks of up to blockSize frames; false (nothing
+    // Starts the thread calling call for each block of up to blockSize frames; false (nothing
     // started) when the buffers or the thread cannot be made.
-    bool start(CkaDENZ_If& engine, int numChannels, int blockSize);
+    bool start(BlockCall call, int numChannels, int blockSize);
     bool isRunning() const { return thread.joinable(); }
     // Copies numFrames (up to blockSize) of each channel and queues them.
     void push(const float* const* channels, int numFrames);
@@ -34,7 +35,7 @@ public:
     // waitUntilIdle(), then ends the thread: the engine is the caller's again.
     void stop();
 
-    // The first PreAnalysis that failed: its code (0 for none) and how many blocks came
+    // The first block call that failed: its code (0 for none) and how many blocks came
     // before it. Read after waitUntilIdle() or stop().
     int firstErrorCode() const { return errorCode; }
     long long firstErrorBlock() const { return errorBlock; }
@@ -42,7 +43,7 @@ public:
 private:
     void run();
 
-    CkaDENZ_If* engine = nullptr;
+    BlockCall blockCall;
     int numChannels = 0;
     int blockSize = 0;
     std::vector<float> samples; // kNumSlots blocks of numChannels x blockSize
