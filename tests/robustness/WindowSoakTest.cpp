@@ -275,7 +275,9 @@ TEST(WindowSoak, RoundsOfLoadCancelSwitchPlaySeekAndDamagedFilesThenQuit)
                 std::cout << "window soak: round " << round << ", live heap " << heapAfterRound.back() / 1024
                           << " KiB, threads " << numThreads() << std::endl;
         }
-        EXPECT_EQ(numThreads(), threadsInFirstRound) << "threads pile up: " << threadNames();
+        // A file's reading thread or an analysis worker may still be winding down when a round
+        // ends; only more threads than after the first round would be a pile-up.
+        EXPECT_LE(numThreads(), threadsInFirstRound) << "threads pile up: " << threadNames();
     }
     // Quit: the window and every thread it started are gone.
     tezControllableAPI::ParameterType::stopTimersForAllTypes();
