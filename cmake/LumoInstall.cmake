@@ -50,6 +50,10 @@ install(TARGETS ${lumo_export_targets} EXPORT LumoTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT sdk
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lumo)
 foreach(header ${lumo_public_headers})
+  # A renamed or removed header shows here, not first when someone installs.
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
+    message(FATAL_ERROR "${header} is in the SDK's header list (cmake/LumoInstall.cmake) but not in the tree")
+  endif()
   get_filename_component(folder ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lumo/${folder} COMPONENT sdk)
 endforeach()
