@@ -22,7 +22,7 @@ void CtezJSonicLumoSource::prepareToPlay(int, double newSampleRate)
 
 void CtezJSonicLumoSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
 {
-    if (core.chordEngine() == nullptr)
+    if (AnalysisCoreEngines::chordEngine(core) == nullptr)
         return;
     // The engines were made for preparedNumChannels pointers; a narrower buffer would
     // make them read past it.
@@ -38,7 +38,7 @@ void CtezJSonicLumoSource::getNextAudioBlock(const juce::AudioSourceChannelInfo&
 
 void CtezJSonicLumoSource::releaseResources()
 {
-    if (core.chordEngine() == nullptr)
+    if (AnalysisCoreEngines::chordEngine(core) == nullptr)
         return;
     auto settings = core.settings();
     settings.decode.bassWeight = bassWeight;
@@ -50,7 +50,7 @@ void CtezJSonicLumoSource::releaseResources()
 int CtezJSonicLumoSource::reProcess(LumoIf::ChordDictionaryType type)
 {
     // Only the chord engine decodes; the beats are optional.
-    if (core.chordEngine() == nullptr)
+    if (AnalysisCoreEngines::chordEngine(core) == nullptr)
         return kNoEnginesError;
 
     auto settings = core.decodeSettings();
@@ -73,20 +73,20 @@ void CtezJSonicLumoSource::releaseSdkResources()
 
 int CtezJSonicLumoSource::getNumberOfChords() const
 {
-    const auto* result = core.chordResult();
+    const auto* result = AnalysisCoreEngines::chordResult(core);
     return result != nullptr ? result->GetNumEntries() : 0;
 }
 
 LumoGlobals::Chord CtezJSonicLumoSource::getChord(int i)
 {
-    auto* result = core.chordResult();
+    auto* result = AnalysisCoreEngines::chordResult(core);
     jassert(result != nullptr);
     return result != nullptr ? result->GetEntry(i).GetChord() : LumoGlobals::Chord();
 }
 
 float CtezJSonicLumoSource::getStartTimeForChordChord(int i)
 {
-    auto* result = core.chordResult();
+    auto* result = AnalysisCoreEngines::chordResult(core);
     jassert(result != nullptr);
     return result != nullptr ? result->GetEntry(i).GetStartTimeInS() : -1.0f;
 }

@@ -5,6 +5,7 @@
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
 #include "core/AnalysisCore.h"
+#include "core/AnalysisCoreEngines.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -45,7 +46,7 @@ public:
     void setUseBeatEngine(bool use) { useBeatEngine = use; }
 
     // The chord sequence of the last finishing or re-decoding; null before the first one.
-    LumoResultIf* getChordResult() { return core.chordResult(); }
+    LumoResultIf* getChordResult() { return AnalysisCoreEngines::chordResult(core); }
     // The next three need a chord result (check getChordResult() first).
     int getNumberOfChords() const;
     LumoGlobals::Chord getChord(int i);
@@ -59,9 +60,9 @@ public:
         return juce::String(core.engineLog().empty() ? core.errorMessage() : core.engineLog());
     }
     // The kept engines and beats (null when absent), for callers that decode themselves.
-    LumoIf* getChordEngine() { return core.chordEngine(); }
+    LumoIf* getChordEngine() { return AnalysisCoreEngines::chordEngine(core); }
     // The beats handed to the chord engine; null when the beat engine gave none.
-    const CkaDENZResultIf* getBeatResult() const { return core.beatsForChords(); }
+    const CkaDENZResultIf* getBeatResult() const { return AnalysisCoreEngines::beatsForChords(core); }
     // The same analysis as plain values (valid after a successful finishing or re-decoding).
     const AnalysisCore& getCore() const { return core; }
 

@@ -1,14 +1,18 @@
 #include "core/AnalysisCore.h"
+#include "core/AnalysisCoreEngines.h"
 
 #include "beat_engine/CkaDENZResultIf.h"
 #include "beat_engine/CkaDENZ_If.h"
 #include "chord_engine/CLumo.h"
+#include "chord_engine/KeyEstimator.h"
 #include "chord_engine/KeySpelling.h"
 #include "chord_engine/LumoGlobals.h"
 #include "chord_engine/LumoIf.h"
 #include "chord_engine/LumoResultIf.h"
 #include "core/AnalysisSettings.h"
+#include "core/EngineBlockWorker.h"
 #include "core/BeatGrid.h"
+#include "dsp/tezHandle.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,6 +23,24 @@
 #include <new>
 #include <sstream>
 #include <thread>
+
+// The engine objects behind the plain values, kept out of the public header.
+struct AnalysisCore::Engines
+{
+    tezHandle<LumoIf> chordEngineInstance;
+    tezHandle<CkaDENZ_If> beatEngine;
+    tezHandle<LumoResultIf> chordResultInstance;
+    tezHandle<CkaDENZResultIf> beatResult;
+    // decodeInto()'s result until decode() takes it.
+    tezHandle<LumoResultIf> decoded;
+    // Declared after the engines: ends its thread before the chord engine goes.
+    EngineBlockWorker blockWorker;
+    KeyEstimator::Estimate keyEstimate;
+    bool keyEstimated = false;
+
+    // The key estimated from the kept analysis, computed once per analysis.
+    const KeyEstimator::Estimate& estimatedKey(double durationSeconds);
+};
 
 namespace
 {
@@ -119,12 +141,12 @@ tezHandle<LumoResultIf> newChordResult()
 }
 }
 
-AnalysisCore::AnalysisCore() = default;
+AnalysisCore::AnalysisCore() : engines(std::make_unique<Engines>()) {}
 
 AnalysisCore::~AnalysisCore()
 {
     releaseEngines();
-    chordResultInstance.reset();
+    engines->chordResultInstance.reset();
 }
 
 std::string AnalysisCore::chordEngineVersion()
@@ -138,6 +160,11 @@ std::string AnalysisCore::beatEngineVersion(BeatEngineVersion version)
     return versionString(CkaDENZ_If::GetVersion(CkaDENZ_If::kMajor), CkaDENZ_If::GetVersion(CkaDENZ_If::kMinor),
                          CkaDENZ_If::GetVersion(CkaDENZ_If::kPatch), CkaDENZ_If::GetVersion(CkaDENZ_If::kBuild))
            + "-" + AnalysisSettings::beatEngineName(version);
+}
+
+bool AnalysisCore::runsEnginesConcurrently() const
+{
+    return engines->blockWorker.isRunning();
 }
 
 bool AnalysisCore::supportsSampleRate(double rate)
@@ -157,7 +184,7 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
     warningText.clear();
     explained.clear();
     resultReady = false;
-    keyEstimated = false;
+    engines->keyEstimated = false;
     analysis = ChordAnalysis();
     numFramesFed = 0;
     numBlocksFed = 0;
@@ -177,24 +204,24 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
     const bool prepared = guarded(
         [&] {
             const float rate = (float) sampleRate;
-            const int chordStatus =
-                tezCreateInto(chordEngineInstance, &LumoIf::CreateInstance, rate, framesHint(rate), numChannels);
-            if (chordEngineInstance != nullptr)
-                chordEngineInstance->SetChordDictionaryType(LumoIf::kExtended);
+            const int chordStatus = tezCreateInto(engines->chordEngineInstance, &LumoIf::CreateInstance, rate,
+                                                  framesHint(rate), numChannels);
+            if (engines->chordEngineInstance != nullptr)
+                engines->chordEngineInstance->SetChordDictionaryType(LumoIf::kExtended);
             if (chordStatus != 0)
                 appendLog("LumoIf::CreateInstance", chordStatus);
 
             if (configured.beats)
             {
                 const int beatStatus =
-                    tezCreateInto(beatEngine, &CkaDENZ_If::CreateInstance, rateAsInt(sampleRate), numChannels,
+                    tezCreateInto(engines->beatEngine, &CkaDENZ_If::CreateInstance, rateAsInt(sampleRate), numChannels,
                                   beatEngineVariant(configured.beatEngine), kWindowSeconds);
-                if (beatEngine != nullptr)
-                    beatEngine->SetBeatMusicOpt(true);
+                if (engines->beatEngine != nullptr)
+                    engines->beatEngine->SetBeatMusicOpt(true);
                 if (beatStatus != 0)
                 {
                     appendLog("CkaDENZ_If::CreateInstance", beatStatus);
-                    if (chordEngineInstance != nullptr)
+                    if (engines->chordEngineInstance != nullptr)
                     {
                         const auto code = " (" + explain("CkaDENZ_If::CreateInstance", beatStatus) + ")";
                         if (sampleRate < kMinBeatTrackingRate)
@@ -206,7 +233,7 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
                 }
             }
 
-            if (chordEngineInstance == nullptr)
+            if (engines->chordEngineInstance == nullptr)
             {
                 const auto code = " (" + explain("LumoIf::CreateInstance", chordStatus) + ")";
                 if (numChannels < 1)
@@ -227,12 +254,14 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
             // Without a thread to spare the engines simply take turns.
             // The chord engine is the slower: it goes to the second thread, and the caller
             // decodes the file and runs the beat engine meanwhile.
-            if (concurrentEngines && beatEngine != nullptr && std::thread::hardware_concurrency() > 1)
+            if (concurrentEngines && engines->beatEngine != nullptr && std::thread::hardware_concurrency() > 1)
             {
-                LumoIf* chords = chordEngineInstance.get();
-                blockWorker.start([chords](const float* const* blockChannels,
-                                           int blockFrames) { return chords->PreProcess(blockChannels, blockFrames); },
-                                  numChannels, kEngineBlockSize);
+                LumoIf* chords = engines->chordEngineInstance.get();
+                engines->blockWorker.start(
+                    [chords](const float* const* blockChannels, int blockFrames) {
+                        return chords->PreProcess(blockChannels, blockFrames);
+                    },
+                    numChannels, kEngineBlockSize);
             }
             return true;
         },
@@ -245,7 +274,7 @@ bool AnalysisCore::prepare(double newSampleRate, int newNumChannels)
 
 bool AnalysisCore::process(const float* const* channels, int numFrames)
 {
-    if (chordEngineInstance == nullptr)
+    if (engines->chordEngineInstance == nullptr)
     {
         fail("no analysis running: prepare() first");
         return false;
@@ -301,11 +330,11 @@ void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
 {
     const long long block = numBlocksFed++;
     // The chord engine's thread gets the block first, so both engines work on it at once.
-    if (blockWorker.isRunning())
-        blockWorker.push(channels, numFrames);
+    if (engines->blockWorker.isRunning())
+        engines->blockWorker.push(channels, numFrames);
     else
     {
-        const int e = chordEngineInstance->PreProcess(channels, numFrames);
+        const int e = engines->chordEngineInstance->PreProcess(channels, numFrames);
         if (e != 0 && log.empty())
         {
             appendLog("LumoIf::PreProcess", e);
@@ -313,16 +342,16 @@ void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
         }
     }
     // numFramesFed already counts this block's frames, and any still pending.
-    if (beatEngine != nullptr && numFramesFed > beatFrameLimit)
+    if (engines->beatEngine != nullptr && numFramesFed > beatFrameLimit)
     {
         catchUpWithChordEngine(block, false);
-        beatEngine.reset();
+        engines->beatEngine.reset();
         warn("the audio is longer than the beat tracker can count at " + hertz(sampleRate) + " ("
              + std::to_string(beatFrameLimit) + " frames): chords without beats");
     }
-    if (beatEngine != nullptr)
+    if (engines->beatEngine != nullptr)
     {
-        const int e = beatEngine->PreAnalysis(channels, numFrames);
+        const int e = engines->beatEngine->PreAnalysis(channels, numFrames);
         if (e != 0 && log.empty())
         {
             // The chord engine's refusals up to this block come first, as one thread has them.
@@ -338,14 +367,14 @@ void AnalysisCore::feedEngines(const float* const* channels, int numFrames)
 
 void AnalysisCore::catchUpWithChordEngine(long long throughBlock, bool end)
 {
-    if (! blockWorker.isRunning())
+    if (! engines->blockWorker.isRunning())
         return;
     if (end)
-        blockWorker.stop();
+        engines->blockWorker.stop();
     else
-        blockWorker.waitUntilIdle();
-    const int e = blockWorker.firstErrorCode();
-    if (e == 0 || chordRefusalReported || blockWorker.firstErrorBlock() > throughBlock)
+        engines->blockWorker.waitUntilIdle();
+    const int e = engines->blockWorker.firstErrorCode();
+    if (e == 0 || chordRefusalReported || engines->blockWorker.firstErrorBlock() > throughBlock)
         return;
     chordRefusalReported = true;
     if (log.empty())
@@ -357,7 +386,7 @@ void AnalysisCore::catchUpWithChordEngine(long long throughBlock, bool end)
 
 bool AnalysisCore::finish()
 {
-    if (chordEngineInstance == nullptr)
+    if (engines->chordEngineInstance == nullptr)
     {
         fail("no analysis to finish: prepare() first");
         return false;
@@ -371,7 +400,7 @@ bool AnalysisCore::finish()
             }
             catchUpWithChordEngine(numBlocksFed, true);
 
-            int e = chordEngineInstance->FinishPreProcess();
+            int e = engines->chordEngineInstance->FinishPreProcess();
             if (e != 0)
             {
                 appendLog("LumoIf::FinishPreProcess", e);
@@ -379,38 +408,38 @@ bool AnalysisCore::finish()
             }
 
             resultReady = false;
-            chordResultInstance = newChordResult();
+            engines->chordResultInstance = newChordResult();
 
             int beatStatus = -1;
-            if (beatEngine != nullptr)
+            if (engines->beatEngine != nullptr)
             {
-                e = beatEngine->FinishPreAnalysis(true);
+                e = engines->beatEngine->FinishPreAnalysis(true);
                 if (e != 0)
                 {
                     appendLog("CkaDENZ_If::FinishPreAnalysis", e);
                     warn("beat tracking failed (" + explain("CkaDENZ_If::FinishPreAnalysis", e) + ")");
                 }
                 destroyBeatResult();
-                tezCreateInto(beatResult, &CkaDENZResultIf::CreateInstance);
-                beatStatus = beatEngine->Process(0.0f, 0, false, false);
+                tezCreateInto(engines->beatResult, &CkaDENZResultIf::CreateInstance);
+                beatStatus = engines->beatEngine->Process(0.0f, 0, false, false);
             }
 
-            chordEngineInstance->SetBassWeight(configured.decode.bassWeight);
+            engines->chordEngineInstance->SetBassWeight(configured.decode.bassWeight);
             // Only what differs from the program's decoding is set, so the program's own
             // calls stay exactly as they were.
             if (! configured.decode.extendedDictionary)
-                chordEngineInstance->SetChordDictionaryType(LumoIf::kMajorMinor);
+                engines->chordEngineInstance->SetChordDictionaryType(LumoIf::kMajorMinor);
             else if (configured.decode.withInversions)
-                chordEngineInstance->SetChordDictionaryType(LumoIf::kExtendedWithInversions);
+                engines->chordEngineInstance->SetChordDictionaryType(LumoIf::kExtendedWithInversions);
             if (configured.decode.inContext)
                 applyKeyContext(configured.decode);
             if (configured.decode.hasKey() || configured.decode.autoKey)
-                chordEngineInstance->SetKey(decodingKey(configured.decode), configured.decode.keyWeight);
+                engines->chordEngineInstance->SetKey(decodingKey(configured.decode), configured.decode.keyWeight);
 
             // A failed beat tracker leaves no message: the chords are then decoded frame by frame.
-            if (beatStatus == 0 && beatResult != nullptr)
-                beatEngine->GetResult(beatResult.get(), CkaDENZ_If::kTempoModeVariable);
-            const int p = chordEngineInstance->Process(beatsForChords());
+            if (beatStatus == 0 && engines->beatResult != nullptr)
+                engines->beatEngine->GetResult(engines->beatResult.get(), CkaDENZ_If::kTempoModeVariable);
+            const int p = engines->chordEngineInstance->Process(beatsForChords());
             if (p != 0)
             {
                 appendLog("LumoIf::Process", p);
@@ -418,8 +447,8 @@ bool AnalysisCore::finish()
                 releaseEngines();
                 return false;
             }
-            if (chordResultInstance != nullptr)
-                chordEngineInstance->GetResult(chordResultInstance.get(), configured.decode.merge);
+            if (engines->chordResultInstance != nullptr)
+                engines->chordEngineInstance->GetResult(engines->chordResultInstance.get(), configured.decode.merge);
             lastSettings = configured.decode;
             fillResult(configured.decode);
             return true;
@@ -430,17 +459,16 @@ bool AnalysisCore::finish()
 bool AnalysisCore::decode(const DecodeSettings& settings)
 {
     lastDecodeCode = 0;
-    if (chordEngineInstance == nullptr)
+    if (engines->chordEngineInstance == nullptr)
     {
         fail("no analysis to decode: analyse or restore first");
         return false;
     }
     return guarded(
         [&] {
-            tezHandle<LumoResultIf> decoded;
-            if (! decodeInto(decoded, settings))
+            if (! decodeInto(settings))
                 return false;
-            chordResultInstance = std::move(decoded);
+            engines->chordResultInstance = std::move(engines->decoded);
             lastSettings = settings;
             fillResult(settings);
             return true;
@@ -448,14 +476,14 @@ bool AnalysisCore::decode(const DecodeSettings& settings)
         error);
 }
 
-bool AnalysisCore::decodeInto(tezHandle<LumoResultIf>& decoded, const DecodeSettings& settings)
+bool AnalysisCore::decodeInto(const DecodeSettings& settings)
 {
     if (settings.keyRootPitchClass > 11)
     {
         fail("key root " + std::to_string(settings.keyRootPitchClass) + " is not a pitch class 0..11");
         return false;
     }
-    auto& engine = *chordEngineInstance;
+    auto& engine = *engines->chordEngineInstance;
     engine.SetChordDictionaryType(! settings.extendedDictionary ? LumoIf::kMajorMinor
                                   : settings.withInversions     ? LumoIf::kExtendedWithInversions
                                                                 : LumoIf::kExtended);
@@ -482,6 +510,7 @@ bool AnalysisCore::decodeInto(tezHandle<LumoResultIf>& decoded, const DecodeSett
         fail("the chord engine could not decode (" + explain("LumoIf::Process", e) + ")");
         return false;
     }
+    auto& decoded = engines->decoded;
     decoded = newChordResult();
     if (decoded == nullptr)
     {
@@ -505,7 +534,7 @@ LumoGlobals::Key AnalysisCore::decodingKey(const DecodeSettings& settings)
     if (settings.autoKey)
     {
         // Silence has no key: then nothing is favoured.
-        const auto& global = estimatedKey().global;
+        const auto& global = engines->estimatedKey(durationSeconds()).global;
         if (global.tonic < 0)
             return LumoGlobals::Key();
         return LumoGlobals::Key(static_cast<LumoGlobals::PitchClass>(global.tonic),
@@ -519,12 +548,12 @@ LumoGlobals::Key AnalysisCore::decodingKey(const DecodeSettings& settings)
 
 void AnalysisCore::applyKeyContext(const DecodeSettings& settings)
 {
-    auto* engine = dynamic_cast<CLumo*>(chordEngineInstance.get());
+    auto* engine = dynamic_cast<CLumo*>(engines->chordEngineInstance.get());
     if (engine == nullptr)
         return;
     std::vector<Chromagram2ChordSequenceMapper::KeyStretch> stretches;
     if (settings.inContext)
-        for (const auto& segment : estimatedKey().segments)
+        for (const auto& segment : engines->estimatedKey(durationSeconds()).segments)
             if (segment.key.tonic >= 0)
                 stretches.push_back({ segment.startSeconds, segment.key.tonic + (segment.key.minor ? 12 : 0) });
     engine->SetKeyContext(stretches, kBorrowedChangeWeight, kOtherChangeWeight);
@@ -539,7 +568,7 @@ void AnalysisCore::applyKeyContext(const DecodeSettings& settings)
     engine->SetChromaShaping(shaping);
 }
 
-const KeyEstimator::Estimate& AnalysisCore::estimatedKey()
+const KeyEstimator::Estimate& AnalysisCore::Engines::estimatedKey(double durationSeconds)
 {
     if (keyEstimated)
         return keyEstimate;
@@ -548,8 +577,7 @@ const KeyEstimator::Estimate& AnalysisCore::estimatedKey()
     {
         std::vector<float> times, values;
         if (engine->GetChroma(times, values) == 0)
-            keyEstimate =
-                KeyEstimator::estimate(times, values, sampleRate > 0.0 ? (double) numFramesFed / sampleRate : 0.0);
+            keyEstimate = KeyEstimator::estimate(times, values, durationSeconds);
     }
     // The key belongs to the analysis, not to a decoding: estimated once per analysis.
     keyEstimated = true;
@@ -563,7 +591,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
     warningText.clear();
     explained.clear();
     resultReady = false;
-    keyEstimated = false;
+    engines->keyEstimated = false;
     analysis = ChordAnalysis();
     numPending = 0;
     lastDecodeCode = 0;
@@ -576,10 +604,10 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
     return guarded(
         [&] {
             const int e = tezCreateInto(
-                chordEngineInstance, &LumoIf::CreateInstance, (float) sampleRate,
+                engines->chordEngineInstance, &LumoIf::CreateInstance, (float) sampleRate,
                 std::isfinite(sampleRate) && sampleRate > 0.0 && sampleRate <= 1.0e7 ? (int) (30.0 * sampleRate) : 1,
                 numChannels);
-            if (e != 0 || chordEngineInstance == nullptr)
+            if (e != 0 || engines->chordEngineInstance == nullptr)
             {
                 fail("the stored analysis names sample rate " + hertz(sampleRate) + " and "
                      + std::to_string(numChannels) + " channels, which the chord engine refuses ("
@@ -588,7 +616,7 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
                 return false;
             }
             const int s = chunk != nullptr && chunkSize > 0 && chunkSize <= (size_t) INT_MAX
-                              ? chordEngineInstance->SetDataChunk(chunk, (int) chunkSize)
+                              ? engines->chordEngineInstance->SetDataChunk(chunk, (int) chunkSize)
                               : (int) LumoIf::kInvalidDataChunk;
             if (s != 0)
             {
@@ -600,15 +628,15 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
 
             if (beats.analysed && ! beats.marks.empty())
             {
-                tezCreateInto(beatResult, &CkaDENZResultIf::CreateInstance);
-                if (beatResult != nullptr && beatResult->SetNumBeats((int) beats.marks.size()))
+                tezCreateInto(engines->beatResult, &CkaDENZResultIf::CreateInstance);
+                if (engines->beatResult != nullptr && engines->beatResult->SetNumBeats((int) beats.marks.size()))
                 {
-                    beatResult->SetOverallTempo(beats.tempoBpm);
-                    beatResult->SetTimeSignatureIdx(beats.timeSignatureIdx);
-                    beatResult->SetFirstDownbeatIdx(beats.firstDownbeatIdx);
-                    beatResult->SetBeatPhase(beats.beatPhase);
+                    engines->beatResult->SetOverallTempo(beats.tempoBpm);
+                    engines->beatResult->SetTimeSignatureIdx(beats.timeSignatureIdx);
+                    engines->beatResult->SetFirstDownbeatIdx(beats.firstDownbeatIdx);
+                    engines->beatResult->SetBeatPhase(beats.beatPhase);
                     for (size_t i = 0; i < beats.marks.size(); ++i)
-                        beatResult->SetBeat((int) i, beats.marks[i][0], beats.marks[i][1], beats.marks[i][2]);
+                        engines->beatResult->SetBeat((int) i, beats.marks[i][0], beats.marks[i][1], beats.marks[i][2]);
                 }
                 else
                 {
@@ -623,42 +651,42 @@ bool AnalysisCore::restore(double newSampleRate, int newNumChannels, long long l
 
 void AnalysisCore::releaseEngines()
 {
-    blockWorker.stop();
-    chordEngineInstance.reset();
-    beatEngine.reset();
+    engines->blockWorker.stop();
+    engines->chordEngineInstance.reset();
+    engines->beatEngine.reset();
     destroyBeatResult();
 }
 
 void AnalysisCore::destroyBeatResult()
 {
-    beatResult.reset();
+    engines->beatResult.reset();
 }
 
 const CkaDENZResultIf* AnalysisCore::beatsForChords() const
 {
     // A result without beats would leave the chord engine a grid with no change points,
     // so only the first chord would survive: decode frame by frame instead.
-    if (beatResult == nullptr || beatResult->GetNumBeatMarks() < 1)
+    if (engines->beatResult == nullptr || engines->beatResult->GetNumBeatMarks() < 1)
         return nullptr;
-    return beatResult.get();
+    return engines->beatResult.get();
 }
 
 std::vector<unsigned char> AnalysisCore::dataChunk() const
 {
     std::vector<unsigned char> chunk;
-    if (chordEngineInstance == nullptr)
+    if (engines->chordEngineInstance == nullptr)
         return chunk;
     // The compact form: the salience's zeros (most of it) as bits.
-    if (const auto* frame = dynamic_cast<const CLumo*>(chordEngineInstance.get()))
+    if (const auto* frame = dynamic_cast<const CLumo*>(engines->chordEngineInstance.get()))
     {
         frame->GetCompactDataChunk(chunk);
         return chunk;
     }
-    const int size = chordEngineInstance->GetDataChunkSizeInBytes();
+    const int size = engines->chordEngineInstance->GetDataChunkSizeInBytes();
     if (size > 0)
     {
         chunk.resize((size_t) size);
-        chordEngineInstance->GetDataChunk(chunk.data());
+        engines->chordEngineInstance->GetDataChunk(chunk.data());
     }
     return chunk;
 }
@@ -684,7 +712,7 @@ StoredBeats AnalysisCore::storedBeats() const
 bool AnalysisCore::chroma(ChromaFrames& out)
 {
     out = ChromaFrames();
-    const auto* engine = dynamic_cast<const CLumo*>(chordEngineInstance.get());
+    const auto* engine = dynamic_cast<const CLumo*>(engines->chordEngineInstance.get());
     if (engine == nullptr)
     {
         fail("no analysis to read the chroma of: analyse or restore first");
@@ -733,16 +761,16 @@ void AnalysisCore::fillResult(const DecodeSettings& settings)
     made.beatEngine = configured.beatEngine;
     made.decode = settings;
     out.settings = made.print();
-    chordEngineInstance->GetTuningFrequency(out.tuningFrequencyHz);
+    engines->chordEngineInstance->GetTuningFrequency(out.tuningFrequencyHz);
 
     std::vector<LumoGlobals::Chord> decoded;
-    if (chordResultInstance != nullptr)
+    if (engines->chordResultInstance != nullptr)
     {
         const size_t maxAlternatives = (size_t) std::max(0, settings.maxAlternatives);
-        const int numEntries = chordResultInstance->GetNumEntries();
+        const int numEntries = engines->chordResultInstance->GetNumEntries();
         for (int i = 0; i < numEntries; ++i)
         {
-            const auto entry = chordResultInstance->GetEntry(i);
+            const auto entry = engines->chordResultInstance->GetEntry(i);
             const auto chord = entry.GetChord();
             ChordAnalysis::Chord segment;
             segment.startSeconds = entry.GetStartTimeInS();
@@ -750,7 +778,7 @@ void AnalysisCore::fillResult(const DecodeSettings& settings)
             decoded.push_back(chord);
             segment.rootPitchClass = (int) chord.GetRootPitch();
             segment.probability = entry.GetProbability();
-            for (const auto& alternative : chordResultInstance->GetAlternativeChords(i))
+            for (const auto& alternative : engines->chordResultInstance->GetAlternativeChords(i))
             {
                 if (segment.alternatives.size() >= maxAlternatives)
                     break;
@@ -776,7 +804,7 @@ void AnalysisCore::fillResult(const DecodeSettings& settings)
 
 void AnalysisCore::fillKeys(ChordAnalysis& out, const std::vector<LumoGlobals::Chord>& decoded)
 {
-    const auto& estimate = estimatedKey();
+    const auto& estimate = engines->estimatedKey(durationSeconds());
     const auto keyOf = [](const KeyEstimator::Key& key, double start, double end) {
         ChordAnalysis::Key k;
         k.startSeconds = start;
@@ -845,4 +873,24 @@ void AnalysisCore::warn(const std::string& message)
     if (! warningText.empty())
         warningText += "; ";
     warningText += message;
+}
+
+LumoIf* AnalysisCoreEngines::chordEngine(AnalysisCore& core)
+{
+    return core.engines->chordEngineInstance.get();
+}
+
+const CkaDENZResultIf* AnalysisCoreEngines::beatsForChords(const AnalysisCore& core)
+{
+    return core.beatsForChords();
+}
+
+LumoResultIf* AnalysisCoreEngines::chordResult(AnalysisCore& core)
+{
+    return core.engines->chordResultInstance.get();
+}
+
+const LumoResultIf* AnalysisCoreEngines::chordResult(const AnalysisCore& core)
+{
+    return core.engines->chordResultInstance.get();
 }

@@ -1,23 +1,25 @@
 #pragma once
-#include "beat_engine/CkaDENZResultIf.h"
-#include "beat_engine/CkaDENZ_If.h"
-#include "chord_engine/KeyEstimator.h"
-#include "chord_engine/LumoGlobals.h"
-#include "chord_engine/LumoIf.h"
-#include "chord_engine/LumoResultIf.h"
-#include "core/ChordAnalysis.h"
 #include "core/AnalysisSettings.h"
-#include "core/EngineBlockWorker.h"
+#include "core/ChordAnalysis.h"
 #include "core/ChromaFrames.h"
 #include "core/DecodeSettings.h"
 #include "core/StoredBeats.h"
-#include "dsp/tezHandle.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The engines' own types, known only by name here (see AnalysisCoreEngines.h).
+class CkaDENZResultIf;
+class LumoIf;
+class LumoResultIf;
+namespace LumoGlobals
+{
+class Chord;
+class Key;
+}
 
 // One chord engine and one beat engine, driven exactly as the desktop program drives them:
 // prepare(), process() for every block of the audio, finish(); then the chords and beats as
@@ -28,6 +30,11 @@
 // reason in errorMessage(); problems that do not stop the analysis (no beat tracking at a
 // low sample rate, say) go to warnings(). One instance is used by one thread at a time;
 // separate instances are independent.
+//
+// Everything here is a plain value. The references it returns (result(), settings(),
+// decodeSettings(), errorMessage(), warnings(), engineLog()) live as long as the core;
+// what they refer to changes with the next call that sets it, so copy what must outlast
+// that. The process() pointers are only read during the call.
 class AnalysisCore
 {
 public:
@@ -69,7 +76,7 @@ public:
     // reported by the next call that waits for it; on a single-core machine it stays off.
     void setConcurrentEngines(bool concurrent) { concurrentEngines = concurrent; }
     // True while the beat engine runs on its own thread.
-    bool runsEnginesConcurrently() const { return blockWorker.isRunning(); }
+    bool runsEnginesConcurrently() const;
 
     // Creates both engines for this rate and channel count, dropping any earlier analysis.
     // False when the chord engine cannot be made (the beat engine failing is a warning).
@@ -91,6 +98,8 @@ public:
 
     // True after a successful finish() or decode().
     bool hasResult() const { return resultReady; }
+    // The chords, beats and keys of the last finish() or decode(); replaced by the next
+    // prepare(), restore(), finish() or decode().
     const ChordAnalysis& result() const { return analysis; }
     // The chord engine's analysis as bytes (empty before finish()); restore() reads them.
     std::vector<unsigned char> dataChunk() const;
@@ -120,24 +129,21 @@ public:
     // "major.minor.patch.build-variant": each variant its own, as each gives other beats.
     static std::string beatEngineVersion(BeatEngineVersion version);
 
-    // The engine objects, for the program's analysis source, which reads them directly.
-    LumoIf* chordEngine() { return chordEngineInstance.get(); }
+private:
+    friend struct AnalysisCoreEngines;
+    struct Engines;
+
+    double durationSeconds() const { return sampleRate > 0.0 ? (double) numFramesFed / sampleRate : 0.0; }
     // The beats handed to the chord engine; null when there are none.
     const CkaDENZResultIf* beatsForChords() const;
-    // The chord engine's result of the last finish() or decode(); kept across prepare().
-    LumoResultIf* chordResult() { return chordResultInstance.get(); }
-    const LumoResultIf* chordResult() const { return chordResultInstance.get(); }
-
-private:
     void feedEngines(const float* const* channels, int numFrames);
     // Waits for the chord engine's thread, ending it when asked, and reports its first refused
     // block if it came up to block throughBlock (in the order one thread would have).
     void catchUpWithChordEngine(long long throughBlock, bool end);
-    bool decodeInto(tezHandle<LumoResultIf>& target, const DecodeSettings& settings);
+    // Decodes the kept analysis into a new chord engine result, which decode() then takes.
+    bool decodeInto(const DecodeSettings& settings);
     void fillResult(const DecodeSettings& settings);
     void fillKeys(ChordAnalysis& out, const std::vector<LumoGlobals::Chord>& decoded);
-    // The key estimated from the kept analysis, computed once per analysis.
-    const KeyEstimator::Estimate& estimatedKey();
     // The key the chord decoding favours under these settings; the no-key when none.
     LumoGlobals::Key decodingKey(const DecodeSettings& settings);
     // Hands the estimated key stretches to the chord engine when decoding in context, none otherwise.
@@ -160,12 +166,7 @@ private:
     int numChannels = 0;
     long long numFramesFed = 0;
 
-    tezHandle<LumoIf> chordEngineInstance;
-    tezHandle<CkaDENZ_If> beatEngine;
-    tezHandle<LumoResultIf> chordResultInstance;
-    tezHandle<CkaDENZResultIf> beatResult;
-    // Declared after the engines: ends its thread before the chord engine goes.
-    EngineBlockWorker blockWorker;
+    std::unique_ptr<Engines> engines;
     long long numBlocksFed = 0;
     bool chordRefusalReported = false;
 
@@ -177,8 +178,6 @@ private:
 
     ChordAnalysis analysis;
     bool resultReady = false;
-    bool keyEstimated = false;
-    KeyEstimator::Estimate keyEstimate;
     std::string error;
     std::string warningText;
     std::string log;
