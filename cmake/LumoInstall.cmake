@@ -20,12 +20,8 @@ endif()
 # The headers a program using the SDK includes, and what they include in turn.
 set(lumo_public_headers
   core/AnalysisCore.h core/ChordAnalysis.h core/DecodeSettings.h core/StoredBeats.h core/ChromaFrames.h
-  core/AnalysisSettings.h core/StoredAnalysis.h core/ChordChart.h core/AudioFileTypes.h core/EngineBlockWorker.h
-  music_theory/ChordSymbol.h
-  # Included by AnalysisCore.h for its engine accessors.
-  beat_engine/CkaDENZResultIf.h beat_engine/CkaDENZ_If.h beat_engine/BeatRecords.h
-  chord_engine/KeyEstimator.h chord_engine/LumoGlobals.h chord_engine/LumoIf.h chord_engine/LumoResultIf.h
-  dsp/tezHandle.h)
+  core/AnalysisSettings.h core/ChordChart.h core/AudioFileTypes.h core/StoredAnalysis.h
+  music_theory/ChordSymbol.h)
 if(LUMO_WITH_IO)
   list(APPEND lumo_public_headers core/io/AudioFileDecoder.h)
 endif()
