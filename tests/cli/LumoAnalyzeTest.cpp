@@ -61,6 +61,23 @@ protected:
         ASSERT_TRUE(example.existsAsFile());
     }
 
+    // Silences the middle of the audio data, keeping size and modification time (which it
+    // answers): the audio now says something else, so only an answer from the cache can match
+    // the original.
+    juce::Time silenceTheMiddle()
+    {
+        const auto modified = example.getLastModificationTime();
+        {
+            juce::FileOutputStream stream(example);
+            EXPECT_TRUE(stream.openedOk());
+            stream.setPosition(example.getSize() / 2 - 200000);
+            juce::MemoryBlock zeros(400000, true);
+            stream.write(zeros.getData(), zeros.getSize());
+        }
+        EXPECT_TRUE(example.setLastModificationTime(modified));
+        return modified;
+    }
+
     TestAudioFiles::TemporaryDirectory folder;
     juce::File example;
 };
@@ -412,15 +429,7 @@ TEST_F(LumoAnalyze, CacheEntriesNameTheirSettingsAndEarlierEntriesStillLoad)
     };
 
     // Silenced audio of the same size and time: only the cache can still give the first answer.
-    const auto modified = example.getLastModificationTime();
-    {
-        juce::FileOutputStream stream(example);
-        ASSERT_TRUE(stream.openedOk());
-        stream.setPosition(example.getSize() / 2 - 200000);
-        juce::MemoryBlock zeros(400000, true);
-        stream.write(zeros.getData(), zeros.getSize());
-    }
-    ASSERT_TRUE(example.setLastModificationTime(modified));
+    silenceTheMiddle();
     for (int format : { 3, 2 })
     {
         SCOPED_TRACE(format);
@@ -440,17 +449,7 @@ TEST_F(LumoAnalyze, TheCacheDecodesAgainWithoutReadingTheAudio)
         folder.getDirectory(), { "--format", "json", "--dictionary", "majmin", "--key", "C:maj", "example.wav" });
     ASSERT_EQ(expected.exitCode, 0) << expected.err;
 
-    // Silence the middle of the audio data, keeping size and modification time: the audio
-    // now says something else, so only an answer from the cache can match the original.
-    const auto modified = example.getLastModificationTime();
-    {
-        juce::FileOutputStream stream(example);
-        ASSERT_TRUE(stream.openedOk());
-        stream.setPosition(example.getSize() / 2 - 200000);
-        juce::MemoryBlock zeros(400000, true);
-        stream.write(zeros.getData(), zeros.getSize());
-    }
-    ASSERT_TRUE(example.setLastModificationTime(modified));
+    const auto modified = silenceTheMiddle();
 
     const auto again = runAnalyzer(folder.getDirectory(), { "--format", "json", "--dictionary", "majmin", "--key",
                                                             "C:maj", "--cache", "cache", "example.wav" });
