@@ -1,5 +1,7 @@
 #include "cli/AnalyzerOptions.h"
 
+#include <algorithm>
+
 namespace
 {
 bool parsePositiveInt(const juce::String& text, int& out)
@@ -11,13 +13,19 @@ bool parsePositiveInt(const juce::String& text, int& out)
     return out > 0;
 }
 
+bool isContextName(const juce::String& word)
+{
+    const auto names = AnalysisSettings::contextNames();
+    return std::find(names.begin(), names.end(), word.toStdString()) != names.end();
+}
+
 // The analysis setting an option with a value sets (AnalysisSettings' name); null for others.
 const char* settingOf(const juce::String& option)
 {
     static const std::pair<const char*, const char*> options[] = {
         { "--dictionary", "dictionary" },   { "--beat-engine", "beat_engine" },
         { "--bass-weight", "bass_weight" }, { "--key", "key" },
-        { "--key-weight", "key_weight" },
+        { "--key-weight", "key_weight" },   { "--context", "context" },
     };
     for (const auto& [name, setting] : options)
         if (option == name)
@@ -73,9 +81,10 @@ bool AnalyzerOptions::parse(const juce::StringArray& arguments, AnalyzerOptions&
             out.settings.decode.merge = true;
             continue;
         }
-        if (argument == "--context")
+        // Bare, as it was before it took a value, --context means on.
+        if (argument == "--context" && (i + 1 >= arguments.size() || ! isContextName(arguments[i + 1])))
         {
-            out.settings.decode.inContext = true;
+            out.settings.decode.context = ContextDecoding::on;
             continue;
         }
 
@@ -229,11 +238,13 @@ Analysis:
   --key ROOT:maj|min|auto      favour the chords of this key, e.g. A:min, Bb:maj;
                                auto: of the key estimated from the song
   --key-weight W               how strongly, 0..1 (0.5)
-  --context                    decode the chords in context: changes into chords
+  --context auto|on|off        decode the chords in context: changes into chords
                                outside the estimated local key cost more, sixths and
                                sevenths only where the added note sounds through,
                                inversions only where the bass leads, reverberation
-                               taken off the chroma
+                               taken off the chroma. auto (default): in context with
+                               the inversions dictionary, where it measured better,
+                               plain otherwise; --context alone: on
   --merge                      merge neighbouring chords of the same triad
 Batches:
   --cache DIR                  keep each file's analysis in DIR: a second run with

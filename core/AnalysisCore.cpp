@@ -431,7 +431,7 @@ bool AnalysisCore::finish()
                 engines->chordEngineInstance->SetChordDictionaryType(LumoIf::kMajorMinor);
             else if (configured.decode.withInversions)
                 engines->chordEngineInstance->SetChordDictionaryType(LumoIf::kExtendedWithInversions);
-            if (configured.decode.inContext)
+            if (configured.decode.inContext())
                 applyKeyContext(configured.decode);
             if (configured.decode.hasKey() || configured.decode.autoKey)
                 engines->chordEngineInstance->SetKey(decodingKey(configured.decode), configured.decode.keyWeight);
@@ -552,15 +552,15 @@ void AnalysisCore::applyKeyContext(const DecodeSettings& settings)
     if (engine == nullptr)
         return;
     std::vector<Chromagram2ChordSequenceMapper::KeyStretch> stretches;
-    if (settings.inContext)
+    if (settings.inContext())
         for (const auto& segment : engines->estimatedKey(durationSeconds()).segments)
             if (segment.key.tonic >= 0)
                 stretches.push_back({ segment.startSeconds, segment.key.tonic + (segment.key.minor ? 12 : 0) });
     engine->SetKeyContext(stretches, kBorrowedChangeWeight, kOtherChangeWeight);
-    engine->SetAddedNoteCheck(settings.inContext ? kAddedNoteThreshold : 0.0f);
-    engine->SetInversionCheck(settings.inContext ? kInversionBassRatio : 0.0f);
+    engine->SetAddedNoteCheck(settings.inContext() ? kAddedNoteThreshold : 0.0f);
+    engine->SetInversionCheck(settings.inContext() ? kInversionBassRatio : 0.0f);
     ChromagramExtraction::Shaping shaping;
-    if (settings.inContext)
+    if (settings.inContext())
     {
         shaping.tailSuppression = kReverbTailShare;
         shaping.tailHalfLifeInS = kReverbTailHalfLifeInS;

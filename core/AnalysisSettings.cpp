@@ -12,6 +12,15 @@ namespace
 {
 const char* const kDictionaries[] = { "majmin", "extended", "inversions" };
 
+struct ContextName
+{
+    ContextDecoding context;
+    const char* name;
+};
+constexpr ContextName kContexts[] = { { ContextDecoding::automatic, "auto" },
+                                      { ContextDecoding::on, "on" },
+                                      { ContextDecoding::off, "off" } };
+
 struct BeatEngineName
 {
     BeatEngineVersion version;
@@ -63,6 +72,24 @@ bool parseDictionary(const std::string& name, DecodeSettings& settings)
         {
             settings.extendedDictionary = name != "majmin";
             settings.withInversions = name == "inversions";
+            return true;
+        }
+    return false;
+}
+
+// The names, or true and false as stored analyses print the decoding they used.
+bool parseContext(const std::string& text, ContextDecoding& context)
+{
+    bool used = false;
+    if (parseBool(text, used))
+    {
+        context = used ? ContextDecoding::on : ContextDecoding::off;
+        return true;
+    }
+    for (const auto& entry : kContexts)
+        if (text == entry.name)
+        {
+            context = entry.context;
             return true;
         }
     return false;
@@ -136,6 +163,22 @@ std::string AnalysisSettings::dictionaryName(const DecodeSettings& settings)
                                          : kDictionaries[1];
 }
 
+std::vector<std::string> AnalysisSettings::contextNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : kContexts)
+        names.emplace_back(entry.name);
+    return names;
+}
+
+std::string AnalysisSettings::contextName(ContextDecoding context)
+{
+    for (const auto& entry : kContexts)
+        if (entry.context == context)
+            return entry.name;
+    return kContexts[0].name;
+}
+
 std::vector<std::string> AnalysisSettings::beatEngineNames()
 {
     std::vector<std::string> names;
@@ -182,7 +225,8 @@ std::vector<AnalysisSettings::Field> AnalysisSettings::fields() const
         { "bass_weight", number(decode.bassWeight), false },
         { "key", keyName(decode), true },
         { "key_weight", number(decode.keyWeight), false },
-        { "context", decode.inContext ? "true" : "false", false },
+        // The decoding used, not the setting: "auto" alone would not say it.
+        { "context", decode.inContext() ? "true" : "false", false },
         { "merge", decode.merge ? "true" : "false", false },
         { "alternatives", std::to_string(decode.maxAlternatives), false },
     };
@@ -208,11 +252,17 @@ bool AnalysisSettings::set(const std::string& name, const std::string& value, st
             return true;
         refusal = "unknown dictionary '" + value + "' (" + choices(dictionaryNames()) + ")";
     }
-    else if (name == "beats" || name == "context" || name == "merge")
+    else if (name == "beats" || name == "merge")
     {
-        if (parseBool(value, name == "beats" ? beats : name == "context" ? d.inContext : d.merge))
+        if (parseBool(value, name == "beats" ? beats : d.merge))
             return true;
         refusal = called + " needs true or false" + given;
+    }
+    else if (name == "context")
+    {
+        if (parseContext(value, d.context))
+            return true;
+        refusal = called + " needs " + choices(contextNames()) + given;
     }
     else if (name == "beat_engine")
     {

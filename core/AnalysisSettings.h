@@ -56,6 +56,10 @@ struct AnalysisSettings
     // The key as the key estimate spells it ("Eb:min", "Db:maj"); "auto" for the estimated
     // key; "none" without a key.
     static std::string keyName(const DecodeSettings& settings);
+    // Decoding in context as users choose it: "auto", "on", "off" (print() writes the
+    // decoding used instead: true or false).
+    static std::vector<std::string> contextNames();
+    static std::string contextName(ContextDecoding context);
     // The beat engine variants' names, oldest first: "v3", "v4", "v5".
     static std::vector<std::string> beatEngineNames();
     static std::string beatEngineName(BeatEngineVersion version);

@@ -199,6 +199,8 @@ bool StoredAnalysis::parse(const std::string& bytes, StoredAnalysis& out, std::s
                 ok = ok && r.f32(value);
     }
     auto& decode = s.settings.decode;
+    // Analyses stored before decoding in context existed say nothing of it: they were plain.
+    decode.context = ContextDecoding::off;
     // Before version 4 the settings came as numbers, and from version 3 also printed.
     ok = ok
          && (current

@@ -73,8 +73,11 @@ AnalysisSettings settingsFrom(const AnalysisSettings& base, const py::object& di
         set("key_weight", numberText(keyWeight, "key_weight"));
     if (! merge.is_none())
         settings.decode.merge = merge.cast<bool>();
-    if (! context.is_none())
-        settings.decode.inContext = context.cast<bool>();
+    // "auto", "on" or "off"; True and False as before the choice had three values.
+    if (py::isinstance<py::str>(context))
+        set("context", py::cast<std::string>(context));
+    else if (! context.is_none())
+        settings.decode.context = context.cast<bool>() ? ContextDecoding::on : ContextDecoding::off;
     return settings;
 }
 

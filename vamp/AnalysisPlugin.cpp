@@ -101,6 +101,12 @@ int indexOf(float value, size_t count)
     return (int) std::clamp(std::lround(value), 0L, (long) count - 1);
 }
 
+// Off and on first, where the parameter's 0 and 1 stood when it was a switch.
+std::vector<std::string> contextValues()
+{
+    return { "off", "on", "auto" };
+}
+
 float weight(float value, float fallback)
 {
     return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : fallback;
@@ -202,17 +208,12 @@ AnalysisPlugin::ParameterList AnalysisPlugin::getParameterDescriptors() const
                "v5: beats that follow a drifting or changing tempo; v4: the tempo a listener taps on steady "
                "songs; v3: the earlier tracker, for comparison",
                beatEngineNames(), indexIn(beatEngineNames(), AnalysisSettings::beatEngineName(defaults.beatEngine))),
-        [] {
-            auto d = parameter("context", "Chords in the key",
-                               "On: decode the chords in context: changes into chords outside the estimated "
-                               "local key cost more, sixths and sevenths only where the added note sounds "
-                               "through, inversions only where the bass leads, reverberation taken off the "
-                               "chroma. Off: the plain decoding",
-                               0.0f, 1.0f, 0.0f);
-            d.isQuantized = true;
-            d.quantizeStep = 1.0f;
-            return d;
-        }(),
+        choice("context", "Chords in the key",
+               "on: decode the chords in context: changes into chords outside the estimated local key cost "
+               "more, sixths and sevenths only where the added note sounds through, inversions only where "
+               "the bass leads, reverberation taken off the chroma. off: the plain decoding. auto: in context "
+               "with the inversions dictionary, where it measured better, plain otherwise",
+               contextValues(), indexIn(contextValues(), AnalysisSettings::contextName(defaults.decode.context))),
     };
 }
 
@@ -231,7 +232,7 @@ float AnalysisPlugin::getParameter(std::string identifier) const
     if (identifier == "beatengine")
         return (float) indexIn(beatEngineNames(), AnalysisSettings::beatEngineName(settings.beatEngine));
     if (identifier == "context")
-        return settings.decode.inContext ? 1.0f : 0.0f;
+        return (float) indexIn(contextValues(), AnalysisSettings::contextName(settings.decode.context));
     return 0.0f;
 }
 
@@ -248,8 +249,8 @@ void AnalysisPlugin::setParameter(std::string identifier, float value)
         settings.decode.bassWeight = weight(value, settings.decode.bassWeight);
     else if (identifier == "beatsync")
         settings.beats = std::isfinite(value) ? value >= 0.5f : settings.beats;
-    else if (identifier == "context")
-        settings.decode.inContext = std::isfinite(value) ? value >= 0.5f : settings.decode.inContext;
+    else if (identifier == "context" && std::isfinite(value))
+        choose("context", contextValues());
     else if (identifier == "key")
         choose("key", keyNames());
     else if (identifier == "keyweight")

@@ -26,7 +26,7 @@ class AnalysisWarning(UserWarning):
 
 
 def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, beat_engine="v5", bass_weight=0.35,
-            key=None, key_weight=0.5, merge=False, context=False):
+            key=None, key_weight=0.5, merge=False, context=None):
     """Analyses an audio file (a path) or samples (a numpy array and its sample rate).
 
     samples: float32 or float64, shape (n,) for mono or (channels, n), values about -1..1.
@@ -40,7 +40,10 @@ def analyze(source, sample_rate=None, *, dictionary="extended", beats=True, beat
     merge: join neighbouring chords of the same triad.
     context: decode the chords in context: changes into chords outside the estimated local
         key cost more, sixths and sevenths only where the added note sounds through,
-        inversions only where the bass leads, reverberation taken off the chroma.
+        inversions only where the bass leads, reverberation taken off the chroma. None or
+        "auto": in context with the "inversions" dictionary (where it measured better), plain
+        otherwise; True or "on", False or "off" force it. The result's settings["context"] says
+        which decoding was used, and a stored analysis (data_chunk) keeps it.
 
     Raises FileNotFoundError, IsADirectoryError, ValueError (bad settings or samples) or
     AnalysisError (not audio, unsupported sample rate, engine failure) with the command

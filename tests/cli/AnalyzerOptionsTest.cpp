@@ -75,6 +75,40 @@ TEST(AnalyzerOptions, DictionaryNamesSelectTheDecoding)
     }
 }
 
+// --context takes auto, on or off; alone, as scripts wrote it before it took a value, it means on
+// and the next word stays a file.
+TEST(AnalyzerOptions, ContextTakesAChoiceAndAloneMeansOn)
+{
+    struct Case
+    {
+        const char* commandLine;
+        ContextDecoding context;
+        juce::StringArray files;
+    };
+    const Case cases[] = {
+        { "a.wav", ContextDecoding::automatic, { "a.wav" } },
+        { "--context a.wav", ContextDecoding::on, { "a.wav" } },
+        { "a.wav --context", ContextDecoding::on, { "a.wav" } },
+        { "--context --merge a.wav", ContextDecoding::on, { "a.wav" } },
+        { "--context on a.wav", ContextDecoding::on, { "a.wav" } },
+        { "--context off a.wav", ContextDecoding::off, { "a.wav" } },
+        { "--context off --context auto a.wav", ContextDecoding::automatic, { "a.wav" } },
+        { "--context=off a.wav", ContextDecoding::off, { "a.wav" } },
+    };
+    for (const auto& c : cases)
+    {
+        AnalyzerOptions options;
+        juce::String error;
+        ASSERT_TRUE(parse(c.commandLine, options, error)) << c.commandLine << ": " << error;
+        EXPECT_EQ(options.settings.decode.context, c.context) << c.commandLine;
+        EXPECT_EQ(options.files, c.files) << c.commandLine;
+    }
+    AnalyzerOptions options;
+    juce::String error;
+    EXPECT_FALSE(parse("--context=maybe a.wav", options, error));
+    EXPECT_EQ(error, "--context needs auto, on or off, not 'maybe'");
+}
+
 TEST(AnalyzerOptions, ShardTakesEveryNthFileStartingAtItsIndex)
 {
     AnalyzerOptions options;

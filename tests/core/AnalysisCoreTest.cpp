@@ -236,8 +236,10 @@ TEST(AnalysisCore, ReDecodingEqualsAFreshAnalysisWithThoseSettings)
     DecodeSettings estimatedKey;
     estimatedKey.autoKey = true;
     DecodeSettings inContext;
-    inContext.inContext = true;
-    for (const auto& settings : { majorMinor, keyed, inversions, estimatedKey, inContext })
+    inContext.context = ContextDecoding::on;
+    DecodeSettings plainInversions = inversions;
+    plainInversions.context = ContextDecoding::off;
+    for (const auto& settings : { majorMinor, keyed, inversions, estimatedKey, inContext, plainInversions })
     {
         ASSERT_TRUE(kept.decode(settings)) << kept.errorMessage();
         AnalysisCore fresh;

@@ -29,6 +29,8 @@ TEST(AnalysisSettings, EverySettingChangesTheDescriptionAndReadsBack)
         [](AnalysisSettings& s) { s.decode.keyRootPitchClass = 9; },
         [](AnalysisSettings& s) { s.decode.keyRootPitchClass = 10; },
         [](AnalysisSettings& s) { s.decode.keyWeight = 0.9f; },
+        [](AnalysisSettings& s) { s.decode.context = ContextDecoding::on; },
+        [](AnalysisSettings& s) { s.decode.withInversions = true, s.decode.context = ContextDecoding::off; },
         [](AnalysisSettings& s) { s.decode.merge = true; },
         [](AnalysisSettings& s) { s.decode.maxAlternatives = 0; },
     };
@@ -54,7 +56,7 @@ TEST(AnalysisSettings, ParseRefusesUnknownNamesAndBadValuesAndKeepsTheSettings)
     const char* const bad[] = { "colour=red",      "dictionary=jazz", "beats=yes",       "beat_engine=v9",
                                 "bass_weight=1.5", "bass_weight=",    "key=H:maj",       "key=C:dorian",
                                 "key_weight=nan",  "merge=1",         "alternatives=-1", "alternatives=2x",
-                                "dictionary" };
+                                "context=yes",     "dictionary" };
     for (const char* text : bad)
     {
         AnalysisSettings settings;
@@ -163,6 +165,7 @@ TEST(AnalysisSettings, EachSettingRefusesInItsOwnWordsAndStaysUnchanged)
         { "key", "A", "key", "key needs ROOT:maj or ROOT:min (e.g. A:min, F#:maj) or auto, not 'A'" },
         { "key", ":min", "key", "key needs ROOT:maj or ROOT:min (e.g. A:min, F#:maj) or auto, not ':min'" },
         { "merge", "1", "", "merge needs true or false, not '1'" },
+        { "context", "On", "--context", "--context needs auto, on or off, not 'On'" },
         { "alternatives", "65", "", "alternatives needs a whole number from 0 to 64, not '65'" },
         { "colour", "red", "--colour", "unknown setting '--colour'" },
     };
@@ -175,5 +178,52 @@ TEST(AnalysisSettings, EachSettingRefusesInItsOwnWordsAndStaysUnchanged)
         EXPECT_FALSE(settings.set(c.name, c.value, refusal, c.spelledAs)) << c.name << "=" << c.value;
         EXPECT_EQ(refusal, c.refusal);
         EXPECT_EQ(settings.print(), before);
+    }
+}
+
+// Decoding in context as chosen (auto, on, off, or true and false as stored analyses say it)
+// and as printed: the decoding used, which for auto depends on the dictionary.
+TEST(AnalysisSettings, ContextIsChosenInThreeWaysAndPrintsTheDecodingUsed)
+{
+    struct Case
+    {
+        const char* typed;
+        ContextDecoding context;
+        const char* printedWith[3]; // majmin, extended, inversions
+    };
+    const Case cases[] = {
+        { "auto", ContextDecoding::automatic, { "false", "false", "true" } },
+        { "on", ContextDecoding::on, { "true", "true", "true" } },
+        { "off", ContextDecoding::off, { "false", "false", "false" } },
+        { "true", ContextDecoding::on, { "true", "true", "true" } },
+        { "false", ContextDecoding::off, { "false", "false", "false" } },
+    };
+    const auto dictionaries = AnalysisSettings::dictionaryNames();
+    ASSERT_EQ(dictionaries.size(), 3u);
+    for (const auto& c : cases)
+        for (size_t d = 0; d < dictionaries.size(); ++d)
+        {
+            AnalysisSettings settings;
+            std::string refusal;
+            ASSERT_TRUE(settings.set("dictionary", dictionaries[d], refusal)) << refusal;
+            settings.decode.context = c.context == ContextDecoding::on ? ContextDecoding::off : ContextDecoding::on;
+            ASSERT_TRUE(settings.set("context", c.typed, refusal)) << c.typed << ": " << refusal;
+            EXPECT_EQ(settings.decode.context, c.context) << c.typed;
+            const auto expected = std::string("context=") + c.printedWith[d];
+            EXPECT_NE(settings.print().find(expected), std::string::npos) << c.typed << " " << dictionaries[d];
+
+            // What was printed reads back as the decoding it names.
+            AnalysisSettings read;
+            std::string error;
+            ASSERT_TRUE(AnalysisSettings::parse(settings.print(), read, error)) << error;
+            EXPECT_EQ(read.decode.inContext(), settings.decode.inContext()) << c.typed << " " << dictionaries[d];
+        }
+    EXPECT_EQ(AnalysisSettings().decode.context, ContextDecoding::automatic);
+    for (const auto& name : AnalysisSettings::contextNames())
+    {
+        AnalysisSettings settings;
+        std::string refusal;
+        ASSERT_TRUE(settings.set("context", name, refusal)) << refusal;
+        EXPECT_EQ(AnalysisSettings::contextName(settings.decode.context), name);
     }
 }

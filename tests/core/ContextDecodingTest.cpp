@@ -112,8 +112,58 @@ TEST(ContextDecoding, NamesTheChordsThatSoundInGeneratedBars)
     }
     DecodeSettings settings;
     settings.withInversions = true;
-    settings.inContext = true;
+    settings.context = ContextDecoding::on;
     const auto names = barChords(analyseWith(bars, settings), bars.size());
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(names[1 + 2 * i], cases[i].expected) << cases[i].what;
+}
+
+// The default decides by the dictionary: in context with inversions (where it measured
+// better), plain otherwise; on and off force it either way.
+TEST(ContextDecoding, AutoDecodesInContextWithInversionsAndPlainOtherwise)
+{
+    // Between G7 bars: C with a Bb held under the treble (plainly C:7, in context C:maj), and
+    // C over a loud E with a faint C (plainly C:maj/3 with inversions, in context C:maj).
+    const Bar g { { 55, 59, 62, 65 }, { { 43, 0.25f } }, {} };
+    const Bar withBFlat { { 60, 64, 67 }, { { 36, 0.25f } }, { 70, 70, 70, 70 }, 0.45f };
+    const Bar overE { { 60, 64, 67 }, { { 36, 0.05f }, { 40, 0.25f } }, {} };
+    AnalysisCore core;
+    analyse(core, channels(song({ g, withBFlat, g, overE, g }), 1), kRate);
+
+    const auto chordsWith = [&](bool extended, bool inversions, ContextDecoding context) {
+        DecodeSettings settings;
+        settings.extendedDictionary = extended;
+        settings.withInversions = inversions;
+        settings.context = context;
+        EXPECT_TRUE(core.decode(settings)) << core.errorMessage();
+        // The result names the decoding used.
+        const bool used = context == ContextDecoding::on || (context == ContextDecoding::automatic && inversions);
+        EXPECT_NE(core.result().settings.find(used ? "context=true" : "context=false"), std::string::npos);
+        std::vector<std::pair<double, std::string>> chords;
+        for (const auto& chord : core.result().chords)
+            chords.emplace_back(chord.startSeconds, chord.label);
+        return chords;
+    };
+    struct Case
+    {
+        const char* dictionary;
+        bool extended, inversions;
+        bool autoIsInContext;
+    };
+    const Case cases[] = { { "inversions", true, true, true },
+                           { "extended", true, false, false },
+                           { "majmin", false, false, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dictionary);
+        const auto automatic = chordsWith(c.extended, c.inversions, ContextDecoding::automatic);
+        const auto on = chordsWith(c.extended, c.inversions, ContextDecoding::on);
+        const auto off = chordsWith(c.extended, c.inversions, ContextDecoding::off);
+        EXPECT_EQ(automatic, c.autoIsInContext ? on : off);
+        // The bars tell the two decodings apart, so the sameness above says which was used.
+        if (c.extended)
+        {
+            EXPECT_NE(on, off);
+        }
+    }
 }

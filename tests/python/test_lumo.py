@@ -261,12 +261,33 @@ def test_bad_files_raise_with_the_command_lines_message(tmp_path, content, name,
     assert expected.stderr == "lumo-analyze: %s\n" % raised.value
 
 
+def test_context_is_auto_on_or_off_and_true_and_false_still_work(song):
+    path = song[0]
+    in_context = lumo.analyze(path, dictionary="inversions", context="on").to_json()
+    plain = lumo.analyze(path, dictionary="inversions", context="off").to_json()
+    assert in_context != plain
+    # auto (the default): in context with the inversions dictionary, plain with the others
+    for context, expected in ((None, in_context), ("auto", in_context), (True, in_context), (False, plain)):
+        assert lumo.analyze(path, dictionary="inversions", context=context).to_json() == expected, context
+    extended = lumo.analyze(path)
+    assert extended.settings["context"] is False
+    assert extended.to_json() == lumo.analyze(path, context="off").to_json()
+    assert extended.to_json() != lumo.analyze(path, context=True).to_json()
+    # A re-decode with another dictionary decides anew; a stored analysis keeps the decoding it used.
+    assert extended.redecode(dictionary="inversions").to_json() == in_context
+    assert lumo.Analysis(extended.data_chunk).redecode(dictionary="inversions").to_json() == plain
+    assert lumo.Analysis(extended.data_chunk, context="auto", dictionary="inversions").to_json() == in_context
+    with pytest.raises(ValueError, match="context needs auto, on or off, not 'maybe'"):
+        lumo.analyze(path, context="maybe")
+
+
 def test_redecode_equals_a_fresh_analysis_with_those_settings(song):
     path = song[0]
     first = lumo.analyze(path)
     before = first.to_json()
     for settings in (dict(dictionary="majmin"), dict(dictionary="inversions"), dict(key="A:min", key_weight=0.9),
-                     dict(merge=True, bass_weight=np.float32(0.1)), dict(context=True), dict(key="auto")):
+                     dict(merge=True, bass_weight=np.float32(0.1)), dict(context=True), dict(key="auto"),
+                     dict(dictionary="inversions", context="off")):
         assert first.redecode(**settings).to_json() == lumo.analyze(path, **settings).to_json()
     assert first.to_json() == before
     back = first.redecode(dictionary="majmin").redecode(dictionary="extended")
@@ -352,7 +373,8 @@ DEFAULT_SETTINGS = {"dictionary": "extended", "beats": True, "beat_engine": "v5"
 SETTINGS_TABLE = [
     ({}, {}),
     (dict(dictionary="majmin"), {"dictionary": "majmin"}),
-    (dict(dictionary="inversions"), {"dictionary": "inversions"}),
+    (dict(dictionary="inversions"), {"dictionary": "inversions", "context": True}),
+    (dict(dictionary="inversions", context="off"), {"dictionary": "inversions"}),
     (dict(beats=False), {"beats": False}),
     (dict(beat_engine="v3"), {"beat_engine": "v3"}),
     (dict(bass_weight=0.1), {"bass_weight": 0.1}),
@@ -394,8 +416,10 @@ def test_the_command_line_writes_the_same_settings_header(other_song):
     assert run.stdout == lumo.analyze(other_song, dictionary="majmin", beats=False, key="D:min").to_json()
 
 
-def test_data_chunks_of_the_earlier_form_still_load(song):
-    current = lumo.analyze(song[0], beat_engine="v3", dictionary="majmin")
+# Earlier forms knew no decoding in context: they load as plain, whatever the dictionary.
+@pytest.mark.parametrize("dictionary, number", [("majmin", 0), ("inversions", 2)])
+def test_data_chunks_of_the_earlier_form_still_load(song, dictionary, number):
+    current = lumo.analyze(song[0], beat_engine="v3", dictionary=dictionary, context=False)
     chunk = current.data_chunk
     assert chunk[:8] == b"LUMOANA4"
     # Form 3 is form 4 with the settings also as numbers after the beat marks (dictionary,
@@ -405,7 +429,7 @@ def test_data_chunks_of_the_earlier_form_still_load(song):
     at += 8 + 4 + 8 + 1 + 4 + 4 + 4 + 4  # rate, channels, length, beats flags, tempo, meter, downbeat, phase
     marks = int.from_bytes(chunk[at:at + 4], "little")
     at += 4 + 12 * marks
-    numbers = struct.pack("<BfiBfBi", 0, 0.35, -1, 0, 0.5, 0, 3)
+    numbers = struct.pack("<BfiBfBi", number, 0.35, -1, 0, 0.5, 0, 3)
     form3 = b"LUMOANA3" + chunk[8:at] + numbers + chunk[at:]
     # Form 2 is form 3 without the three strings at the end (settings, two versions).
     end = len(form3)

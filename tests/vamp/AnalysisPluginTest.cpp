@@ -190,7 +190,9 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
     DecodeSettings estimatedKey;
     estimatedKey.autoKey = true;
     DecodeSettings inContext;
-    inContext.inContext = true;
+    inContext.context = ContextDecoding::on;
+    DecodeSettings plainInversions = inversions;
+    plainInversions.context = ContextDecoding::off;
     DecodeSettings heavyBass;
     heavyBass.bassWeight = 0.9f;
     const auto keys = AnalysisPlugin::keyNames();
@@ -205,6 +207,7 @@ TEST(AnalysisPlugin, ParametersDecodeAsTheCoreWithTheSameSettings)
              { "a key", { { "key", aMinor }, { "keyweight", 0.8f } }, true, inAMinor },
              { "the estimated key", { { "key", 25.0f } }, true, estimatedKey },
              { "in context", { { "context", 1.0f } }, true, inContext },
+             { "inversions, plain", { { "dictionary", 2.0f }, { "context", 0.0f } }, true, plainInversions },
              { "bass weight", { { "bassweight", 0.9f } }, true, heavyBass },
              { "no beat tracking", { { "beatsync", 0.0f } }, false, DecodeSettings() },
              { "the earlier beat tracker",
