@@ -86,7 +86,7 @@ int IterativeHSS::init(const Config& newConfig)
 
     const int numBins = c.numBins;
     const int numPartials = c.numPartials;
-    residual.allocate(numBins, true);
+    residual.allocate(numBins + kBlock, true); // padding read by sumBlock
     salience.allocate(numBins, true);
     harmonicResult.allocate(numBins, true);
     partialWeights.allocate(numPartials, true);
@@ -112,6 +112,17 @@ int IterativeHSS::init(const Config& newConfig)
         numPartialsPerBin[k] = std::min(int(e) + 1, numPartials);
     }
 
+    const int fundamentals = c.highestFundamentalBin - c.lowestFundamentalBin + 1;
+    numBlocks = fundamentals > 0 ? (fundamentals + kBlock - 1) / kBlock : 0;
+    blockPass.allocate(std::max(numBlocks, 1), true);
+    blockMax.allocate(std::max(numBlocks, 1), true);
+    blockArgMax.allocate(std::max(numBlocks, 1), true);
+    blockEnds.allocate(std::max(numBlocks, 1) * numPartials, true);
+    shrinkingBoundHolds = true;
+    for (int p = 0; p < numPartials; ++p)
+        if (! (partialReductions[p] <= 1.0f) || ! (partialWeights[p] <= std::numeric_limits<float>::max()))
+            shrinkingBoundHolds = false;
+
     lastFundamentalOfPartial.allocate(numPartials, true);
     partialEnds.allocate(numPartials, true);
     partialsFallWithFundamental = true;
@@ -127,6 +138,10 @@ int IterativeHSS::init(const Config& newConfig)
         lastFundamentalOfPartial[p] = last;
         partialEnds[p] = last - c.lowestFundamentalBin + 1;
     }
+
+    for (int b = 0; b < numBlocks; ++b)
+        for (int p = 0; p < numPartials; ++p)
+            blockEnds[b * numPartials + p] = partialEnds[p] - b * kBlock;
 
     config = c;
     isInitialised = true;
@@ -157,6 +172,97 @@ void IterativeHSS::computeAllSaliences()
                          partialWeights.data(), partialEnds.data(), config.numPartials, highest - lowest + 1);
 }
 
+namespace
+{
+// The last index holding the largest of a few finite values, as the full search's rule picks:
+// four running maxima side by side, then the last equal value.
+int lastIndexOfMaximum(const float* values, int n)
+{
+    float m0 = values[0], m1 = values[0], m2 = values[0], m3 = values[0];
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        m0 = std::max(m0, values[k]);
+        m1 = std::max(m1, values[k + 1]);
+        m2 = std::max(m2, values[k + 2]);
+        m3 = std::max(m3, values[k + 3]);
+    }
+    for (; k < n; ++k)
+        m0 = std::max(m0, values[k]);
+    const float largest = std::max(std::max(m0, m1), std::max(m2, m3));
+    int index = n - 1;
+    while (values[index] != largest)
+        --index;
+    return index;
+}
+} // namespace
+
+// Sums the block's saliences again, all sixteen side by side: the same products added in the
+// same order per fundamental as the full pass (a term past a fundamental's partials adds +0,
+// which leaves a sum of values >= 0 as it is). Reads up to kBlock values past the spectrum,
+// hence the residual's padding.
+void IterativeHSS::sumBlock(int block)
+{
+    const int first = config.lowestFundamentalBin + block * kBlock;
+    const int size = std::min(kBlock, config.highestFundamentalBin + 1 - first);
+    if (partialsFallWithFundamental)
+    {
+        float sums[kBlock] = {};
+        const float* base = residual.data() + first;
+        const int* ends = blockEnds.data() + block * config.numPartials;
+        for (int t = 0; t < config.numPartials && ends[t] > 0; ++t)
+        {
+            const float* source = base + partialOffsets[t];
+            const float weight = partialWeights[t];
+            const int end = ends[t];
+            if (end >= kBlock)
+                for (int i = 0; i < kBlock; ++i)
+                    sums[i] += source[i] * weight;
+            else
+                for (int i = 0; i < kBlock; ++i)
+                {
+                    const float value = source[i];
+                    sums[i] += (i < end ? value : 0.0f) * weight;
+                }
+        }
+        std::copy(sums, sums + size, salience.data() + first);
+    }
+    else
+        for (int k = first; k < first + size; ++k)
+            salience[k] = computeSalience(k);
+    findBlockMaximum(block);
+}
+
+void IterativeHSS::findBlockMaximum(int block)
+{
+    const int first = config.lowestFundamentalBin + block * kBlock;
+    const int size = std::min(kBlock, config.highestFundamentalBin + 1 - first);
+    const int index = first + lastIndexOfMaximum(salience.data() + first, size);
+    blockMax[block] = salience[index];
+    blockArgMax[block] = index;
+    blockPass[block] = pass;
+}
+
+void IterativeHSS::startLazySearch()
+{
+    pass = 0;
+    for (int b = 0; b < numBlocks; ++b)
+        findBlockMaximum(b);
+}
+
+// The last index of the largest current salience, as the full search finds it: a stored value
+// at or above the candidate's, later in the range, is summed again first.
+int IterativeHSS::findLazyMaximum()
+{
+    for (;;)
+    {
+        const int top = lastIndexOfMaximum(blockMax.data(), numBlocks);
+        if (blockPass[top] == pass)
+            return blockArgMax[top];
+        sumBlock(top);
+    }
+}
+
 int IterativeHSS::process(const Vector<float>& spectrum)
 {
     if (! isInitialised)
@@ -165,8 +271,13 @@ int IterativeHSS::process(const Vector<float>& spectrum)
     const int numBins = config.numBins;
     const int available = std::min(spectrum.size(), numBins);
     float total = 0.0f;
+    bool shrinksOnly = shrinkingBoundHolds && ! config.recomputeAllSaliences && numBlocks > 0;
     for (int i = 0; i < available; ++i)
+    {
         total += spectrum[i];
+        if (! (spectrum[i] >= 0.0f && spectrum[i] <= std::numeric_limits<float>::max()))
+            shrinksOnly = false;
+    }
 
     tezfSetZero(harmonicResult.data(), numBins);
     if (available == 0 || total == 0.0f)
@@ -184,6 +295,8 @@ int IterativeHSS::process(const Vector<float>& spectrum)
 
     tezfSetZero(salience.data(), numBins);
     computeAllSaliences();
+    if (shrinksOnly)
+        startLazySearch();
 
     for (int iteration = 0; iteration < config.maxIterations; ++iteration)
     {
@@ -193,8 +306,17 @@ int IterativeHSS::process(const Vector<float>& spectrum)
         const int lowest = config.lowestFundamentalBin;
         float maxSalience = 0.0f;
         int best = 0;
-        tezfRealFindMax(salience.data() + lowest, &maxSalience, &best, config.highestFundamentalBin - lowest + 1);
-        best += lowest;
+        if (shrinksOnly)
+        {
+            best = findLazyMaximum();
+            maxSalience = salience[best];
+        }
+        else
+        {
+            tezfRealFindMax(salience.data() + lowest, &maxSalience, &best, config.highestFundamentalBin - lowest + 1);
+            best += lowest;
+        }
+        // (A current maximum of 0 in the shrinking search leaves every stored salience at 0.)
         if (! (maxSalience > 0.0f))
             tezfRealFindMax(salience.data(), &maxSalience, &best, numBins);
 
@@ -212,7 +334,10 @@ int IterativeHSS::process(const Vector<float>& spectrum)
         if (! (limit < total))
             break;
 
-        computeAllSaliences();
+        if (shrinksOnly)
+            ++pass;
+        else
+            computeAllSaliences();
     }
     return 0;
 }

@@ -30,6 +30,9 @@ public:
         int maxIterations = 30;
         PartialFunction partialWeight = nullptr; // null: oneOverPartialIndex
         PartialFunction reduction = nullptr;     // null: uniformReductionByHalf
+        // Sums every salience again on every pass instead of only those that may win; the
+        // same results, kept as the reference the faster search is tested against.
+        bool recomputeAllSaliences = false;
 
         // Set by computeIndexRanges.
         int lowestFundamentalBin = 0;
@@ -72,6 +75,10 @@ public:
 private:
     float computeSalience(int fundamentalBin) const;
     void computeAllSaliences();
+    void startLazySearch();
+    void sumBlock(int block);
+    void findBlockMaximum(int block);
+    int findLazyMaximum();
     static void copyTo(Vector<float>& out, const Vector<float>& from, int numValues);
 
     Config config { 1.0f, 1, 1 };
@@ -90,4 +97,19 @@ private:
     // The same as a count of fundamentals from lowestFundamentalBin on, for the vector routine.
     Vector<int> partialEnds;
     bool partialsFallWithFundamental = false;
+
+    // When the residual can only shrink (a spectrum of finite values >= 0, reductions <= 1,
+    // finite weights), every salience can only shrink too, float rounding included, so a value
+    // summed on an earlier pass is an upper bound. The fundamentals go in blocks of kBlock, each
+    // keeping its maximum (the last index holding it, as the full search picks) and the pass it
+    // was summed in: only the block holding the largest stored value is summed again, until
+    // that block is current, and its maximum is then the largest salience.
+    static constexpr int kBlock = 16;
+    bool shrinkingBoundHolds = false;
+    int pass = 0;
+    int numBlocks = 0;
+    Vector<int> blockPass;
+    Vector<float> blockMax;
+    Vector<int> blockArgMax;
+    Vector<int> blockEnds; // partialEnds relative to each block's first fundamental
 };

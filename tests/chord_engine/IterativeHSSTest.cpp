@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -248,6 +249,70 @@ TEST(IterativeHSS, IncrementalSalienceMatchesStraightforwardSieve)
                 ASSERT_EQ(result[i], expectedResult[i]) << "trial " << trial << " bin " << i;
                 ASSERT_EQ(residual[i], expectedResidual[i]) << "trial " << trial << " bin " << i;
             }
+        }
+    }
+}
+
+// The search that sums only the saliences that may win against the one that sums all of them
+// and the straightforward sieve, bit for bit, on spectra that reach its corners: equal
+// saliences (the last index must win), every salience in reach falling to 0 while energy is
+// left out of reach (the search over all bins), and values below 0 (no shrinking bound).
+TEST(IterativeHSS, SearchOfLikelyWinnersMatchesSummingAll)
+{
+    struct Case
+    {
+        const char* name;
+        IterativeHSS::Config config;
+        std::function<float(int bin, std::mt19937&)> value;
+    };
+    auto lowPartials = trebleConfig();
+    lowPartials.highestFundamentalHz = 200.0f;
+    lowPartials.highestPartialHz = 400.0f;
+    auto fewIterations = bassConfig();
+    fewIterations.maxIterations = 3;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const std::vector<Case> cases {
+        { "treble, all equal", trebleConfig(), [](int, std::mt19937&) { return 1.0f; } },
+        { "bass, all equal", bassConfig(), [](int, std::mt19937&) { return 1.0f; } },
+        { "bass, few levels", bassConfig(),
+          [&](int, std::mt19937& r) { return std::floor(unit(r) * 4.0f) * (unit(r) < 0.5f ? 0.0f : 1.0f); } },
+        { "treble, dense", trebleConfig(), [&](int, std::mt19937& r) { return unit(r) * unit(r); } },
+        { "bass, three iterations", fewIterations, [&](int, std::mt19937& r) { return unit(r); } },
+        // One pitch in reach (taken whole by the first pass), the rest above every partial.
+        { "energy out of reach", lowPartials,
+          [](int bin, std::mt19937&) { return bin == 10 ? 1.0f : (bin > 200 ? 0.5f : 0.0f); } },
+        { "values below 0", bassConfig(), [&](int, std::mt19937& r) { return unit(r) - 0.1f; } },
+    };
+    std::mt19937 random(7);
+    for (const auto& c : cases)
+    {
+        auto reference = c.config;
+        reference.recomputeAllSaliences = true;
+        IterativeHSS likely, all;
+        ASSERT_EQ(likely.init(c.config), 0);
+        ASSERT_EQ(all.init(reference), 0);
+        for (int trial = 0; trial < 5; ++trial)
+        {
+            Vector<float> s(256);
+            for (int i = 0; i < 256; ++i)
+                s[i] = c.value(i, random);
+            Vector<float> expectedResult, expectedResidual;
+            straightforwardSieve(c.config, s, expectedResult, expectedResidual);
+            likely.process(s);
+            all.process(s);
+            Vector<float> results[2], residuals[2];
+            likely.getResult(results[0]);
+            likely.getResidualSpectrum(residuals[0]);
+            all.getResult(results[1]);
+            all.getResidualSpectrum(residuals[1]);
+            for (int which = 0; which < 2; ++which)
+                for (int i = 0; i < 256; ++i)
+                {
+                    ASSERT_EQ(results[which][i], expectedResult[i])
+                        << c.name << (which ? " (all)" : "") << " bin " << i;
+                    ASSERT_EQ(residuals[which][i], expectedResidual[i])
+                        << c.name << (which ? " (all)" : "") << " bin " << i;
+                }
         }
     }
 }
