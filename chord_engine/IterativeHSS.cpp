@@ -86,7 +86,7 @@ int IterativeHSS::init(const Config& newConfig)
 
     const int numBins = c.numBins;
     const int numPartials = c.numPartials;
-    residual.allocate(numBins + kBlock, true); // padding read by sumBlock
+    residual.allocate(numBins, true);
     salience.allocate(numBins, true);
     harmonicResult.allocate(numBins, true);
     partialWeights.allocate(numPartials, true);
@@ -175,7 +175,7 @@ void IterativeHSS::computeAllSaliences()
 namespace
 {
 // The last index holding the largest of a few finite values, as the full search's rule picks:
-// four running maxima side by side, then the last equal value.
+// four running maxima side by side, then the last equal value, without branches that guess.
 int lastIndexOfMaximum(const float* values, int n)
 {
     float m0 = values[0], m1 = values[0], m2 = values[0], m3 = values[0];
@@ -190,43 +190,22 @@ int lastIndexOfMaximum(const float* values, int n)
     for (; k < n; ++k)
         m0 = std::max(m0, values[k]);
     const float largest = std::max(std::max(m0, m1), std::max(m2, m3));
-    int index = n - 1;
-    while (values[index] != largest)
-        --index;
+    int index = 0;
+    for (int i = 1; i < n; ++i)
+        index = values[i] == largest ? i : index;
     return index;
 }
 } // namespace
 
-// Sums the block's saliences again, all sixteen side by side: the same products added in the
-// same order per fundamental as the full pass (a term past a fundamental's partials adds +0,
-// which leaves a sum of values >= 0 as it is). Reads up to kBlock values past the spectrum,
-// hence the residual's padding.
+// Sums the block's saliences again as the full pass sums them.
 void IterativeHSS::sumBlock(int block)
 {
     const int first = config.lowestFundamentalBin + block * kBlock;
     const int size = std::min(kBlock, config.highestFundamentalBin + 1 - first);
     if (partialsFallWithFundamental)
-    {
-        float sums[kBlock] = {};
-        const float* base = residual.data() + first;
-        const int* ends = blockEnds.data() + block * config.numPartials;
-        for (int t = 0; t < config.numPartials && ends[t] > 0; ++t)
-        {
-            const float* source = base + partialOffsets[t];
-            const float weight = partialWeights[t];
-            const int end = ends[t];
-            if (end >= kBlock)
-                for (int i = 0; i < kBlock; ++i)
-                    sums[i] += source[i] * weight;
-            else
-                for (int i = 0; i < kBlock; ++i)
-                {
-                    const float value = source[i];
-                    sums[i] += (i < end ? value : 0.0f) * weight;
-                }
-        }
-        std::copy(sums, sums + size, salience.data() + first);
-    }
+        tezfRealSumOfShifted(salience.data() + first, residual.data() + first, partialOffsets.data(),
+                             partialWeights.data(), blockEnds.data() + block * config.numPartials, config.numPartials,
+                             size);
     else
         for (int k = first; k < first + size; ++k)
             salience[k] = computeSalience(k);

@@ -63,6 +63,58 @@ inline int smaller(int a, int b)
     return a < b ? a : b;
 }
 
+// A short output (at most kShortSums values) held in registers while every term adds to it;
+// a term that ends inside a vector adds its values to that vector one by one through memory.
+// The same products in the same order per element as the long loop.
+constexpr int kShortSums = 16;
+
+template <int Width>
+void sumOfShiftedShort(float* out, const float* x, const int* offsets, const float* weights, const int* ends,
+                       int numTerms, int n)
+{
+    typedef Lanes<Width> L;
+    typedef typename L::Floats Floats;
+    constexpr int kVectors = kShortSums / Width;
+    Floats sums[kVectors];
+    for (int v = 0; v < kVectors; ++v)
+        sums[v] = L::broadcast(0.0f);
+    for (int t = 0; t < numTerms; ++t)
+    {
+        const int reach = smaller(ends[t], n);
+        if (reach <= 0)
+            continue;
+        const float* source = x + offsets[t];
+        const float weight = weights[t];
+        const Floats w = L::broadcast(weight);
+        for (int v = 0; v < kVectors; ++v)
+        {
+            const int first = v * Width;
+            if (reach >= first + Width)
+                sums[v] += L::load(source + first) * w;
+            else if (reach > first)
+            {
+                float spilled[Width];
+                L::store(spilled, sums[v]);
+                for (int i = first; i < reach; ++i)
+                    spilled[i - first] += source[i] * weight;
+                sums[v] = L::load(spilled);
+            }
+        }
+    }
+    for (int v = 0; v < kVectors; ++v)
+    {
+        const int first = v * Width;
+        if (first + Width <= n)
+            L::store(out + first, sums[v]);
+        else if (first < n)
+        {
+            float spilled[Width];
+            L::store(spilled, sums[v]);
+            std::memcpy(out + first, spilled, sizeof(float) * size_t(n - first));
+        }
+    }
+}
+
 // Term by term over the whole output, as the portable routine adds. A plain loop over
 // restricted pointers: the compiler's own vectorisation for the variant's instruction set
 // measured as fast as explicit vectors, and register-held sums were slower (dsp_bench).
@@ -70,6 +122,11 @@ template <int Width>
 void sumOfShifted(float* out, const float* x, const int* offsets, const float* weights, const int* ends, int numTerms,
                   int n)
 {
+    if (n <= kShortSums)
+    {
+        sumOfShiftedShort<Width>(out, x, offsets, weights, ends, numTerms, n);
+        return;
+    }
     float* __restrict sums = out;
     for (int i = 0; i < n; ++i)
         sums[i] = 0.0f;

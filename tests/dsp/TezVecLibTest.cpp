@@ -524,6 +524,10 @@ TEST_P(SumOfShiftedVariants, MatchThePortableRoutineBitForBit)
 INSTANTIATE_TEST_SUITE_P(Cases, SumOfShiftedVariants,
                          ::testing::Values(ShiftedCase { 0, { 0, 3 }, { 5, 5 } }, ShiftedCase { 1, { 0 }, { 1 } },
                                            ShiftedCase { 7, { 0, 1, 2 }, { 7, 6, 5 } },
+                                           // Short outputs held in registers: ends inside a vector,
+                                           // in any order, past the output.
+                                           ShiftedCase { 16, { 0, 5, 9, 3 }, { 16, 11, 3, 8 } },
+                                           ShiftedCase { 13, { 0, 2, 4, 1 }, { 2, 13, 9, 20 } },
                                            // The harmonic sieve's shape: 256 bins, partials falling off the top.
                                            ShiftedCase { 256,
                                                          { 0, 36, 57, 72, 84, 93, 101, 108, 114, 120 },
