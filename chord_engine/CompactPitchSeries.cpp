@@ -1,5 +1,6 @@
 #include "chord_engine/CompactPitchSeries.h"
 
+#include <algorithm>
 #include <cstring>
 
 void CompactPitchSeries::init(int newDimension)
@@ -36,18 +37,18 @@ void CompactPitchSeries::append(const float* values, float timeStampInS)
     }
 }
 
+// Visits only the set bits: which values are zero follows the music, so a test per value
+// would be a guessed branch each.
 void CompactPitchSeries::readFrame(int frame, float* out) const
 {
     const std::uint32_t* bits = nonZeroWords.data() + (size_t) frame * (size_t) wordsPerFrame;
     std::uint64_t next = firstValue[(size_t) frame];
-    for (int i = 0; i < dimension; ++i)
-    {
-        if ((bits[i / kBitsPerWord] >> (i % kBitsPerWord)) & 1u)
+    std::fill(out, out + dimension, 0.0f);
+    for (int w = 0; w < wordsPerFrame; ++w)
+        for (std::uint32_t word = bits[w]; word != 0u; word &= word - 1u)
         {
+            const int i = w * kBitsPerWord + __builtin_ctz(word);
             out[i] = (*blocks[(size_t) (next / kBlockValues)])[(int) (next % kBlockValues)];
             ++next;
         }
-        else
-            out[i] = 0.0f;
-    }
 }
