@@ -42,6 +42,18 @@ const std::vector<float>& fiveMinutes()
     return signal;
 }
 
+// A beat every half second through the example (120 BPM); the caller destroys it.
+CkaDENZResultIf* steadyBeats()
+{
+    CkaDENZResultIf* beats = nullptr;
+    CkaDENZResultIf::CreateInstance(beats);
+    const int numBeats = int(kSeconds / 0.5);
+    beats->SetNumBeats(numBeats);
+    for (int i = 0; i < numBeats; ++i)
+        beats->SetBeat(i, float(i) * 0.5f, 120.0f, 1.0f);
+    return beats;
+}
+
 // Stages are timed in CPU time of this thread: the machine is shared, and the
 // target is real-time speed on one core.
 double threadSeconds()
@@ -58,12 +70,7 @@ void runWholeEngine(benchmark::State& state, bool withBeats)
     for (size_t i = 0; i < left.size(); ++i)
         right[i] = 0.8f * left[i];
 
-    CkaDENZResultIf* beats = nullptr;
-    CkaDENZResultIf::CreateInstance(beats);
-    const int numBeats = int(kSeconds / 0.5);
-    beats->SetNumBeats(numBeats);
-    for (int i = 0; i < numBeats; ++i)
-        beats->SetBeat(i, float(i) * 0.5f, 120.0f, 1.0f);
+    CkaDENZResultIf* beats = steadyBeats();
 
     double preProcess = 0.0, finish = 0.0, process = 0.0, result = 0.0, key = 0.0;
     for (auto _ : state)
@@ -150,12 +157,7 @@ CLumo& analysedEngine()
 void reDecode(benchmark::State& state, LumoIf::ChordDictionaryType type, bool inContext)
 {
     CLumo& engine = analysedEngine();
-    CkaDENZResultIf* beats = nullptr;
-    CkaDENZResultIf::CreateInstance(beats);
-    const int numBeats = int(kSeconds / 0.5);
-    beats->SetNumBeats(numBeats);
-    for (int i = 0; i < numBeats; ++i)
-        beats->SetBeat(i, float(i) * 0.5f, 120.0f, 1.0f);
+    CkaDENZResultIf* beats = steadyBeats();
     engine.SetChordDictionaryType(type);
     ChromagramExtraction::Shaping shaping;
     if (inContext)
