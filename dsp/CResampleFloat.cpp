@@ -2,6 +2,9 @@
 
 #include "dsp/tezAllocator.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezVecLib.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdint>
@@ -57,6 +60,10 @@ const float* CResampleFloat::tapsFor(int frac, int dhb, int& numLeft, int& numRi
         m_taps.assign(static_cast<size_t>(kKeptPhases) * static_cast<size_t>(m_tapsPerSlot), 0.0f);
         m_tapPhase.assign(kKeptPhases, -1);
         m_tapCounts.assign(2 * kKeptPhases, 0);
+        m_rows.assign(static_cast<size_t>(kMaxStep * (kChunk + 1) + m_tapsPerSlot), 0.0f);
+        m_rowOffsets.assign(static_cast<size_t>(m_tapsPerSlot), 0);
+        m_rowEnds.assign(static_cast<size_t>(m_tapsPerSlot), 0);
+        m_wingSums.assign(2 * kChunk, 0.0f);
         m_tapDhb = dhb;
     }
     const int slot = static_cast<int>((static_cast<uint32_t>(frac) * 2654435761u) >> 24);
@@ -114,10 +121,94 @@ void CResampleFloat::filterChannel(const char* bufferStart, char* out, int chann
     const int dhb = m_iDhb;
     const float gain = ratio < 1.0 ? static_cast<float>(ratio) * m_fGain : m_fGain;
 
-    int m = 0;
+    for (int m = 0; m < numOut; m += kChunk)
+    {
+        const int count = std::min(kChunk, numOut - m);
+        int64_t positions[kChunk];
+        for (int k = 0; k < count; ++k)
+            positions[k] = positionOf(firstOutput + m + k);
+        // One phase throughout, a whole number of input frames apart (44.1 kHz to 11025 Hz).
+        const int64_t spacing = count > 1 ? positions[1] - positions[0] : 0;
+        bool even =
+            numChannels == 1 && count >= 8 && spacing > 0 && (spacing & 32767) == 0 && (spacing >> 15) <= kMaxStep;
+        for (int k = 2; even && k < count; ++k)
+            even = positions[k] - positions[k - 1] == spacing;
+        if (even)
+            filterEvenlySpaced(x, y + m, static_cast<int>(positions[0] >> 15), static_cast<int>(positions[0] & 32767),
+                               static_cast<int>(spacing >> 15), count, dhb, gain);
+        else
+            filterByPhase(x, y, numChannels, m, count, firstOutput, dhb, gain);
+    }
+}
+
+namespace
+{
+// Frames lowest .. highest into Step rows of length values, row r from frame lowest + r on: a
+// stride the compiler knows, so the copy runs in vector shuffles.
+template <int Step>
+void splitIntoRows(float* __restrict rows, const float* __restrict x, int lowest, int highest, int length)
+{
+    const int whole = (highest - lowest + 1) / Step;
+    const float* from = x + lowest;
+    for (int i = 0; i < whole; ++i)
+        for (int r = 0; r < Step; ++r)
+            rows[r * length + i] = from[Step * i + r];
+    for (int frame = lowest + Step * whole; frame <= highest; ++frame)
+        rows[(frame - lowest) % Step * length + whole] = x[frame];
+}
+} // namespace
+
+void CResampleFloat::filterEvenlySpaced(const float* x, float* y, int n, int frac, int step, int count, int dhb,
+                                        float gain)
+{
+    int numLeft = 0, numRight = 0;
+    const float* taps = tapsFor(frac, dhb, numLeft, numRight);
+    // Input frames lowest .. highest hold every tap of every output.
+    const int lowest = n - std::max(numLeft - 1, 0);
+    const int highest = n + step * (count - 1) + numRight;
+    const int length = (highest - lowest) / step + 1;
+    float* rows = m_rows.data();
+    if (step == 4)
+        splitIntoRows<4>(rows, x, lowest, highest, length);
+    else
+        for (int r = 0; r < step; ++r)
+            for (int i = 0, frame = lowest + r; frame <= highest; ++i, frame += step)
+                rows[r * length + i] = x[frame];
+    // Tap j of output k reads frame n - j + step * k on the left, n + 1 + j + step * k on the
+    // right: row (frame - lowest) % step, from (frame - lowest) / step on.
+    int* offsets = m_rowOffsets.data();
+    int row = (n - lowest) % step, at = (n - lowest) / step;
+    for (int j = 0; j < numLeft; ++j)
+    {
+        offsets[j] = row * length + at;
+        if (--row < 0)
+            row = step - 1, --at;
+    }
+    row = (n + 1 - lowest) % step, at = (n + 1 - lowest) / step;
+    for (int j = 0; j < numRight; ++j)
+    {
+        offsets[numLeft + j] = row * length + at;
+        if (++row == step)
+            row = 0, ++at;
+    }
+    std::fill(m_rowEnds.begin(), m_rowEnds.end(), count);
+
+    float* left = m_wingSums.data();
+    float* right = left + kChunk;
+    tezfRealSumOfShifted(left, rows, offsets, taps, m_rowEnds.data(), numLeft, count);
+    tezfRealSumOfShifted(right, rows, offsets + numLeft, taps + numLeft, m_rowEnds.data(), numRight, count);
+    for (int k = 0; k < count; ++k)
+        y[k] = (left[k] + right[k]) * gain;
+}
+
+void CResampleFloat::filterByPhase(const float* x, float* y, int numChannels, int first, int count,
+                                   long long firstOutput, int dhb, float gain)
+{
+    const int end = first + count;
+    int m = first;
     // Four outputs of one phase side by side: eight independent sums instead of two chains of
     // dependent additions, each sum still adding its products in order.
-    for (; m + 4 <= numOut; m += 4)
+    for (; m + 4 <= end; m += 4)
     {
         int n[4], frac[4];
         for (int k = 0; k < 4; ++k)
@@ -163,7 +254,7 @@ void CResampleFloat::filterChannel(const char* bufferStart, char* out, int chann
         y[static_cast<long long>(m + 2) * numChannels] = (l2 + r2) * gain;
         y[static_cast<long long>(m + 3) * numChannels] = (l3 + r3) * gain;
     }
-    for (; m < numOut; ++m)
+    for (; m < end; ++m)
     {
         // Time in 1/32768 of an input frame: integer part n, fraction frac.
         const int64_t position = positionOf(firstOutput + m);

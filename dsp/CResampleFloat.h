@@ -31,6 +31,12 @@ private:
     void forgetTaps();
     // One output at input frame n and phase frac: the left wing from n back, the right from n + 1.
     float filterOne(const float* x, int n, int frac, int dhb, int numChannels, float gain);
+    // Outputs first .. first + count - 1 four at a time, each phase as it comes.
+    void filterByPhase(const float* x, float* y, int numChannels, int first, int count, long long firstOutput, int dhb,
+                       float gain);
+    // Mono outputs of one phase, each step input frames after the one before, side by side
+    // through the vector routine; the same products added in the same order as filterOne.
+    void filterEvenlySpaced(const float* x, float* y, int n, int frac, int step, int count, int dhb, float gain);
 
     // Filter table and the differences between neighbouring entries.
     float* m_pfImp = nullptr;
@@ -44,4 +50,15 @@ private:
     std::vector<int> m_tapCounts; // left and right tap count of each slot
     int m_tapsPerSlot = 0;
     int m_tapDhb = -1;
+
+    // Outputs filtered together when evenly spaced, and the largest spacing that takes
+    // that way (a ratio of 1/8).
+    static constexpr int kChunk = 128;
+    static constexpr int kMaxStep = 8;
+    // The input split into step rows (row r: every step-th frame from r), so each tap reads
+    // a contiguous run; each tap's start in it; the wings' sums; sized with the taps.
+    std::vector<float> m_rows;
+    std::vector<int> m_rowOffsets;
+    std::vector<int> m_rowEnds;
+    std::vector<float> m_wingSums;
 };

@@ -115,6 +115,48 @@ void sumOfShiftedShort(float* out, const float* x, const int* offsets, const flo
     }
 }
 
+// Every term over the whole output (a filter's taps): four vectors of sums held in registers
+// while every term adds to them, then the next four; the same products in the same order per
+// element as the portable routine.
+template <int Width>
+void sumOfShiftedFull(float* out, const float* x, const int* offsets, const float* weights, int numTerms, int n)
+{
+    typedef Lanes<Width> L;
+    typedef typename L::Floats Floats;
+    int i = 0;
+    for (; i + 4 * Width <= n; i += 4 * Width)
+    {
+        Floats s0 = L::broadcast(0.0f), s1 = s0, s2 = s0, s3 = s0;
+        for (int t = 0; t < numTerms; ++t)
+        {
+            const float* source = x + offsets[t] + i;
+            const Floats w = L::broadcast(weights[t]);
+            s0 += L::load(source) * w;
+            s1 += L::load(source + Width) * w;
+            s2 += L::load(source + 2 * Width) * w;
+            s3 += L::load(source + 3 * Width) * w;
+        }
+        L::store(out + i, s0);
+        L::store(out + i + Width, s1);
+        L::store(out + i + 2 * Width, s2);
+        L::store(out + i + 3 * Width, s3);
+    }
+    for (; i + Width <= n; i += Width)
+    {
+        Floats sum = L::broadcast(0.0f);
+        for (int t = 0; t < numTerms; ++t)
+            sum += L::load(x + offsets[t] + i) * L::broadcast(weights[t]);
+        L::store(out + i, sum);
+    }
+    for (; i < n; ++i)
+    {
+        float sum = 0.0f;
+        for (int t = 0; t < numTerms; ++t)
+            sum += x[offsets[t] + i] * weights[t];
+        out[i] = sum;
+    }
+}
+
 // Term by term over the whole output, as the portable routine adds. A plain loop over
 // restricted pointers: the compiler's own vectorisation for the variant's instruction set
 // measured as fast as explicit vectors, and register-held sums were slower (dsp_bench).
@@ -125,6 +167,14 @@ void sumOfShifted(float* out, const float* x, const int* offsets, const float* w
     if (n <= kShortSums)
     {
         sumOfShiftedShort<Width>(out, x, offsets, weights, ends, numTerms, n);
+        return;
+    }
+    bool full = true;
+    for (int t = 0; t < numTerms; ++t)
+        full = full && ends[t] >= n;
+    if (full)
+    {
+        sumOfShiftedFull<Width>(out, x, offsets, weights, numTerms, n);
         return;
     }
     float* __restrict sums = out;

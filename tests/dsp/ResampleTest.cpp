@@ -173,7 +173,11 @@ TEST_P(ResamplerBlockSizes, UnevenBlocksGiveTheSameStreamAsOneCall)
 INSTANTIATE_TEST_SUITE_P(Rates, ResamplerBlockSizes,
                          ::testing::Values(RateCase { 44100, 11025, 0 }, RateCase { 48000, 11025, 0 },
                                            RateCase { 22050, 11025, 0 }, RateCase { 8000, 11025, 0 },
-                                           RateCase { 11025, 48000, 0 }));
+                                           RateCase { 11025, 48000, 0 },
+                                           // One, three and eight input frames an output; nine are
+                                           // more than are summed side by side.
+                                           RateCase { 11025, 11025, 0 }, RateCase { 33075, 11025, 0 },
+                                           RateCase { 88200, 11025, 0 }, RateCase { 99225, 11025, 0 }));
 
 TEST(Resampler, PredictedCountsAndNeededInputAreExact)
 {
@@ -265,6 +269,31 @@ TEST(Resampler, ChannelsAreConvertedIndependently)
     {
         ASSERT_EQ(both[2 * i], l[i]) << i;
         ASSERT_EQ(both[2 * i + 1], rOut[i]) << i;
+    }
+}
+
+// Mono outputs a whole number of input frames apart are summed side by side; a stereo stream's
+// channel takes them one phase at a time. Both must give the same floats, at any block size.
+TEST_P(ResamplerBlockSizes, MonoOutputsSideBySideMatchAChannelOfAStereoStream)
+{
+    const auto [inRate, outRate, unused] = GetParam();
+    (void) unused;
+    const int frames = 9000;
+    const auto signal = randomSignal(frames, 12u);
+    std::vector<float> stereo(2 * frames);
+    for (int i = 0; i < frames; ++i)
+        stereo[static_cast<size_t>(2 * i)] = stereo[static_cast<size_t>(2 * i + 1)] = signal[static_cast<size_t>(i)];
+    for (int block : { 9, 512, 4096 })
+    {
+        auto mono = makeResampler(), pair = makeResampler(2);
+        const auto one = resampleAll(mono.get(), signal, 1, inRate, outRate, block);
+        const auto both = resampleAll(pair.get(), stereo, 2, inRate, outRate, block);
+        ASSERT_EQ(both.size(), 2 * one.size()) << "block " << block;
+        ASSERT_GT(one.size(), 0u);
+        size_t differing = 0;
+        for (size_t i = 0; i < one.size(); ++i)
+            differing += std::memcmp(&one[i], &both[2 * i], sizeof(float)) != 0;
+        EXPECT_EQ(differing, 0u) << inRate << " to " << outRate << ", block " << block;
     }
 }
 

@@ -534,7 +534,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SumOfShiftedVariants,
                                                          { 256, 220, 199, 184, 172, 163, 155, 148, 142, 136 } },
                                            // Ends past n, below zero, rising again, inside a vector.
                                            ShiftedCase { 193, { 0, 5, 9, 2 }, { 400, -3, 37, 190 } },
-                                           ShiftedCase { 33, { 1, 0, 4 }, { 9, 33, 17 } }, ShiftedCase { 40, {}, {} }));
+                                           ShiftedCase { 33, { 1, 0, 4 }, { 9, 33, 17 } }, ShiftedCase { 40, {}, {} },
+                                           // Every term over the whole output (a filter's taps):
+                                           // blocks of four vectors, single vectors, a tail.
+                                           ShiftedCase { 128, { 0, 5, 130, 2 }, { 128, 128, 128, 200 } },
+                                           ShiftedCase { 45, { 3, 0, 9, 1, 7 }, { 45, 45, 50, 45, 46 } }));
 
 TEST(TezVecLibFindMax, VectorVariantsMatchThePortableScan)
 {
