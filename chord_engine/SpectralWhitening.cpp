@@ -26,6 +26,14 @@ bool SpectralWhitening::init(int bins, float windowOctaves, int binsPerSemitone)
         windowSum += window[i];
     }
 
+    tapOffsets.allocate(windowLength, true);
+    tapEnds.allocate(windowLength, true);
+    for (int t = 0; t < windowLength; ++t)
+    {
+        tapOffsets[t] = t;
+        tapEnds[t] = std::max(numBins - 2 * halfLength, 0);
+    }
+
     mean.allocate(numBins, true);
     deviation.allocate(numBins, true);
     work.allocate(numBins, true);
@@ -47,20 +55,10 @@ void SpectralWhitening::computeSlidingMean(float* y, const float* x) const
             sum += x[j] * w[j - i + h];
         y[i] = sum;
     }
-    // Full windows: tap by tap over all positions, which adds each position's
-    // products in the same order as a sum per position, but vectorises.
-    {
-        float* __restrict sums = y;
-        const float* __restrict input = x;
-        for (int i = h; i < n - h; ++i)
-            sums[i] = 0.0f;
-        for (int j = -h; j <= h; ++j)
-        {
-            const float tap = w[j + h];
-            for (int i = h; i < n - h; ++i)
-                sums[i] += input[i + j] * tap;
-        }
-    }
+    // Full windows: the vector routine adds each position's products in the
+    // same order as a sum per position.
+    if (n > 2 * h)
+        tezfRealSumOfShifted(y + h, x, tapOffsets.data(), w, tapEnds.data(), windowLength, n - 2 * h);
     for (int i = std::max(n - h, h); i < n; ++i)
     {
         float sum = 0.0f;

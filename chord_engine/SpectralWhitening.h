@@ -29,4 +29,6 @@ private:
     int windowLength = 0;
     float windowSum = 0.0f;
     Vector<float> mean, deviation, work;
+    // The window's taps as the vector routine's terms: tap t reads t positions on.
+    Vector<int> tapOffsets, tapEnds;
 };

@@ -49,12 +49,13 @@ struct Lanes
 
     static void store(float* p, Floats v) { std::memcpy(p, &v, sizeof(v)); }
 
+    // Spelled out: a loop over the lanes was built as one insertion a lane.
     static Floats broadcast(float x)
     {
-        Floats v;
-        for (int i = 0; i < Width; ++i)
-            v[i] = x;
-        return v;
+        if constexpr (Width == 4)
+            return Floats { x, x, x, x };
+        else
+            return Floats { x, x, x, x, x, x, x, x };
     }
 };
 
@@ -69,23 +70,22 @@ inline int smaller(int a, int b)
 constexpr int kShortSums = 16;
 
 template <int Width>
-void sumOfShiftedShort(float* out, const float* x, const int* offsets, const float* weights, const int* ends,
-                       int numTerms, int n)
+struct ShortSums
 {
     typedef Lanes<Width> L;
     typedef typename L::Floats Floats;
-    constexpr int kVectors = kShortSums / Width;
+    static constexpr int kVectors = kShortSums / Width;
     Floats sums[kVectors];
-    for (int v = 0; v < kVectors; ++v)
-        sums[v] = L::broadcast(0.0f);
-    for (int t = 0; t < numTerms; ++t)
+
+    ShortSums()
     {
-        const int reach = smaller(ends[t], n);
-        if (reach <= 0)
-            continue;
-        const float* source = x + offsets[t];
-        const float weight = weights[t];
-        const Floats w = L::broadcast(weight);
+        for (int v = 0; v < kVectors; ++v)
+            sums[v] = L::broadcast(0.0f);
+    }
+
+    // Adds source[i] * weight to the sums below reach.
+    void add(const float* source, float weight, Floats w, int reach)
+    {
         for (int v = 0; v < kVectors; ++v)
         {
             const int first = v * Width;
@@ -101,45 +101,75 @@ void sumOfShiftedShort(float* out, const float* x, const int* offsets, const flo
             }
         }
     }
-    for (int v = 0; v < kVectors; ++v)
+
+    // Adds source[i] * w to all kShortSums sums.
+    void addAll(const float* source, Floats w)
     {
-        const int first = v * Width;
-        if (first + Width <= n)
-            L::store(out + first, sums[v]);
-        else if (first < n)
+        for (int v = 0; v < kVectors; ++v)
+            sums[v] += L::load(source + v * Width) * w;
+    }
+
+    void store(float* out, int n) const
+    {
+        for (int v = 0; v < kVectors; ++v)
         {
-            float spilled[Width];
-            L::store(spilled, sums[v]);
-            std::memcpy(out + first, spilled, sizeof(float) * size_t(n - first));
+            const int first = v * Width;
+            if (first + Width <= n)
+                L::store(out + first, sums[v]);
+            else if (first < n)
+            {
+                float spilled[Width];
+                L::store(spilled, sums[v]);
+                std::memcpy(out + first, spilled, sizeof(float) * size_t(n - first));
+            }
         }
     }
+};
+
+template <int Width>
+void sumOfShiftedShort(float* out, const float* x, const int* offsets, const float* weights, const int* ends,
+                       int numTerms, int n)
+{
+    ShortSums<Width> sums;
+    int t = 0;
+    // Leading terms over the whole output need no test a vector (the sieve's low partials).
+    if (n == kShortSums)
+        for (; t < numTerms && ends[t] >= n; ++t)
+            sums.addAll(x + offsets[t], Lanes<Width>::broadcast(weights[t]));
+    for (; t < numTerms; ++t)
+    {
+        const int reach = smaller(ends[t], n);
+        if (reach <= 0)
+            continue;
+        sums.add(x + offsets[t], weights[t], Lanes<Width>::broadcast(weights[t]), reach);
+    }
+    sums.store(out, n);
 }
 
-// Every term over the whole output (a filter's taps): four vectors of sums held in registers
-// while every term adds to them, then the next four; the same products in the same order per
+// Every term over the whole output (a filter's taps): eight vectors of sums held in registers
+// while every term adds to them, then the next eight; the same products in the same order per
 // element as the portable routine.
 template <int Width>
 void sumOfShiftedFull(float* out, const float* x, const int* offsets, const float* weights, int numTerms, int n)
 {
     typedef Lanes<Width> L;
     typedef typename L::Floats Floats;
+    constexpr int kHeld = 8;
     int i = 0;
-    for (; i + 4 * Width <= n; i += 4 * Width)
+    for (; i + kHeld * Width <= n; i += kHeld * Width)
     {
-        Floats s0 = L::broadcast(0.0f), s1 = s0, s2 = s0, s3 = s0;
+        Floats sums[kHeld];
+        for (int v = 0; v < kHeld; ++v)
+            sums[v] = L::broadcast(0.0f);
         for (int t = 0; t < numTerms; ++t)
         {
             const float* source = x + offsets[t] + i;
             const Floats w = L::broadcast(weights[t]);
-            s0 += L::load(source) * w;
-            s1 += L::load(source + Width) * w;
-            s2 += L::load(source + 2 * Width) * w;
-            s3 += L::load(source + 3 * Width) * w;
+            for (int v = 0; v < kHeld; ++v)
+                sums[v] += L::load(source + v * Width) * w;
         }
-        L::store(out + i, s0);
-        L::store(out + i + Width, s1);
-        L::store(out + i + 2 * Width, s2);
-        L::store(out + i + 3 * Width, s3);
+        for (int v = 0; v < kHeld; ++v)
+            L::store(out + i + v * Width, sums[v]);
     }
     for (; i + Width <= n; i += Width)
     {

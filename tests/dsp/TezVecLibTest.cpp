@@ -538,7 +538,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SumOfShiftedVariants,
                                            // Every term over the whole output (a filter's taps):
                                            // blocks of four vectors, single vectors, a tail.
                                            ShiftedCase { 128, { 0, 5, 130, 2 }, { 128, 128, 128, 200 } },
-                                           ShiftedCase { 45, { 3, 0, 9, 1, 7 }, { 45, 45, 50, 45, 46 } }));
+                                           ShiftedCase { 45, { 3, 0, 9, 1, 7 }, { 45, 45, 50, 45, 46 } },
+                                           // The spectral whitening's window: 19 taps over 238 positions.
+                                           ShiftedCase {
+                                               238,
+                                               { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18 },
+                                               std::vector<int>(19, 238) }));
 
 TEST(TezVecLibFindMax, VectorVariantsMatchThePortableScan)
 {
