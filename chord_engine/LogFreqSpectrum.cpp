@@ -145,11 +145,38 @@ void LogFreqSpectrum::process(Vector<float>& out, const Vector<float>& frame)
     tezfCompAbs(magnitudes.data(), buffer, n / 2);
     tezfRealMulC_I(magnitudes.data(), 2.0f / float(n), n / 2);
 
-    for (size_t k = 0; k < kernels.size(); ++k)
+    // Four kernels side by side: each sum still adds its products in order, but four sums that
+    // do not wait for each other keep the processor busy where one waits for every addition.
+    const float* m = magnitudes.data();
+    size_t k = 0;
+    for (; k + 4 <= kernels.size(); k += 4)
+    {
+        const Kernel* four[4] = { kernels[k].get(), kernels[k + 1].get(), kernels[k + 2].get(), kernels[k + 3].get() };
+        const float* spectra[4];
+        const float* weights[4];
+        float sums[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        int common = four[0]->numBins;
+        for (int c = 0; c < 4; ++c)
+        {
+            spectra[c] = m + four[c]->firstBin;
+            weights[c] = four[c]->weights.data();
+            common = std::min(common, four[c]->numBins);
+        }
+        for (int i = 0; i < common; ++i)
+            for (int c = 0; c < 4; ++c)
+                sums[c] += spectra[c][i] * weights[c][i];
+        for (int c = 0; c < 4; ++c)
+        {
+            for (int i = common; i < four[c]->numBins; ++i)
+                sums[c] += spectra[c][i] * weights[c][i];
+            out[int(k) + c] = sums[c];
+        }
+    }
+    for (; k < kernels.size(); ++k)
     {
         const Kernel& kernel = *kernels[k];
         float value = 0.0f;
-        tezfRealDotProduct(magnitudes.data() + kernel.firstBin, kernel.weights.data(), &value, kernel.numBins);
+        tezfRealDotProduct(m + kernel.firstBin, kernel.weights.data(), &value, kernel.numBins);
         out[int(k)] = value;
     }
 }

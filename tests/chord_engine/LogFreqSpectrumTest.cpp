@@ -1,11 +1,14 @@
 #include "chord_engine/LogFreqSpectrum.h"
 #include "chord_engine/PitchExtraction.h"
+#include "dsp/CtezfFFT_If.h"
 #include "support/ChordTestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 namespace
 {
@@ -54,6 +57,45 @@ TEST(LogFreqSpectrum, KernelsStayBelowNyquistAndCoverTheirCentre)
         const float centreFftBin = pitchExtractionConfig().getFrequency(k) / binHz;
         EXPECT_LE(float(kernel.firstBin), centreFftBin) << "bin " << k;
         EXPECT_GE(float(kernel.firstBin + kernel.numBins - 1), centreFftBin) << "bin " << k;
+    }
+}
+
+// Each bin is its kernel's dot product with the FFT magnitudes, its products added in order,
+// however many kernels are summed side by side: bit for bit, with bin counts that are and are
+// not a multiple of four.
+TEST(LogFreqSpectrum, EachBinIsItsKernelsPlainDotProduct)
+{
+    for (float octaves : { Lumo::PitchExtraction::kNumOctaves, 5.05f })
+    {
+        auto config = pitchExtractionConfig();
+        config.numOctaves = octaves;
+        LogFreqSpectrum spectrum;
+        ASSERT_TRUE(spectrum.initialize(config));
+        const int numBins = config.getNumFreqBins();
+
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
+        Vector<float> frame(4096), out(numBins);
+        for (float& s : frame)
+            s = sample(random);
+        spectrum.process(out, frame);
+
+        tezfFFTHandle fft;
+        ASSERT_EQ(tezCreateInto(fft, tezfFFTCreateInstance, 4096, 1, kFftWindowHann), 0);
+        std::vector<float> packed(frame.begin(), frame.end()), magnitudes(2048);
+        fft->tezfFFT(packed.data(), packed.data());
+        tezfCompAbs(magnitudes.data(), packed.data(), 2048);
+        tezfRealMulC_I(magnitudes.data(), 2.0f / 4096.0f, 2048);
+        int differing = 0;
+        for (int k = 0; k < numBins; ++k)
+        {
+            const auto& kernel = spectrum.getKernel(k);
+            float expected = 0.0f;
+            for (int i = 0; i < kernel.numBins; ++i)
+                expected += magnitudes[size_t(kernel.firstBin + i)] * kernel.weights[i];
+            differing += std::memcmp(&expected, &out[k], sizeof(float)) != 0;
+        }
+        EXPECT_EQ(differing, 0) << numBins << " bins";
     }
 }
 
