@@ -2,6 +2,10 @@
 
 #include "dsp/tezAllocator.h"
 #include "dsp/tezErrors.h"
+#include "dsp/tezVecLib.h"
+
+#include "dsp/CtezfFFTGen_Avx2.h"
+#include "dsp/CtezfFFTRadix4.h"
 
 #include <cmath>
 #include <cstring>
@@ -216,32 +220,17 @@ void cft1st(int n, float* a, const float* w)
     }
 }
 
-// Two complex values (re, im, re, im) per vector. Every lane does the scalar
-// operations of the published butterflies, so results stay identical to the bit:
-// a - b is computed as a + (-b), which IEEE arithmetic defines to be the same.
-typedef float Pair __attribute__((vector_size(16)));
-typedef int PairIndex __attribute__((vector_size(16)));
+// Two complex values (re, im, re, im) per vector (see CtezfFFTRadix4.h).
+typedef Radix4<Pair> PairRadix4;
 
 inline Pair loadPair(const float* p)
 {
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return PairRadix4::load(p);
 }
 
 inline void storePair(float* p, Pair v)
 {
-    std::memcpy(p, &v, sizeof v);
-}
-
-// (re, im) -> (im, re) in each complex value.
-inline Pair swapParts(Pair v)
-{
-#if defined(__clang__)
-    return __builtin_shufflevector(v, v, 1, 0, 3, 2);
-#else
-    return __builtin_shuffle(v, PairIndex { 1, 0, 3, 2 });
-#endif
+    PairRadix4::store(p, v);
 }
 
 // The two complex values swapped.
@@ -264,105 +253,17 @@ inline Pair realsOfFirstImagsOfSecond(Pair re, Pair im)
 #endif
 }
 
-// (wr * xr - wi * xi, wr * xi + wi * xr) for both values.
-inline Pair twiddle(Pair x, float wr, float wi)
-{
-    const Pair turned = Pair { -wi, wi, -wi, wi } * swapParts(x);
-    return wr * x + turned;
-}
-
-// The radix-4 butterflies at j and j + 2 with twiddles wk1, wk2, wk3 (l: quarter span).
-inline void twiddledButterflies(float* a, int j, int l, float wk1r, float wk1i, float wk2r, float wk2i, float wk3r,
-                                float wk3i)
-{
-    const int j1 = j + l;
-    const int j2 = j1 + l;
-    const int j3 = j2 + l;
-    const Pair a0 = loadPair(a + j), a1 = loadPair(a + j1), a2 = loadPair(a + j2), a3 = loadPair(a + j3);
-    const Pair x0 = a0 + a1;
-    const Pair x1 = a0 - a1;
-    const Pair x2 = a2 + a3;
-    const Pair x3 = a2 - a3;
-    storePair(a + j, x0 + x2);
-    storePair(a + j2, twiddle(x0 - x2, wk2r, wk2i));
-    const Pair x3Turned = swapParts(x3);
-    // (x1r - x3i, x1i + x3r) and (x1r + x3i, x1i - x3r)
-    storePair(a + j1, twiddle(x1 + Pair { -1.0f, 1.0f, -1.0f, 1.0f } * x3Turned, wk1r, wk1i));
-    storePair(a + j3, twiddle(x1 + Pair { 1.0f, -1.0f, 1.0f, -1.0f } * x3Turned, wk3r, wk3i));
-}
-
-// The radix-4 butterflies at j and j + 2 without twiddles.
-inline void plainButterflies(float* a, int j, int l)
-{
-    const int j1 = j + l;
-    const int j2 = j1 + l;
-    const int j3 = j2 + l;
-    const Pair a0 = loadPair(a + j), a1 = loadPair(a + j1), a2 = loadPair(a + j2), a3 = loadPair(a + j3);
-    const Pair x0 = a0 + a1;
-    const Pair x1 = a0 - a1;
-    const Pair x2 = a2 + a3;
-    const Pair x3 = a2 - a3;
-    storePair(a + j, x0 + x2);
-    storePair(a + j2, x0 - x2);
-    const Pair x3Turned = swapParts(x3);
-    storePair(a + j1, x1 + Pair { -1.0f, 1.0f, -1.0f, 1.0f } * x3Turned);
-    storePair(a + j3, x1 + Pair { 1.0f, -1.0f, 1.0f, -1.0f } * x3Turned);
-}
-
+// The middle stages four values at a time where the processor has AVX2, else two.
 void cftmdl(int n, int l, float* a, const float* w)
 {
-    const int m = l << 2;
-    for (int j = 0; j < l; j += 4)
-        plainButterflies(a, j, l);
-    float wk1r = w[2];
-    for (int j = m; j < l + m; j += 2)
+#if defined(TEZ_FFT_HAS_AVX2)
+    if (tezVecLibGetCPUType() == 2)
     {
-        const int j1 = j + l;
-        const int j2 = j1 + l;
-        const int j3 = j2 + l;
-        float x0r = a[j] + a[j1];
-        float x0i = a[j + 1] + a[j1 + 1];
-        const float x1r = a[j] - a[j1];
-        const float x1i = a[j + 1] - a[j1 + 1];
-        const float x2r = a[j2] + a[j3];
-        const float x2i = a[j2 + 1] + a[j3 + 1];
-        const float x3r = a[j2] - a[j3];
-        const float x3i = a[j2 + 1] - a[j3 + 1];
-        a[j] = x0r + x2r;
-        a[j + 1] = x0i + x2i;
-        a[j2] = x2i - x0i;
-        a[j2 + 1] = x0r - x2r;
-        x0r = x1r - x3i;
-        x0i = x1i + x3r;
-        a[j1] = wk1r * (x0r - x0i);
-        a[j1 + 1] = wk1r * (x0r + x0i);
-        x0r = x3i + x1r;
-        x0i = x3r - x1i;
-        a[j3] = wk1r * (x0i - x0r);
-        a[j3 + 1] = wk1r * (x0i + x0r);
+        tezfFFTMiddleStage_Avx2(n, l, a, w);
+        return;
     }
-    int k1 = 0;
-    const int m2 = 2 * m;
-    for (int k = m2; k < n; k += m2)
-    {
-        k1 += 2;
-        const int k2 = 2 * k1;
-        const float wk2r = w[k1];
-        const float wk2i = w[k1 + 1];
-        wk1r = w[k2];
-        float wk1i = w[k2 + 1];
-        float wk3r = wk1r - 2 * wk2i * wk1i;
-        float wk3i = 2 * wk2i * wk1r - wk1i;
-        for (int j = k; j < l + k; j += 4)
-            twiddledButterflies(a, j, l, wk1r, wk1i, wk2r, wk2i, wk3r, wk3i);
-        wk1r = w[k2 + 2];
-        wk1i = w[k2 + 3];
-        wk3r = wk1r - 2 * wk2r * wk1i;
-        wk3i = 2 * wk2r * wk1r - wk1i;
-        // The second twiddle here is wk2 turned by a quarter: (-wk2i, wk2r).
-        for (int j = k + m; j < l + (k + m); j += 4)
-            twiddledButterflies(a, j, l, wk1r, wk1i, -wk2i, wk2r, wk3r, wk3i);
-    }
+#endif
+    tezfFFTMiddleStage_Gen(n, l, a, w);
 }
 
 // Runs cft1st and cftmdl stages; leaves the last stage (radix 4 or 2) to the caller.
@@ -389,7 +290,7 @@ void cftfsub(int n, float* a, const float* w)
     {
         if (l % 4 == 0)
             for (int j = 0; j < l; j += 4)
-                plainButterflies(a, j, l);
+                PairRadix4::plainButterflies(a, j, l);
         else // n = 8: a single butterfly
             for (int j = 0; j < l; j += 2)
             {
@@ -495,7 +396,8 @@ void rftfsub(int n, float* a, int nc, const float* c)
         const Pair front = loadPair(a + j);
         const Pair back = swapHalves(loadPair(a + k - 2));
         const Pair x = front + Pair { -1.0f, 1.0f, -1.0f, 1.0f } * back;
-        const Pair y = Pair { wkr0, wkr0, wkr1, wkr1 } * x + Pair { -wki0, wki0, -wki1, wki1 } * swapParts(x);
+        const Pair y =
+            Pair { wkr0, wkr0, wkr1, wkr1 } * x + Pair { -wki0, wki0, -wki1, wki1 } * PairRadix4::swapParts(x);
         storePair(a + j, realsOfFirstImagsOfSecond(front - y, y - front));
         storePair(a + k - 2, swapHalves(realsOfFirstImagsOfSecond(back + y, y - back)));
     }
@@ -642,6 +544,11 @@ void CtezfFFTGen::FreeFFTTables()
     m_piBitReversal = nullptr;
     m_pfTwiddles = nullptr;
     m_pfWork = nullptr;
+}
+
+void tezfFFTMiddleStage_Gen(int n, int l, float* a, const float* w)
+{
+    Radix4<Pair>::middleStage(n, l, a, w);
 }
 
 int CtezfFFTGen::tezfFFT(float* dst, const float* src)

@@ -1,5 +1,6 @@
 #include "DspTestSignals.h"
 #include "dsp/CtezfFFTGen.h"
+#include "dsp/CtezfFFTGen_Avx2.h"
 #include "dsp/tezErrors.h"
 #include "dsp/tezHandle.h"
 #include "dsp/tezVecLib.h"
@@ -9,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -151,6 +153,35 @@ TEST_P(FFTSizes, RoundTripGivesNTimesTheInputInPlace)
 INSTANTIATE_TEST_SUITE_P(PowersOfTwo, FFTSizes,
                          ::testing::Values(4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768,
                                            65536));
+
+// The middle stage four complex values at a time against the portable one, bit for bit, at
+// every quarter span a transform of up to 4096 complex values runs, on any values and
+// twiddles (-0 among them).
+TEST(FFT, MiddleStageOfTheAvx2VariantMatchesThePortableOne)
+{
+#if defined(TEZ_FFT_HAS_AVX2)
+    __builtin_cpu_init();
+    if (! __builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    for (int n : { 128, 2048, 8192 })
+        for (int l = 8; (l << 2) < n; l <<= 2)
+        {
+            auto input = randomSignal(n, static_cast<unsigned>(n + l));
+            input[3] = -0.0f;
+            const auto twiddles = randomSignal(n, 99u);
+            auto expected = input, actual = input;
+            tezfFFTMiddleStage_Gen(n, l, expected.data(), twiddles.data());
+            tezfFFTMiddleStage_Avx2(n, l, actual.data(), twiddles.data());
+            size_t differing = 0;
+            for (size_t i = 0; i < input.size(); ++i)
+                differing += std::memcmp(&expected[i], &actual[i], sizeof(float)) != 0;
+            EXPECT_EQ(differing, 0u) << "n " << n << ", l " << l;
+            EXPECT_NE(expected, input) << "n " << n << ", l " << l;
+        }
+#else
+    GTEST_SKIP() << "no AVX2 variant on this processor family";
+#endif
+}
 
 TEST(FFT, ImpulseGivesAFlatSpectrum)
 {

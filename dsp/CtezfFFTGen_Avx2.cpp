@@ -1,0 +1,11 @@
+#include "dsp/CtezfFFTGen_Avx2.h"
+
+// Built with -mavx2 (see CMakeLists.txt): nothing here may be shared with other sources.
+#if defined(TEZ_FFT_HAS_AVX2)
+#include "dsp/CtezfFFTRadix4.h"
+
+void tezfFFTMiddleStage_Avx2(int n, int l, float* a, const float* w)
+{
+    Radix4<Quad>::middleStage(n, l, a, w);
+}
+#endif

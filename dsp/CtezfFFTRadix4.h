@@ -1,0 +1,160 @@
+#pragma once
+
+// The radix-4 middle stages of the portable FFT over a GCC vector of 4 or 8 floats (two or
+// four complex values, re, im, re, im, ...), compiled by the portable source and by the AVX2
+// one. Every lane does the scalar operations of the published butterflies, so results stay
+// identical to the bit: a - b is computed as a + (-b), which IEEE arithmetic defines to be the
+// same. Internal linkage: each source keeps its own copy for its own instruction set.
+
+#include <cstring>
+
+namespace
+{
+typedef float Pair __attribute__((vector_size(16)));
+typedef int PairIndex __attribute__((vector_size(16)));
+typedef float Quad __attribute__((vector_size(32)));
+typedef int QuadIndex __attribute__((vector_size(32)));
+
+template <typename Vector>
+struct Radix4
+{
+    // Floats a vector holds: the butterflies at j, j + 2, ... j + kFloats - 2 at once.
+    static constexpr int kFloats = int(sizeof(Vector) / sizeof(float));
+
+    static Vector load(const float* p)
+    {
+        Vector v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    static void store(float* p, Vector v) { std::memcpy(p, &v, sizeof v); }
+
+    // (a, b, a, b, ...)
+    static Vector alternating(float a, float b)
+    {
+        if constexpr (kFloats == 4)
+            return Vector { a, b, a, b };
+        else
+            return Vector { a, b, a, b, a, b, a, b };
+    }
+
+    // (re, im) -> (im, re) in each complex value.
+    static Vector swapParts(Vector v)
+    {
+#if defined(__clang__)
+        if constexpr (kFloats == 4)
+            return __builtin_shufflevector(v, v, 1, 0, 3, 2);
+        else
+            return __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+#else
+        if constexpr (kFloats == 4)
+            return __builtin_shuffle(v, PairIndex { 1, 0, 3, 2 });
+        else
+            return __builtin_shuffle(v, QuadIndex { 1, 0, 3, 2, 5, 4, 7, 6 });
+#endif
+    }
+
+    // (wr * xr - wi * xi, wr * xi + wi * xr) for every value.
+    static Vector twiddle(Vector x, float wr, float wi)
+    {
+        const Vector turned = alternating(-wi, wi) * swapParts(x);
+        return wr * x + turned;
+    }
+
+    // The radix-4 butterflies at j, j + 2, ... with twiddles wk1, wk2, wk3 (l: quarter span).
+    static void twiddledButterflies(float* a, int j, int l, float wk1r, float wk1i, float wk2r, float wk2i, float wk3r,
+                                    float wk3i)
+    {
+        const int j1 = j + l;
+        const int j2 = j1 + l;
+        const int j3 = j2 + l;
+        const Vector a0 = load(a + j), a1 = load(a + j1), a2 = load(a + j2), a3 = load(a + j3);
+        const Vector x0 = a0 + a1;
+        const Vector x1 = a0 - a1;
+        const Vector x2 = a2 + a3;
+        const Vector x3 = a2 - a3;
+        store(a + j, x0 + x2);
+        store(a + j2, twiddle(x0 - x2, wk2r, wk2i));
+        const Vector x3Turned = swapParts(x3);
+        // (x1r - x3i, x1i + x3r) and (x1r + x3i, x1i - x3r)
+        store(a + j1, twiddle(x1 + alternating(-1.0f, 1.0f) * x3Turned, wk1r, wk1i));
+        store(a + j3, twiddle(x1 + alternating(1.0f, -1.0f) * x3Turned, wk3r, wk3i));
+    }
+
+    // The radix-4 butterflies at j, j + 2, ... without twiddles.
+    static void plainButterflies(float* a, int j, int l)
+    {
+        const int j1 = j + l;
+        const int j2 = j1 + l;
+        const int j3 = j2 + l;
+        const Vector a0 = load(a + j), a1 = load(a + j1), a2 = load(a + j2), a3 = load(a + j3);
+        const Vector x0 = a0 + a1;
+        const Vector x1 = a0 - a1;
+        const Vector x2 = a2 + a3;
+        const Vector x3 = a2 - a3;
+        store(a + j, x0 + x2);
+        store(a + j2, x0 - x2);
+        const Vector x3Turned = swapParts(x3);
+        store(a + j1, x1 + alternating(-1.0f, 1.0f) * x3Turned);
+        store(a + j3, x1 + alternating(1.0f, -1.0f) * x3Turned);
+    }
+
+    // One middle stage (cftmdl) of quarter span l, a multiple of kFloats.
+    static void middleStage(int n, int l, float* a, const float* w)
+    {
+        const int m = l << 2;
+        for (int j = 0; j < l; j += kFloats)
+            plainButterflies(a, j, l);
+        float wk1r = w[2];
+        for (int j = m; j < l + m; j += 2)
+        {
+            const int j1 = j + l;
+            const int j2 = j1 + l;
+            const int j3 = j2 + l;
+            float x0r = a[j] + a[j1];
+            float x0i = a[j + 1] + a[j1 + 1];
+            const float x1r = a[j] - a[j1];
+            const float x1i = a[j + 1] - a[j1 + 1];
+            const float x2r = a[j2] + a[j3];
+            const float x2i = a[j2 + 1] + a[j3 + 1];
+            const float x3r = a[j2] - a[j3];
+            const float x3i = a[j2 + 1] - a[j3 + 1];
+            a[j] = x0r + x2r;
+            a[j + 1] = x0i + x2i;
+            a[j2] = x2i - x0i;
+            a[j2 + 1] = x0r - x2r;
+            x0r = x1r - x3i;
+            x0i = x1i + x3r;
+            a[j1] = wk1r * (x0r - x0i);
+            a[j1 + 1] = wk1r * (x0r + x0i);
+            x0r = x3i + x1r;
+            x0i = x3r - x1i;
+            a[j3] = wk1r * (x0i - x0r);
+            a[j3 + 1] = wk1r * (x0i + x0r);
+        }
+        int k1 = 0;
+        const int m2 = 2 * m;
+        for (int k = m2; k < n; k += m2)
+        {
+            k1 += 2;
+            const int k2 = 2 * k1;
+            const float wk2r = w[k1];
+            const float wk2i = w[k1 + 1];
+            wk1r = w[k2];
+            float wk1i = w[k2 + 1];
+            float wk3r = wk1r - 2 * wk2i * wk1i;
+            float wk3i = 2 * wk2i * wk1r - wk1i;
+            for (int j = k; j < l + k; j += kFloats)
+                twiddledButterflies(a, j, l, wk1r, wk1i, wk2r, wk2i, wk3r, wk3i);
+            wk1r = w[k2 + 2];
+            wk1i = w[k2 + 3];
+            wk3r = wk1r - 2 * wk2r * wk1i;
+            wk3i = 2 * wk2r * wk1r - wk1i;
+            // The second twiddle here is wk2 turned by a quarter: (-wk2i, wk2r).
+            for (int j = k + m; j < l + (k + m); j += kFloats)
+                twiddledButterflies(a, j, l, wk1r, wk1i, -wk2i, wk2r, wk3r, wk3i);
+        }
+    }
+};
+} // namespace
