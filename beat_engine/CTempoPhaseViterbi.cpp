@@ -4,13 +4,37 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 CTempoPhaseViterbi::Path CTempoPhaseViterbi::Decode(const float* activation, int numFrames, int minPeriod,
                                                     int maxPeriod, float transitionLambda)
 {
-    Path path;
+    Options options;
+    options.transitionLambda = transitionLambda;
+    return Decode(activation, numFrames, minPeriod, maxPeriod, options);
+}
+
+CTempoPhaseViterbi::Path CTempoPhaseViterbi::Decode(const float* activation, int numFrames, int minPeriod,
+                                                    int maxPeriod, const Options& options)
+{
     if (activation == nullptr || numFrames < 2 || minPeriod < 2 || maxPeriod < minPeriod)
-        return path;
+        return {};
+    const int numTempi = std::min(maxPeriod - minPeriod + 1, 65535);
+    if (! options.beatPrior.empty() && (int) options.beatPrior.size() != numTempi)
+        throw std::invalid_argument("beat prior: one value per period");
+    // Back pointers index into each period's band of possible predecessors: one byte each
+    // for up to 256 periods (40..220 BPM at 100 frames a second are 124).
+    if (numTempi <= 256)
+        return decodeWith<uint8_t>(activation, numFrames, minPeriod, maxPeriod, options);
+    return decodeWith<uint16_t>(activation, numFrames, minPeriod, maxPeriod, options);
+}
+
+template <typename Index>
+CTempoPhaseViterbi::Path CTempoPhaseViterbi::decodeWith(const float* activation, int numFrames, int minPeriod,
+                                                        int maxPeriod, const Options& options)
+{
+    Path path;
+    const float transitionLambda = options.transitionLambda;
     const int numTempi = std::min(maxPeriod - minPeriod + 1, 65535);
     std::vector<int> period((size_t) numTempi), offset((size_t) numTempi), beatStates((size_t) numTempi),
         head((size_t) numTempi, 0);
@@ -19,7 +43,8 @@ CTempoPhaseViterbi::Path CTempoPhaseViterbi::Decode(const float* activation, int
     {
         period[(size_t) j] = minPeriod + j;
         offset[(size_t) j] = numStates;
-        beatStates[(size_t) j] = (period[(size_t) j] + kObservationLambda - 1) / kObservationLambda;
+        beatStates[(size_t) j] = options.beatStates > 0 ? std::min(options.beatStates, period[(size_t) j])
+                                                       : (period[(size_t) j] + kObservationLambda - 1) / kObservationLambda;
         numStates += period[(size_t) j];
     }
     // log P(to | from) on a beat, rows normalised; changes too unlikely to matter are left out.
@@ -45,6 +70,21 @@ CTempoPhaseViterbi::Path CTempoPhaseViterbi::Decode(const float* activation, int
                 t = std::log(t / sum);
         }
     }
+    // Each period's possible predecessors form one band: only it is searched.
+    std::vector<int> bandFirst((size_t) numTempi, 0), bandEnd((size_t) numTempi, 0);
+    for (int to = 0; to < numTempi; ++to)
+    {
+        int f = 0;
+        while (f < numTempi && transition[(size_t) f * (size_t) numTempi + (size_t) to] == never)
+            ++f;
+        bandFirst[(size_t) to] = f;
+        bandEnd[(size_t) to] = f;
+        while (bandEnd[(size_t) to] < numTempi
+               && transition[(size_t) bandEnd[(size_t) to] * (size_t) numTempi + (size_t) to] != never)
+            ++bandEnd[(size_t) to];
+        if (bandEnd[(size_t) to] - f > (int) std::numeric_limits<Index>::max() + 1)
+            throw std::invalid_argument("tempo band too wide for its back pointers");
+    }
 
     auto observation = [&](int t) {
         const double a = std::min(0.999, std::max(1e-4, (double) activation[t]));
@@ -63,7 +103,7 @@ CTempoPhaseViterbi::Path CTempoPhaseViterbi::Decode(const float* activation, int
     addToBeatStates(observation(0));
 
     // Only a beat state may come from another period: one index per frame and period.
-    std::vector<uint16_t> from((size_t) numFrames * (size_t) numTempi, 0);
+    std::vector<Index> from((size_t) numFrames * (size_t) numTempi, 0);
     std::vector<double> last((size_t) numTempi), best((size_t) numTempi);
     for (int t = 1; t < numFrames; ++t)
     {
@@ -72,12 +112,12 @@ CTempoPhaseViterbi::Path CTempoPhaseViterbi::Decode(const float* activation, int
             const int tau = period[(size_t) j];
             last[(size_t) j] = score[(size_t) (offset[(size_t) j] + (head[(size_t) j] + tau - 1) % tau)];
         }
-        uint16_t* back = &from[(size_t) t * (size_t) numTempi];
+        Index* back = &from[(size_t) t * (size_t) numTempi];
         for (int to = 0; to < numTempi; ++to)
         {
             double top = never;
             int arg = to;
-            for (int f = 0; f < numTempi; ++f)
+            for (int f = bandFirst[(size_t) to]; f < bandEnd[(size_t) to]; ++f)
             {
                 const double v = last[(size_t) f] + transition[(size_t) f * (size_t) numTempi + (size_t) to];
                 if (v > top)
@@ -86,8 +126,8 @@ CTempoPhaseViterbi::Path CTempoPhaseViterbi::Decode(const float* activation, int
                     arg = f;
                 }
             }
-            best[(size_t) to] = top;
-            back[to] = (uint16_t) arg;
+            best[(size_t) to] = top + (options.beatPrior.empty() ? 0.0 : (double) options.beatPrior[(size_t) to]);
+            back[to] = (Index) (arg - bandFirst[(size_t) to]);
         }
         for (int j = 0; j < numTempi; ++j)
         {
@@ -126,7 +166,7 @@ CTempoPhaseViterbi::Path CTempoPhaseViterbi::Decode(const float* activation, int
             path.beatPeriods.push_back(period[(size_t) j]);
             if (t > 0)
             {
-                j = from[(size_t) t * (size_t) numTempi + (size_t) j];
+                j = bandFirst[(size_t) j] + from[(size_t) t * (size_t) numTempi + (size_t) j];
                 p = period[(size_t) j] - 1;
             }
         }
@@ -139,7 +179,8 @@ CTempoPhaseViterbi::Path CTempoPhaseViterbi::Decode(const float* activation, int
     for (size_t b = 0; b < path.beatFrames.size(); ++b)
     {
         const int start = path.beatFrames[b];
-        const int width = (path.beatPeriods[b] + kObservationLambda - 1) / kObservationLambda;
+        const int width = options.beatStates > 0 ? options.beatStates
+                                                 : (path.beatPeriods[b] + kObservationLambda - 1) / kObservationLambda;
         int strongest = start;
         for (int t = start + 1; t < std::min(start + width, numFrames); ++t)
             if (activation[t] > activation[strongest])
