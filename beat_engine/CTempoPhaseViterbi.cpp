@@ -43,8 +43,9 @@ CTempoPhaseViterbi::Path CTempoPhaseViterbi::decodeWith(const float* activation,
     {
         period[(size_t) j] = minPeriod + j;
         offset[(size_t) j] = numStates;
-        beatStates[(size_t) j] = options.beatStates > 0 ? std::min(options.beatStates, period[(size_t) j])
-                                                       : (period[(size_t) j] + kObservationLambda - 1) / kObservationLambda;
+        beatStates[(size_t) j] = options.beatStates > 0
+                                     ? std::min(options.beatStates, period[(size_t) j])
+                                     : (period[(size_t) j] + kObservationLambda - 1) / kObservationLambda;
         numStates += period[(size_t) j];
     }
     // log P(to | from) on a beat, rows normalised; changes too unlikely to matter are left out.

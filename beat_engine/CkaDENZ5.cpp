@@ -12,12 +12,16 @@
 namespace
 {
 constexpr float kFps = (float) COnsetFlux::kFramesPerSecond;
-// The beat may move this far from the main tempo either way: a drift, a ritardando and a
-// change by 15 % fit; the tempo's double, half and 2/3 do not.
+// With a tempo given, the beat may move this far from it either way: a drift, a ritardando
+// and a change by 15 % fit; the tempo's double, half and 2/3 do not.
 constexpr float kTempoReach = 1.35f;
 // Shortest audio with beats to find: two beats at the slowest tempo.
 constexpr float kMinSeconds = 3.0f;
-constexpr float kActivationPercentile = 0.95f;
+constexpr float kActivationPercentile = 0.99f;
+// Tempo preference on each beat of the decoding: the tempi listeners tap (the main tempo
+// estimate's own preference, thrice), and nearness to the main tempo in octaves.
+constexpr float kListenerPreferenceWeight = 3.0f;
+constexpr float kMainTempoWeight = 1.5f;
 constexpr float kStillShare = 1.0e-3f;
 // Beats are decoded from the first to the last frame whose activation reaches this: the
 // silence or the fading tail around a song has no beats.
@@ -161,9 +165,10 @@ std::vector<float> CkaDENZ5::Activation(std::vector<float> rises)
     std::nth_element(sorted.begin(), sorted.begin() + (long) at, sorted.end());
     // A song that is mostly still (a held tone) must not have its tiny rises scaled up to onsets.
     const float scale = std::max(sorted[at], kStillShare * *std::max_element(rises.begin(), rises.end()));
-    // Compressed rather than clipped, so the strongest frame around a beat is never a tie.
+    // Linear below the clip, so that a weak onset between the beats (a hi-hat) stays weaker
+    // than the accents on them: the decoding rewards a beat on any onset above 1/16.
     for (float& r : rises)
-        r = scale > 0.0f ? 1.0f - std::exp(-2.0f * r / scale) : 0.0f;
+        r = scale > 0.0f ? std::min(1.0f, r / scale) : 0.0f;
     return rises;
 }
 
@@ -171,7 +176,6 @@ void CkaDENZ5::TrimSilentEnds(std::vector<int>& beatFrames, const std::vector<fl
 {
     if (beatFrames.size() <= 2 || activation.empty())
         return;
-    // Back to rise units: the activation saturates, so shares of it would mean little.
     std::vector<float> strength;
     strength.reserve(beatFrames.size());
     const int lastFrame = (int) activation.size() - 1;
@@ -180,7 +184,7 @@ void CkaDENZ5::TrimSilentEnds(std::vector<int>& beatFrames, const std::vector<fl
         float peak = 0.0f;
         for (int t = std::max(0, frame - kEdgeBeatReach); t <= std::min(lastFrame, frame + kEdgeBeatReach); ++t)
             peak = std::max(peak, activation[(size_t) t]);
-        strength.push_back(-0.5f * std::log(std::max(1.0e-6f, 1.0f - peak)));
+        strength.push_back(peak);
     }
     std::vector<float> sorted = strength;
     std::nth_element(sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
@@ -231,23 +235,42 @@ int CkaDENZ5::Process(float tempoHint, int startPos, bool reseedAfterBackwardPas
         return kaDENZ::kNoError;
     const std::vector<float>& flux = m_pFlux->Flux();
     const std::vector<float>& activation = m_afActivation;
-    const float period = 60.0f * kFps / tempo;
-    const int shortest =
-        std::max((int) std::ceil(60.0f * kFps / CTempoSalience::kFastest), (int) std::floor(period / kTempoReach));
-    const int longest =
-        std::min((int) std::floor(60.0f * kFps / CTempoSalience::kSlowest), (int) std::ceil(period * kTempoReach));
+    const int fastest = (int) std::ceil(60.0f * kFps / CTempoSalience::kFastest);
+    const int slowest = (int) std::floor(60.0f * kFps / CTempoSalience::kSlowest);
+    CTempoPhaseViterbi::Options options;
+    options.beatStates = 1;
+    int shortest = fastest, longest = slowest;
+    if (tempoHint > 0.0f)
+    {
+        // A tempo the user gives holds: the beat stays within reach of it.
+        const float period = 60.0f * kFps / tempo;
+        shortest = std::max(fastest, (int) std::floor(period / kTempoReach));
+        longest = std::max(shortest, std::min(slowest, (int) std::ceil(period * kTempoReach)));
+    }
+    else
+    {
+        // Every tempo of the range, each beat preferring the tempi listeners tap and the
+        // song's main tempo: the local tempo may leave the main one where the music does.
+        for (int p = shortest; p <= longest; ++p)
+        {
+            const float bpm = 60.0f * kFps / (float) p;
+            const float octaves = std::log2(bpm / tempo);
+            options.beatPrior.push_back(kListenerPreferenceWeight * std::log(CTempoSalience::Preference(bpm))
+                                        - 0.5f * kMainTempoWeight * octaves * octaves);
+        }
+    }
     int first = 0, last = (int) activation.size() - 1;
     while (first < last && activation[(size_t) first] < kActiveThreshold)
         ++first;
     while (last > first && activation[(size_t) last] < kActiveThreshold)
         --last;
-    // The last beat may sit anywhere in its beat states: a few more frames of silence after
-    // the music must not move it.
+    // The last beat may fall a little after the last loud frame: the decoding runs on past it
+    // by the beat states' width at the slowest tempo.
     last = std::min(
         (int) activation.size() - 1,
-        last + (longest + CTempoPhaseViterbi::kObservationLambda - 1) / CTempoPhaseViterbi::kObservationLambda);
+        last + (slowest + CTempoPhaseViterbi::kObservationLambda - 1) / CTempoPhaseViterbi::kObservationLambda);
     CTempoPhaseViterbi::Path path =
-        CTempoPhaseViterbi::Decode(activation.data() + first, last - first + 1, shortest, std::max(shortest, longest));
+        CTempoPhaseViterbi::Decode(activation.data() + first, last - first + 1, shortest, longest, options);
     if (path.beatFrames.size() < 2)
         return kaDENZ::kNoError;
     for (int& frame : path.beatFrames)
