@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <functional>
 #include <string>
 #include <vector>
@@ -103,6 +104,10 @@ std::vector<PerformedCase> performedCases()
         { "ThreeFour", 72, 3, Feel::straight, [](int) { return 132.0; }, -1 },
         // 6/8 counted in two dotted quarters.
         { "SixEight", 48, 2, Feel::compound, [](int) { return 80.0; }, -1 },
+        // Fast, where the half bars tempt.
+        { "FastStraight", 120, 4, Feel::straight, [](int) { return 176.0; }, -1 },
+        // A change by a third at a section boundary.
+        { "SuddenlyAThirdFaster", 80, 4, Feel::straight, [](int k) { return k < 40 ? 96.0 : 128.0; }, 40 },
     };
 }
 
@@ -225,6 +230,38 @@ TEST(TempoPhaseViterbiTest, KeepsThePeriodThroughMissingAndExtraOnsets)
         activation[(size_t) truth[i] + 20] = 0.6f;
     const auto path = CTempoPhaseViterbi::Decode(activation.data(), (int) activation.size(), 30, 54);
     EXPECT_EQ(path.beatFrames, truth);
+}
+
+// Accents every 60 frames with weaker onsets halfway: both the beat and its double fit. The
+// beat prior decides, and with one beat state a beat the double earns nothing for landing
+// on a narrower window.
+TEST(TempoPhaseViterbiTest, TheBeatPriorChoosesBetweenTheBeatAndItsDouble)
+{
+    std::vector<float> activation(1800, 0.0f);
+    for (int t = 30; t < 1780; t += 60)
+    {
+        activation[(size_t) t] = 1.0f;
+        activation[(size_t) t + 30] = 0.3f;
+    }
+    CTempoPhaseViterbi::Options options;
+    options.beatStates = 1;
+    const int minPeriod = 25, maxPeriod = 70;
+    const auto preferring = [&](int period) {
+        options.beatPrior.clear();
+        for (int p = minPeriod; p <= maxPeriod; ++p)
+            options.beatPrior.push_back(-2.0f * std::fabs(std::log2((float) p / (float) period)));
+        return CTempoPhaseViterbi::Decode(activation.data(), (int) activation.size(), minPeriod, maxPeriod, options);
+    };
+    for (int period : { 30, 60 })
+    {
+        const auto path = preferring(period);
+        ASSERT_GT(path.beatPeriods.size(), 10u) << period;
+        EXPECT_EQ(path.beatPeriods[path.beatPeriods.size() / 2], period);
+        EXPECT_EQ(path.beatFrames[1] - path.beatFrames[0], period);
+    }
+    options.beatPrior.assign(3, 0.0f);
+    EXPECT_THROW(CTempoPhaseViterbi::Decode(activation.data(), (int) activation.size(), minPeriod, maxPeriod, options),
+                 std::invalid_argument);
 }
 
 TEST(TempoPhaseViterbiTest, RefusesWhatCannotBeDecoded)
