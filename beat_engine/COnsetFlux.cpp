@@ -84,6 +84,7 @@ void COnsetFlux::Reset()
     m_iChromaCount = 0;
     m_afAudio.clear();
     m_llAudioStart = m_llAudioEnd = 0;
+    m_iWholeFrames = 0;
     m_afFlux.clear();
     m_afBassFlux.clear();
     m_afChroma.clear();
@@ -120,6 +121,7 @@ void COnsetFlux::Process(const float* const* channels, int numFrames)
 
 void COnsetFlux::Finish()
 {
+    m_iWholeFrames = NumFrames();
     while (std::llround(FrameCentre(NumFrames())) < m_llAudioEnd)
         analyseFrame();
     if (m_iChromaCount > 0)

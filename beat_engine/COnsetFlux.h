@@ -34,6 +34,9 @@ public:
     // Frame k / kFramesPerChroma, 12 values each (C first).
     const std::vector<float>& Chroma() const { return m_afChroma; }
     int NumFrames() const { return (int) m_afFlux.size(); }
+    // After Finish: the frames whose window lies wholly within the audio (the last few see
+    // the zeros past its end, so one sample more or less may add or drop an onset there).
+    int NumWholeFrames() const { return m_iWholeFrames; }
     // Centre of frame k, samples of the input.
     double FrameCentre(int k) const { return (double) k * m_iSampleRate / kFramesPerSecond; }
 
@@ -58,6 +61,7 @@ private:
     std::vector<float> m_afAudio; // mono samples from m_llAudioStart on
     long long m_llAudioStart = 0;
     long long m_llAudioEnd = 0;
+    int m_iWholeFrames = 0;
     tezfFFTHandle m_pFFT;
     std::vector<float> m_afFlux, m_afBassFlux, m_afChroma;
 };

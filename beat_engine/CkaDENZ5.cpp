@@ -165,10 +165,11 @@ std::vector<float> CkaDENZ5::Activation(std::vector<float> rises)
     std::nth_element(sorted.begin(), sorted.begin() + (long) at, sorted.end());
     // A song that is mostly still (a held tone) must not have its tiny rises scaled up to onsets.
     const float scale = std::max(sorted[at], kStillShare * *std::max_element(rises.begin(), rises.end()));
-    // Linear below the clip, so that a weak onset between the beats (a hi-hat) stays weaker
-    // than the accents on them: the decoding rewards a beat on any onset above 1/16.
+    // Linear, so that a weak onset between the beats (a hi-hat) stays weaker than the accents
+    // on them (the decoding rewards a beat on any onset above 1/16 and clamps at 1), and the
+    // ends are trimmed by onset strength.
     for (float& r : rises)
-        r = scale > 0.0f ? std::min(1.0f, r / scale) : 0.0f;
+        r = scale > 0.0f ? r / scale : 0.0f;
     return rises;
 }
 
@@ -265,10 +266,13 @@ int CkaDENZ5::Process(float tempoHint, int startPos, bool reseedAfterBackwardPas
     while (last > first && activation[(size_t) last] < kActiveThreshold)
         --last;
     // The last beat may fall a little after the last loud frame: the decoding runs on past it
-    // by the beat states' width at the slowest tempo.
+    // by the beat states' width at the slowest tempo, but not into the frames that see past
+    // the end of the audio.
     last = std::min(
-        (int) activation.size() - 1,
+        m_pFlux->NumWholeFrames() - 1,
         last + (slowest + CTempoPhaseViterbi::kObservationLambda - 1) / CTempoPhaseViterbi::kObservationLambda);
+    if (last <= first)
+        return kaDENZ::kNoError;
     CTempoPhaseViterbi::Path path =
         CTempoPhaseViterbi::Decode(activation.data() + first, last - first + 1, shortest, longest, options);
     if (path.beatFrames.size() < 2)
@@ -294,7 +298,7 @@ int CkaDENZ5::Process(float tempoHint, int startPos, bool reseedAfterBackwardPas
     const size_t n = seconds.size();
     for (size_t i = 0; i < n; ++i)
     {
-        const float confidence = activation[(size_t) path.beatFrames[i]];
+        const float confidence = std::min(1.0f, activation[(size_t) path.beatFrames[i]]);
         const auto position = (int32_t) std::llround(seconds[i] * m_iSampleRate);
         m_aMarks.push_back({ position, flux[(size_t) path.beatFrames[i]], tempi[i], confidence });
         if (i + 1 < n)

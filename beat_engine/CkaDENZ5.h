@@ -54,8 +54,8 @@ public:
     int GetResult(CkaDENZResultIf* result, eTempoModes_t mode) const override;
 
     // The onset feature's rises above the local mean (CTempoSalience::Rises) to beat
-    // activation in 0..1: each rise in units of the 99th percentile of the song's rises (at
-    // least a thousandth of the largest), clipped to 1.
+    // activation: each rise in units of the 99th percentile of the song's rises (at least a
+    // thousandth of the largest), so mostly 0..1.
     static std::vector<float> Activation(std::vector<float> rises);
     // Drops the beats at either end whose onset (the activation's peak within 30 ms) is below
     // a tenth of the median beat's, and a lone onset a bar (four weak beats) away from the rest: the decoding keeps its pulse through a ring-out or a silent lead-in,
