@@ -199,8 +199,12 @@ bool FileAnalyzer::analyseCached(const juce::File& file, Result& result, juce::S
     StoredAnalysis entry;
     if (! AnalysisCache(options.cacheDirectory).load(file, entry))
         return false;
-    // Beats of another engine variant are a miss: the file is analysed again.
-    if (options.settings.beats && (! entry.beats.analysed || entry.settings.beatEngine != options.settings.beatEngine))
+    // Beats of another engine variant, or of an earlier revision of it, are a miss: the file is
+    // analysed again. (Entries from before versions were kept name none.)
+    if (options.settings.beats
+        && (! entry.beats.analysed || entry.settings.beatEngine != options.settings.beatEngine
+            || (! entry.beatEngineVersion.empty()
+                && entry.beatEngineVersion != AnalysisCore::beatEngineVersion(options.settings.beatEngine))))
         return false;
     AnalysisCore core;
     core.configure(options.settings);

@@ -157,9 +157,12 @@ std::string AnalysisCore::chordEngineVersion()
 
 std::string AnalysisCore::beatEngineVersion(BeatEngineVersion version)
 {
+    // A variant whose beats changed gets a revision, so that stored results name what made
+    // them and a cache made by the earlier revision is not taken for this one.
+    const char* revision = version == BeatEngineVersion::v5 ? ".1" : "";
     return versionString(CkaDENZ_If::GetVersion(CkaDENZ_If::kMajor), CkaDENZ_If::GetVersion(CkaDENZ_If::kMinor),
                          CkaDENZ_If::GetVersion(CkaDENZ_If::kPatch), CkaDENZ_If::GetVersion(CkaDENZ_If::kBuild))
-           + "-" + AnalysisSettings::beatEngineName(version);
+           + "-" + AnalysisSettings::beatEngineName(version) + revision;
 }
 
 bool AnalysisCore::runsEnginesConcurrently() const

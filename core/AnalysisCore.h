@@ -126,7 +126,8 @@ public:
 
     // "major.minor.patch.build"
     static std::string chordEngineVersion();
-    // "major.minor.patch.build-variant": each variant its own, as each gives other beats.
+    // "major.minor.patch.build-variant[.revision]": each variant its own, as each gives other
+    // beats; a revision when a variant's beats changed ("3.2.9.27026-v5.1").
     static std::string beatEngineVersion(BeatEngineVersion version);
 
 private:

@@ -154,7 +154,7 @@ TEST_F(LumoAnalyze, JsonHoldsChordsBeatsTuningAndVersionsAndAgreesWithLabAndCsv)
     EXPECT_NEAR((double) parsed["duration"], 8.0, 0.001);
     EXPECT_NEAR((double) parsed["tuningFrequency"], 440.0, 3.0);
     EXPECT_EQ(parsed["versions"]["chordEngine"].toString(), "1.4.2.27486");
-    EXPECT_EQ(parsed["versions"]["beatEngine"].toString(), "3.2.9.27026-v5");
+    EXPECT_EQ(parsed["versions"]["beatEngine"].toString(), "3.2.9.27026-v5.1");
 
     auto* beatTimes = parsed["beats"]["times"].getArray();
     ASSERT_NE(beatTimes, nullptr);
@@ -394,7 +394,7 @@ TEST_F(LumoAnalyze, CacheEntriesNameTheirSettingsAndEarlierEntriesStillLoad)
         std::snprintf(text, sizeof(text), "%.9g", (double) value);
         return juce::String(text);
     };
-    const auto writeEarlier = [&](int format) {
+    const auto writeEarlier = [&](int format, const std::string& beatEngineVersion) {
         juce::String header;
         header << "lumo-analyze cache " << format << "\n"
                << lines[1] << "\n"
@@ -415,7 +415,7 @@ TEST_F(LumoAnalyze, CacheEntriesNameTheirSettingsAndEarlierEntriesStillLoad)
                << "beatEngine=v3\n";
         if (format == 3)
             header << "chordEngineVersion=" << stored.chordEngineVersion << "\n"
-                   << "beatEngineVersion=" << stored.beatEngineVersion << "\n"
+                   << "beatEngineVersion=" << beatEngineVersion << "\n"
                    << "settings=" << stored.settings.print() << "\n";
         header << "numBeats=" << (int) stored.beats.marks.size() << "\n";
         for (const auto& beat : stored.beats.marks)
@@ -433,12 +433,18 @@ TEST_F(LumoAnalyze, CacheEntriesNameTheirSettingsAndEarlierEntriesStillLoad)
     for (int format : { 3, 2 })
     {
         SCOPED_TRACE(format);
-        writeEarlier(format);
+        writeEarlier(format, stored.beatEngineVersion);
         const auto again = runAnalyzer(
             folder.getDirectory(), { "--format", "json", "--beat-engine", "v3", "--cache", "cache", "example.wav" });
         ASSERT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(again.out, first.out);
     }
+    // Beats made by another revision of the variant are a miss: the (silenced) audio is read.
+    writeEarlier(3, stored.beatEngineVersion + ".0");
+    const auto stale = runAnalyzer(folder.getDirectory(),
+                                   { "--format", "json", "--beat-engine", "v3", "--cache", "cache", "example.wav" });
+    ASSERT_EQ(stale.exitCode, 0) << stale.err;
+    EXPECT_NE(stale.out, first.out);
 }
 
 TEST_F(LumoAnalyze, TheCacheDecodesAgainWithoutReadingTheAudio)

@@ -53,7 +53,7 @@ TEST(AnalysisCore, FindsTheProgressionWithBeatsInTheBar)
     EXPECT_NEAR(result.durationSeconds, 16.0, 0.01);
     EXPECT_NEAR(result.tuningFrequencyHz, 440.0f, 3.0f);
     EXPECT_EQ(result.chordEngineVersion, "1.4.2.27486");
-    EXPECT_EQ(result.beatEngineVersion, "3.2.9.27026-v5");
+    EXPECT_EQ(result.beatEngineVersion, "3.2.9.27026-v5.1");
 
     // Contiguous chords from the first start to the end of the audio.
     ASSERT_FALSE(result.chords.empty());
