@@ -5,6 +5,7 @@ LUMO_ANALYZE (the command line) and LUMO_PACKAGE_DIR (where lumo must come from)
 """
 import os
 import pickle
+import re
 import struct
 import subprocess
 import sys
@@ -395,7 +396,8 @@ def test_every_result_names_its_settings_and_engine_variant(other_song):
         written = json.loads(result.to_json())
         assert result.settings == expected == written["settings"], keywords
         variant = expected["beat_engine"]
-        assert result.versions["beat_engine"].endswith("-" + variant), keywords
+        # The variant, and a revision where its beats changed.
+        assert re.search("-" + variant + r"(\.\d+)?$", result.versions["beat_engine"]), keywords
         assert written["versions"] == {"chordEngine": result.versions["chord_engine"],
                                        "beatEngine": result.versions["beat_engine"]}
         # The stored forms keep them: the data chunk and a pickle.
