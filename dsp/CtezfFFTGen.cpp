@@ -5,7 +5,7 @@
 #include "dsp/tezVecLib.h"
 
 #include "dsp/CtezfFFTGen_Avx2.h"
-#include "dsp/CtezfFFTRadix4.h"
+#include "dsp/CtezfFFTVectorStages.h"
 
 #include <cmath>
 #include <cstring>
@@ -220,38 +220,8 @@ void cft1st(int n, float* a, const float* w)
     }
 }
 
-// Two complex values (re, im, re, im) per vector (see CtezfFFTRadix4.h).
-typedef Radix4<Pair> PairRadix4;
-
-inline Pair loadPair(const float* p)
-{
-    return PairRadix4::load(p);
-}
-
-inline void storePair(float* p, Pair v)
-{
-    PairRadix4::store(p, v);
-}
-
-// The two complex values swapped.
-inline Pair swapHalves(Pair v)
-{
-#if defined(__clang__)
-    return __builtin_shufflevector(v, v, 2, 3, 0, 1);
-#else
-    return __builtin_shuffle(v, PairIndex { 2, 3, 0, 1 });
-#endif
-}
-
-// Real parts from re, imaginary parts from im.
-inline Pair realsOfFirstImagsOfSecond(Pair re, Pair im)
-{
-#if defined(__clang__)
-    return __builtin_shufflevector(re, im, 0, 5, 2, 7);
-#else
-    return __builtin_shuffle(re, im, PairIndex { 0, 5, 2, 7 });
-#endif
-}
+// Two complex values (re, im, re, im) per vector (see CtezfFFTVectorStages.h).
+typedef VectorStages<Pair> PairStages;
 
 // The middle stages four values at a time where the processor has AVX2, else two.
 void cftmdl(int n, int l, float* a, const float* w)
@@ -290,7 +260,7 @@ void cftfsub(int n, float* a, const float* w)
     {
         if (l % 4 == 0)
             for (int j = 0; j < l; j += 4)
-                PairRadix4::plainButterflies(a, j, l);
+                PairStages::plainButterflies(a, j, l);
         else // n = 8: a single butterfly
             for (int j = 0; j < l; j += 2)
             {
@@ -374,48 +344,17 @@ void cftbsub(int n, float* a, const float* w)
     }
 }
 
-// Real-spectrum split step of the forward transform. Unlike the published routine it
-// stores the imaginary parts negated (yi - a[..]), so bins follow e^(-i).
+// The split step four values at a time where the processor has AVX2, else two.
 void rftfsub(int n, float* a, int nc, const float* c)
 {
-    const int m = n >> 1;
-    const int ks = 2 * nc / m;
-    int kk = 0;
-    int j = 2;
-    // j and j + 2 at once, with their mirrors k and k - 2; the scalar loop below does the rest.
-    for (; j + 2 < m; j += 4)
+#if defined(TEZ_FFT_HAS_AVX2)
+    if (tezVecLibGetCPUType() == 2)
     {
-        const int k = n - j;
-        const int kk0 = kk + ks;
-        const int kk1 = kk0 + ks;
-        kk = kk1;
-        const float wkr0 = 0.5f - c[nc - kk0];
-        const float wkr1 = 0.5f - c[nc - kk1];
-        const float wki0 = c[kk0];
-        const float wki1 = c[kk1];
-        const Pair front = loadPair(a + j);
-        const Pair back = swapHalves(loadPair(a + k - 2));
-        const Pair x = front + Pair { -1.0f, 1.0f, -1.0f, 1.0f } * back;
-        const Pair y =
-            Pair { wkr0, wkr0, wkr1, wkr1 } * x + Pair { -wki0, wki0, -wki1, wki1 } * PairRadix4::swapParts(x);
-        storePair(a + j, realsOfFirstImagsOfSecond(front - y, y - front));
-        storePair(a + k - 2, swapHalves(realsOfFirstImagsOfSecond(back + y, y - back)));
+        tezfFFTSplitStage_Avx2(n, a, nc, c);
+        return;
     }
-    for (; j < m; j += 2)
-    {
-        const int k = n - j;
-        kk += ks;
-        const float wkr = 0.5f - c[nc - kk];
-        const float wki = c[kk];
-        const float xr = a[j] - a[k];
-        const float xi = a[j + 1] + a[k + 1];
-        const float yr = wkr * xr - wki * xi;
-        const float yi = wkr * xi + wki * xr;
-        a[j] -= yr;
-        a[j + 1] = yi - a[j + 1];
-        a[k] += yr;
-        a[k + 1] = yi - a[k + 1];
-    }
+#endif
+    tezfFFTSplitStage_Gen(n, a, nc, c);
 }
 
 // Inverse split step for input in the e^(-i) convention. It leaves the array conjugated
@@ -548,7 +487,12 @@ void CtezfFFTGen::FreeFFTTables()
 
 void tezfFFTMiddleStage_Gen(int n, int l, float* a, const float* w)
 {
-    Radix4<Pair>::middleStage(n, l, a, w);
+    PairStages::middleStage(n, l, a, w);
+}
+
+void tezfFFTSplitStage_Gen(int n, float* a, int nc, const float* c)
+{
+    PairStages::realSplitForward(n, a, nc, c);
 }
 
 int CtezfFFTGen::tezfFFT(float* dst, const float* src)

@@ -183,6 +183,34 @@ TEST(FFT, MiddleStageOfTheAvx2VariantMatchesThePortableOne)
 #endif
 }
 
+// The real split step likewise, with the cosine table a transform of n floats has (n / 4
+// values): whole vectors, and the values left over one by one.
+TEST(FFT, SplitStageOfTheAvx2VariantMatchesThePortableOne)
+{
+#if defined(TEZ_FFT_HAS_AVX2)
+    __builtin_cpu_init();
+    if (! __builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    for (int n : { 8, 16, 32, 4096, 8192 })
+    {
+        auto input = randomSignal(n, static_cast<unsigned>(n));
+        input[5] = -0.0f;
+        const int nc = n / 4;
+        const auto cosines = randomSignal(nc + 1, 7u);
+        auto expected = input, actual = input;
+        tezfFFTSplitStage_Gen(n, expected.data(), nc, cosines.data());
+        tezfFFTSplitStage_Avx2(n, actual.data(), nc, cosines.data());
+        size_t differing = 0;
+        for (size_t i = 0; i < input.size(); ++i)
+            differing += std::memcmp(&expected[i], &actual[i], sizeof(float)) != 0;
+        EXPECT_EQ(differing, 0u) << "n " << n;
+        EXPECT_NE(expected, input) << "n " << n;
+    }
+#else
+    GTEST_SKIP() << "no AVX2 variant on this processor family";
+#endif
+}
+
 TEST(FFT, ImpulseGivesAFlatSpectrum)
 {
     auto fft = makeFFT(16);

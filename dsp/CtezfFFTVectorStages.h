@@ -1,12 +1,13 @@
 #pragma once
 
-// The radix-4 middle stages of the portable FFT over a GCC vector of 4 or 8 floats (two or
-// four complex values, re, im, re, im, ...), compiled by the portable source and by the AVX2
-// one. Every lane does the scalar operations of the published butterflies, so results stay
+// The radix-4 middle stages and the real split step of the portable FFT over a GCC vector of
+// 4 or 8 floats (two or four complex values, re, im, re, im, ...), compiled by the portable
+// source and by the AVX2 one. Every lane does the scalar operations of the published butterflies, so results stay
 // identical to the bit: a - b is computed as a + (-b), which IEEE arithmetic defines to be the
 // same. Internal linkage: each source keeps its own copy for its own instruction set.
 
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -16,7 +17,7 @@ typedef float Quad __attribute__((vector_size(32)));
 typedef int QuadIndex __attribute__((vector_size(32)));
 
 template <typename Vector>
-struct Radix4
+struct VectorStages
 {
     // Floats a vector holds: the butterflies at j, j + 2, ... j + kFloats - 2 at once.
     static constexpr int kFloats = int(sizeof(Vector) / sizeof(float));
@@ -39,20 +40,43 @@ struct Radix4
             return Vector { a, b, a, b, a, b, a, b };
     }
 
+    // Lanes of a and b (numbered on from a's) picked by their numbers.
+    template <int... Lanes>
+    static Vector pick(Vector a, Vector b)
+    {
+#if defined(__clang__)
+        return __builtin_shufflevector(a, b, Lanes...);
+#else
+        typedef typename std::conditional<kFloats == 4, PairIndex, QuadIndex>::type Index;
+        return __builtin_shuffle(a, b, Index { Lanes... });
+#endif
+    }
+
     // (re, im) -> (im, re) in each complex value.
     static Vector swapParts(Vector v)
     {
-#if defined(__clang__)
         if constexpr (kFloats == 4)
-            return __builtin_shufflevector(v, v, 1, 0, 3, 2);
+            return pick<1, 0, 3, 2>(v, v);
         else
-            return __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
-#else
+            return pick<1, 0, 3, 2, 5, 4, 7, 6>(v, v);
+    }
+
+    // The complex values in reverse order.
+    static Vector reversed(Vector v)
+    {
         if constexpr (kFloats == 4)
-            return __builtin_shuffle(v, PairIndex { 1, 0, 3, 2 });
+            return pick<2, 3, 0, 1>(v, v);
         else
-            return __builtin_shuffle(v, QuadIndex { 1, 0, 3, 2, 5, 4, 7, 6 });
-#endif
+            return pick<6, 7, 4, 5, 2, 3, 0, 1>(v, v);
+    }
+
+    // Real parts from re, imaginary parts from im.
+    static Vector realsOfFirstImagsOfSecond(Vector re, Vector im)
+    {
+        if constexpr (kFloats == 4)
+            return pick<0, 5, 2, 7>(re, im);
+        else
+            return pick<0, 9, 2, 11, 4, 13, 6, 15>(re, im);
     }
 
     // (wr * xr - wi * xi, wr * xi + wi * xr) for every value.
@@ -154,6 +178,56 @@ struct Radix4
             // The second twiddle here is wk2 turned by a quarter: (-wk2i, wk2r).
             for (int j = k + m; j < l + (k + m); j += kFloats)
                 twiddledButterflies(a, j, l, wk1r, wk1i, -wk2i, wk2r, wk3r, wk3i);
+        }
+    }
+
+    // Real-spectrum split step of the forward transform (rftfsub). Unlike the published routine
+    // it stores the imaginary parts negated (yi - a[..]), so bins follow e^(-i). The values at
+    // j, j + 2, ... and their mirrors k, k - 2, ... a vector at a time; the rest one by one.
+    static void realSplitForward(int n, float* a, int nc, const float* c)
+    {
+        const int m = n >> 1;
+        const int ks = 2 * nc / m;
+        int kk = 0;
+        int j = 2;
+        for (; j + kFloats - 2 < m; j += kFloats)
+        {
+            const int k = n - j;
+            float wkr[kFloats / 2], wki[kFloats / 2];
+            for (int i = 0; i < kFloats / 2; ++i)
+            {
+                kk += ks;
+                wkr[i] = 0.5f - c[nc - kk];
+                wki[i] = c[kk];
+            }
+            Vector realTwiddles, imagTwiddles;
+            for (int i = 0; i < kFloats / 2; ++i)
+            {
+                realTwiddles[2 * i] = realTwiddles[2 * i + 1] = wkr[i];
+                imagTwiddles[2 * i] = -wki[i];
+                imagTwiddles[2 * i + 1] = wki[i];
+            }
+            const Vector front = load(a + j);
+            const Vector back = reversed(load(a + k - (kFloats - 2)));
+            const Vector x = front + alternating(-1.0f, 1.0f) * back;
+            const Vector y = realTwiddles * x + imagTwiddles * swapParts(x);
+            store(a + j, realsOfFirstImagsOfSecond(front - y, y - front));
+            store(a + k - (kFloats - 2), reversed(realsOfFirstImagsOfSecond(back + y, y - back)));
+        }
+        for (; j < m; j += 2)
+        {
+            const int k = n - j;
+            kk += ks;
+            const float wkr = 0.5f - c[nc - kk];
+            const float wki = c[kk];
+            const float xr = a[j] - a[k];
+            const float xi = a[j + 1] + a[k + 1];
+            const float yr = wkr * xr - wki * xi;
+            const float yi = wkr * xi + wki * xr;
+            a[j] -= yr;
+            a[j + 1] = yi - a[j + 1];
+            a[k] += yr;
+            a[k + 1] = yi - a[k + 1];
         }
     }
 };
