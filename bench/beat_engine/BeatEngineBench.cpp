@@ -42,7 +42,7 @@ const StereoMusic& music()
 
 // PreAnalysis in 512-frame blocks, FinishPreAnalysis, Process and GetResult, as the
 // application calls them. cpu_s_per_audio_minute: CPU seconds per minute of audio (one thread).
-// Argument: the engine variant (1: v3, 2: v4).
+// Argument: the engine variant (1: v3, 2: v4, 3: v5).
 static void BM_BeatEngineFiveMinutes(benchmark::State& state)
 {
     const auto variant = static_cast<CkaDENZ_If::ekaDENZVersion_t>(state.range(0));
