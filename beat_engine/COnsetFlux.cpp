@@ -24,6 +24,10 @@ constexpr float kCompression = 1.0e4f;
 // Bands more than 60 dB below the frame's loudest hold only leakage, whose level moves with
 // the phase of a steady tone: they are lifted to that floor, so they never count as onsets.
 constexpr float kRelativeFloor = 1.0e-3f;
+// Input frames resampled per call, and the resampler's half-length in zero crossings (as the
+// chord engine's; the bands end at 8 kHz, well inside the pass band).
+constexpr int kMaxBlock = 4096;
+constexpr int kResamplerHalfLength = 6;
 
 float noteHz(double note)
 {
@@ -35,7 +39,16 @@ COnsetFlux::COnsetFlux(int sampleRate, int numChannels) : m_iSampleRate(sampleRa
 {
     if (sampleRate <= 0 || numChannels < 1)
         throw std::invalid_argument("sampleRate and numChannels");
-    m_iWindowLength = std::max(16, (int) std::lround(kWindowSeconds * sampleRate));
+    if (sampleRate != kInternalRate)
+    {
+        if (tezCreateInto(m_pResampler, &ResampleCreateInstance, kResamplerHalfLength, kMaxBlock, 1, 0, 0) != 0
+            || m_pResampler == nullptr)
+            throw std::bad_alloc();
+        ResampleSetScalingFactor(m_pResampler.get(), 1.0f);
+        m_afResampled.resize((size_t) ((double) kMaxBlock * kInternalRate / sampleRate) + 16);
+    }
+    m_afMono.resize((size_t) kMaxBlock);
+    m_iWindowLength = std::max(16, (int) std::lround(kWindowSeconds * kInternalRate));
     m_iFFTLength = 16;
     while (m_iFFTLength < m_iWindowLength)
         m_iFFTLength *= 2;
@@ -55,7 +68,7 @@ COnsetFlux::COnsetFlux(int sampleRate, int numChannels) : m_iSampleRate(sampleRa
     m_afFrame.assign((size_t) m_iFFTLength, 0.0f);
     m_afMagnitude.assign((size_t) m_iFFTLength / 2 + 1, 0.0f);
 
-    const float binHz = (float) sampleRate / (float) m_iFFTLength;
+    const float binHz = (float) kInternalRate / (float) m_iFFTLength;
     const int nyquistBin = m_iFFTLength / 2;
     for (int b = 0; b < kNumBands; ++b)
     {
@@ -84,6 +97,9 @@ void COnsetFlux::Reset()
     m_iChromaCount = 0;
     m_afAudio.clear();
     m_llAudioStart = m_llAudioEnd = 0;
+    m_llInputFrames = 0;
+    if (m_pResampler != nullptr)
+        ResampleReset(m_pResampler.get());
     m_iWholeFrames = 0;
     m_afFlux.clear();
     m_afBassFlux.clear();
@@ -94,23 +110,28 @@ void COnsetFlux::Process(const float* const* channels, int numFrames)
 {
     if (numFrames <= 0)
         return;
-    const size_t at = m_afAudio.size();
-    m_afAudio.resize(at + (size_t) numFrames, 0.0f);
     const float scale = 1.0f / (float) m_iNumChannels;
-    for (int ch = 0; ch < m_iNumChannels; ++ch)
-        for (int i = 0; i < numFrames; ++i)
-            m_afAudio[at + (size_t) i] += channels[ch][i] * scale;
-    m_llAudioEnd += numFrames;
+    for (int done = 0; done < numFrames;)
+    {
+        const int n = std::min(kMaxBlock, numFrames - done);
+        std::fill(m_afMono.begin(), m_afMono.begin() + n, 0.0f);
+        for (int ch = 0; ch < m_iNumChannels; ++ch)
+            for (int i = 0; i < n; ++i)
+                m_afMono[(size_t) i] += channels[ch][done + i] * scale;
+        append(m_afMono.data(), n);
+        done += n;
+    }
+    m_llInputFrames += numFrames;
 
     for (;;)
     {
-        const long long start = (long long) std::llround(FrameCentre(NumFrames())) - m_iWindowLength / 2;
+        const long long start = internalCentre(NumFrames()) - m_iWindowLength / 2;
         if (start + m_iWindowLength > m_llAudioEnd)
             break;
         analyseFrame();
     }
     // Keep what the next frame still needs.
-    const long long next = (long long) std::llround(FrameCentre(NumFrames())) - m_iWindowLength / 2;
+    const long long next = internalCentre(NumFrames()) - m_iWindowLength / 2;
     const long long drop = std::min<long long>(next - m_llAudioStart, (long long) m_afAudio.size());
     if (drop > 4 * m_iWindowLength)
     {
@@ -119,10 +140,50 @@ void COnsetFlux::Process(const float* const* channels, int numFrames)
     }
 }
 
+void COnsetFlux::append(const float* mono, int numFrames)
+{
+    if (m_pResampler == nullptr)
+    {
+        m_afAudio.insert(m_afAudio.end(), mono, mono + numFrames);
+        m_llAudioEnd += numFrames;
+        return;
+    }
+    const int made = Resample(m_pResampler.get(), mono, m_afResampled.data(), 1, numFrames, (float) m_iSampleRate,
+                              (float) kInternalRate);
+    if (made > 0 && made <= (int) m_afResampled.size())
+    {
+        m_afAudio.insert(m_afAudio.end(), m_afResampled.begin(), m_afResampled.begin() + made);
+        m_llAudioEnd += made;
+    }
+}
+
 void COnsetFlux::Finish()
 {
+    if (m_pResampler != nullptr)
+    {
+        // The resampler holds back the outputs whose right wing it has not seen: zeros bring
+        // them out, then the audio ends where the input did.
+        const long long end = (long long) std::llround((double) m_llInputFrames * kInternalRate / m_iSampleRate);
+        std::fill(m_afMono.begin(), m_afMono.end(), 0.0f);
+        for (int guard = 0; m_llAudioEnd < end && guard < 64; ++guard)
+            append(m_afMono.data(), kMaxBlock);
+        if (m_llAudioEnd > end)
+        {
+            const long long cut = std::min<long long>(m_llAudioEnd - end, (long long) m_afAudio.size());
+            m_afAudio.resize(m_afAudio.size() - (size_t) cut);
+            m_llAudioEnd -= cut;
+        }
+    }
+    // Frames whose window runs past the end are made in Finish only.
+    for (;;)
+    {
+        const long long start = internalCentre(NumFrames()) - m_iWindowLength / 2;
+        if (start + m_iWindowLength > m_llAudioEnd)
+            break;
+        analyseFrame();
+    }
     m_iWholeFrames = NumFrames();
-    while (std::llround(FrameCentre(NumFrames())) < m_llAudioEnd)
+    while (internalCentre(NumFrames()) < m_llAudioEnd)
         analyseFrame();
     if (m_iChromaCount > 0)
     {
@@ -135,7 +196,7 @@ void COnsetFlux::Finish()
 
 void COnsetFlux::analyseFrame()
 {
-    const long long start = (long long) std::llround(FrameCentre(NumFrames())) - m_iWindowLength / 2;
+    const long long start = internalCentre(NumFrames()) - m_iWindowLength / 2;
     std::fill(m_afFrame.begin(), m_afFrame.end(), 0.0f);
     for (int i = 0; i < m_iWindowLength; ++i)
     {

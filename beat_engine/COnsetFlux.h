@@ -1,10 +1,14 @@
 #pragma once
+#include "dsp/tezHandle.h"
 #include "dsp/tezVecLib.h"
+#include "dsp/Resample.h"
 
+#include <cmath>
 #include <vector>
 
-// A streaming onset feature whose frames do not depend on the sample rate: 100 frames a
-// second, a 46 ms Hann window, magnitudes averaged into semitone bands from 30 Hz to 8 kHz,
+// A streaming onset feature whose frames do not depend on the sample rate: the audio is
+// mixed to mono and resampled to 22.05 kHz (so every rate meets the same FFT grid), then
+// 100 frames a second, a 46 ms Hann window, magnitudes averaged into semitone bands from 30 Hz to 8 kHz,
 // log-compressed, and the positive band-wise change against the maximum of the neighbouring
 // bands two frames earlier (which keeps vibrato and reverb tails from counting as onsets).
 // Beside the flux it keeps the change of the bands below 150 Hz (bass onsets) and a
@@ -16,6 +20,7 @@ public:
     static constexpr int kFramesPerSecond = 100;
     static constexpr int kFramesPerChroma = 4;
     static constexpr int kNumBands = 96; // semitones from MIDI note 24 (32.7 Hz)
+    static constexpr int kInternalRate = 22050;
     // The flux peaks once an onset fills the first half of the window, a quarter of the
     // window before the onset reaches the frame's centre: add this to a peak's frame time.
     static constexpr double kOnsetDelaySeconds = 0.0464 / 4.0;
@@ -42,6 +47,13 @@ public:
 
 private:
     void analyseFrame();
+    // Mono input samples, resampled to the internal rate and appended.
+    void append(const float* mono, int numFrames);
+    // Centre of frame k, samples at the internal rate.
+    static long long internalCentre(int k)
+    {
+        return (long long) std::llround((double) k * kInternalRate / kFramesPerSecond);
+    }
 
     int m_iSampleRate;
     int m_iNumChannels;
@@ -58,7 +70,10 @@ private:
     int m_iBandRow = 0;
     std::vector<float> m_afChromaSum;
     int m_iChromaCount = 0;
-    std::vector<float> m_afAudio; // mono samples from m_llAudioStart on
+    tezHandle<CResampleBase, &ResampleDestroyInstance> m_pResampler; // none at the internal rate
+    std::vector<float> m_afMono, m_afResampled;
+    long long m_llInputFrames = 0;
+    std::vector<float> m_afAudio; // mono samples at the internal rate from m_llAudioStart on
     long long m_llAudioStart = 0;
     long long m_llAudioEnd = 0;
     int m_iWholeFrames = 0;

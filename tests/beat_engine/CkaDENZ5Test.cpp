@@ -1,5 +1,6 @@
 #include "BeatTestSignals.h"
 #include "PerformedRhythm.h"
+#include "beat_engine/COnsetFlux.h"
 #include "beat_engine/CTempoPhaseViterbi.h"
 #include "beat_engine/CTempoSalience.h"
 #include "beat_engine/CkaDENZ5.h"
@@ -379,4 +380,52 @@ TEST(TempoSalienceTest, FindsTheBeatOfAnAccentedPulse)
 
     EXPECT_EQ(CTempoSalience::Estimate(pulse.data(), 200, 100.0f), 0.0f); // shorter than two slow beats
 }
+}
+
+// The same sounds at any rate meet the same analysis grid: the onset curve of a piano-like
+// chord sequence, written as a function of time at each rate, matches the one at 44.1 kHz
+// frame for frame (each rate's own FFT grid put the bands elsewhere).
+TEST(OnsetFluxTest, EveryRateGivesTheSameOnsetCurve)
+{
+    const auto song = [](int rate) {
+        std::vector<float> samples((size_t) (6.0 * rate), 0.0f);
+        const double notes[][3] = { { 110.0, 277.2, 659.3 }, { 146.8, 370.0, 880.0 }, { 98.0, 246.9, 1568.0 } };
+        for (int k = 0; k < 12; ++k)
+        {
+            const double onset = 0.25 + 0.47 * k;
+            const auto* chord = notes[k % 3];
+            for (size_t i = (size_t) (onset * rate); i < samples.size(); ++i)
+            {
+                const double t = (double) i / rate - onset;
+                double v = 0.0;
+                for (int n = 0; n < 3; ++n)
+                    for (int h = 1; h <= 4; ++h)
+                        if (chord[n] * h < 7000.0)
+                            v += std::sin(2.0 * M_PI * chord[n] * h * t) / (h * h);
+                samples[i] += (float) (0.05 * v * std::exp(-t / 0.3));
+            }
+        }
+        return samples;
+    };
+    const auto fluxAt = [&](int rate) {
+        const auto samples = song(rate);
+        COnsetFlux flux(rate, 1);
+        const float* channels[] = { samples.data() };
+        flux.Process(channels, (int) samples.size());
+        flux.Finish();
+        return flux.Flux();
+    };
+    const std::vector<float> reference = fluxAt(44100);
+    const float top = *std::max_element(reference.begin(), reference.end());
+    ASSERT_GT(top, 0.0f);
+    for (int rate : { 16000, 22050, 48000, 96000 })
+    {
+        const std::vector<float> flux = fluxAt(rate);
+        ASSERT_EQ(flux.size(), reference.size()) << rate;
+        double sum = 0.0;
+        for (size_t t = 0; t < flux.size(); ++t)
+            sum += std::fabs(flux[t] - reference[t]);
+        // Each rate's own grid: 0.003 of the peak on average.
+        EXPECT_LT(sum / (double) flux.size(), 0.001 * top) << rate;
+    }
 }
