@@ -33,7 +33,7 @@ struct Beats
 };
 
 // The program's calls: blocks of 512 on every channel, finish, process, read the beats.
-Beats analyse(const std::vector<float>& mono, int rate, int numChannels = 2)
+Beats analyse(const std::vector<float>& mono, int rate, int numChannels = 2, float tempoHint = 0.0f)
 {
     Beats out;
     CkaDENZ_If* raw = nullptr;
@@ -48,7 +48,7 @@ Beats analyse(const std::vector<float>& mono, int rate, int numChannels = 2)
                   kaDENZ::kNoError);
     }
     EXPECT_EQ(engine->FinishPreAnalysis(true), kaDENZ::kNoError);
-    EXPECT_EQ(engine->Process(0.0f, 0, false, false), kaDENZ::kNoError);
+    EXPECT_EQ(engine->Process(tempoHint, 0, false, false), kaDENZ::kNoError);
     CkaDENZResultIf* result = nullptr;
     EXPECT_EQ(CkaDENZResultIf::CreateInstance(result), kaDENZ::kNoError);
     ResultPtr owned(result);
@@ -329,6 +329,18 @@ TEST(CkaDENZ5Test, TrimsOnlyTheSilentEnds)
     std::vector<int> two = { 10, 90 };
     CkaDENZ5::TrimSilentEnds(two, std::vector<float>(1000, 0.0f));
     EXPECT_EQ(two.size(), 2u);
+}
+
+// A tempo the caller gives holds where the decoding alone takes another: the beat stays
+// within a third of it.
+TEST(CkaDENZ5Test, AGivenTempoHolds)
+{
+    const auto song = PerformedRhythm::makeSong(44100.0, 64, 4, Feel::straight, [](int) { return 100.0; });
+    const Beats free = analyse(song.samples, 44100);
+    EXPECT_NEAR(free.tempo, 100.0f, 3.0f);
+    const Beats doubled = analyse(song.samples, 44100, 2, 200.0f);
+    EXPECT_NEAR(doubled.tempo, 200.0f, 6.0f);
+    EXPECT_GE(recall(song.beatTimes, doubled.seconds, 0.07), 0.9);
 }
 
 TEST(CkaDENZ5Test, SilenceAndShortAudioGiveNoBeats)
