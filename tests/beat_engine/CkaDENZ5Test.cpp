@@ -239,7 +239,7 @@ TEST(TempoPhaseViterbiTest, KeepsThePeriodThroughMissingAndExtraOnsets)
 TEST(TempoPhaseViterbiTest, TheBeatPriorChoosesBetweenTheBeatAndItsDouble)
 {
     std::vector<float> activation(1800, 0.0f);
-    for (int t = 30; t < 1780; t += 60)
+    for (int t = 30; t + 30 < (int) activation.size(); t += 60)
     {
         activation[(size_t) t] = 1.0f;
         activation[(size_t) t + 30] = 0.3f;
