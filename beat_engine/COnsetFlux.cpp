@@ -122,14 +122,7 @@ void COnsetFlux::Process(const float* const* channels, int numFrames)
         done += n;
     }
     m_llInputFrames += numFrames;
-
-    for (;;)
-    {
-        const long long start = internalCentre(NumFrames()) - m_iWindowLength / 2;
-        if (start + m_iWindowLength > m_llAudioEnd)
-            break;
-        analyseFrame();
-    }
+    analyseWholeFrames();
     // Keep what the next frame still needs.
     const long long next = internalCentre(NumFrames()) - m_iWindowLength / 2;
     const long long drop = std::min<long long>(next - m_llAudioStart, (long long) m_afAudio.size());
@@ -138,6 +131,12 @@ void COnsetFlux::Process(const float* const* channels, int numFrames)
         m_afAudio.erase(m_afAudio.begin(), m_afAudio.begin() + (long) drop);
         m_llAudioStart += drop;
     }
+}
+
+void COnsetFlux::analyseWholeFrames()
+{
+    while (internalCentre(NumFrames()) - m_iWindowLength / 2 + m_iWindowLength <= m_llAudioEnd)
+        analyseFrame();
 }
 
 void COnsetFlux::append(const float* mono, int numFrames)
@@ -174,14 +173,8 @@ void COnsetFlux::Finish()
             m_llAudioEnd -= cut;
         }
     }
-    // Frames whose window runs past the end are made in Finish only.
-    for (;;)
-    {
-        const long long start = internalCentre(NumFrames()) - m_iWindowLength / 2;
-        if (start + m_iWindowLength > m_llAudioEnd)
-            break;
-        analyseFrame();
-    }
+    analyseWholeFrames();
+    // Frames whose window runs past the end are made here only.
     m_iWholeFrames = NumFrames();
     while (internalCentre(NumFrames()) < m_llAudioEnd)
         analyseFrame();

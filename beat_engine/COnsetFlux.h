@@ -8,8 +8,8 @@
 
 // A streaming onset feature whose frames do not depend on the sample rate: the audio is
 // mixed to mono and resampled to 22.05 kHz (so every rate meets the same FFT grid), then
-// 100 frames a second, a 46 ms Hann window, magnitudes averaged into semitone bands from 30 Hz to 8 kHz,
-// log-compressed, and the positive band-wise change against the maximum of the neighbouring
+// 100 frames a second, a 46 ms Hann window, magnitudes averaged into semitone bands from
+// 30 Hz to 8 kHz, log-compressed, and the positive band-wise change against the maximum of the neighbouring
 // bands two frames earlier (which keeps vibrato and reverb tails from counting as onsets).
 // Beside the flux it keeps the change of the bands below 150 Hz (bass onsets) and a
 // 12-bin chroma of the bands from 65 Hz to 2 kHz, averaged over four frames.
@@ -47,6 +47,8 @@ public:
 
 private:
     void analyseFrame();
+    // Every frame whose window the audio so far covers.
+    void analyseWholeFrames();
     // Mono input samples, resampled to the internal rate and appended.
     void append(const float* mono, int numFrames);
     // Centre of frame k, samples at the internal rate.

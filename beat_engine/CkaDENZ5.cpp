@@ -266,8 +266,8 @@ int CkaDENZ5::Process(float tempoHint, int startPos, bool reseedAfterBackwardPas
     while (last > first && activation[(size_t) last] < kActiveThreshold)
         --last;
     // The last beat may fall a little after the last loud frame: the decoding runs on past it
-    // by the beat states' width at the slowest tempo, but not into the frames that see past
-    // the end of the audio.
+    // by a sixteenth of the slowest period, but not into the frames that see past the end of
+    // the audio.
     last = std::min(
         m_pFlux->NumWholeFrames() - 1,
         last + (slowest + CTempoPhaseViterbi::kObservationLambda - 1) / CTempoPhaseViterbi::kObservationLambda);

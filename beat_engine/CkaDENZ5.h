@@ -58,8 +58,9 @@ public:
     // thousandth of the largest), so mostly 0..1.
     static std::vector<float> Activation(std::vector<float> rises);
     // Drops the beats at either end whose onset (the activation's peak within 30 ms) is below
-    // a tenth of the median beat's, and a lone onset a bar (four weak beats) away from the rest: the decoding keeps its pulse through a ring-out or a silent lead-in,
-    // where a listener taps nothing. Keeps at least two beats.
+    // a tenth of the median beat's, and a lone onset a bar (four weak beats) away from the
+    // rest: the decoding keeps its pulse through a ring-out or a silent lead-in, where a
+    // listener taps nothing. Keeps at least two beats.
     static void TrimSilentEnds(std::vector<int>& beatFrames, const std::vector<float>& activation);
 
 private:

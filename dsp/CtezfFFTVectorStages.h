@@ -86,42 +86,44 @@ struct VectorStages
         return wr * x + turned;
     }
 
-    // The radix-4 butterflies at j, j + 2, ... with twiddles wk1, wk2, wk3 (l: quarter span).
-    static void twiddledButterflies(float* a, int j, int l, float wk1r, float wk1i, float wk2r, float wk2i, float wk3r,
-                                    float wk3i)
+    // The radix-4 butterflies at j, j + 2, ... before their twiddles (l: quarter span): the
+    // sum to j, and what goes to j1, j2 and j3.
+    static void butterflies(const float* a, int j, int l, Vector& y0, Vector& y1, Vector& y2, Vector& y3)
     {
-        const int j1 = j + l;
-        const int j2 = j1 + l;
-        const int j3 = j2 + l;
-        const Vector a0 = load(a + j), a1 = load(a + j1), a2 = load(a + j2), a3 = load(a + j3);
+        const Vector a0 = load(a + j), a1 = load(a + j + l), a2 = load(a + j + 2 * l), a3 = load(a + j + 3 * l);
         const Vector x0 = a0 + a1;
         const Vector x1 = a0 - a1;
         const Vector x2 = a2 + a3;
         const Vector x3 = a2 - a3;
-        store(a + j, x0 + x2);
-        store(a + j2, twiddle(x0 - x2, wk2r, wk2i));
+        y0 = x0 + x2;
+        y2 = x0 - x2;
         const Vector x3Turned = swapParts(x3);
         // (x1r - x3i, x1i + x3r) and (x1r + x3i, x1i - x3r)
-        store(a + j1, twiddle(x1 + alternating(-1.0f, 1.0f) * x3Turned, wk1r, wk1i));
-        store(a + j3, twiddle(x1 + alternating(1.0f, -1.0f) * x3Turned, wk3r, wk3i));
+        y1 = x1 + alternating(-1.0f, 1.0f) * x3Turned;
+        y3 = x1 + alternating(1.0f, -1.0f) * x3Turned;
+    }
+
+    // The radix-4 butterflies at j, j + 2, ... with twiddles wk1, wk2, wk3.
+    static void twiddledButterflies(float* a, int j, int l, float wk1r, float wk1i, float wk2r, float wk2i, float wk3r,
+                                    float wk3i)
+    {
+        Vector y0, y1, y2, y3;
+        butterflies(a, j, l, y0, y1, y2, y3);
+        store(a + j, y0);
+        store(a + j + 2 * l, twiddle(y2, wk2r, wk2i));
+        store(a + j + l, twiddle(y1, wk1r, wk1i));
+        store(a + j + 3 * l, twiddle(y3, wk3r, wk3i));
     }
 
     // The radix-4 butterflies at j, j + 2, ... without twiddles.
     static void plainButterflies(float* a, int j, int l)
     {
-        const int j1 = j + l;
-        const int j2 = j1 + l;
-        const int j3 = j2 + l;
-        const Vector a0 = load(a + j), a1 = load(a + j1), a2 = load(a + j2), a3 = load(a + j3);
-        const Vector x0 = a0 + a1;
-        const Vector x1 = a0 - a1;
-        const Vector x2 = a2 + a3;
-        const Vector x3 = a2 - a3;
-        store(a + j, x0 + x2);
-        store(a + j2, x0 - x2);
-        const Vector x3Turned = swapParts(x3);
-        store(a + j1, x1 + alternating(-1.0f, 1.0f) * x3Turned);
-        store(a + j3, x1 + alternating(1.0f, -1.0f) * x3Turned);
+        Vector y0, y1, y2, y3;
+        butterflies(a, j, l, y0, y1, y2, y3);
+        store(a + j, y0);
+        store(a + j + 2 * l, y2);
+        store(a + j + l, y1);
+        store(a + j + 3 * l, y3);
     }
 
     // One middle stage (cftmdl) of quarter span l, a multiple of kFloats.
